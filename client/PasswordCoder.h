@@ -1,0 +1,16 @@
+#pragma once
+// Stored password form: a salted one-way hash (Argon2id) of a non-empty password, and the empty text
+// for no password. Nothing turns a stored form back into the password: typed text is verified against it,
+// and two stored forms are compared as texts.
+
+#include <QString>
+
+// The account key is kept for the callers' sake; the salt alone makes each stored form unique.
+QString EncodePassword(const QString &plain, int accountKey);
+// True when the typed text is the password of the stored form (the empty text matches no password).
+bool PasswordMatches(const QString &typed, const QString &stored);
+// True when the stored form (or an empty field) means that there is no password.
+bool IsNoPassword(const QString &stored);
+
+// Longest stored form: the table fields and settings values are sized for it.
+inline constexpr int kStoredPasswordSize = 128;

@@ -1,0 +1,124 @@
+#include "datetime/DateTime.h"
+
+#include <QDate>
+#include <cmath>
+#include <mutex>
+
+namespace zt::datetime {
+
+namespace {
+
+constexpr qint64 kEpochJulianDay = 2415019;  // 30 December 1899
+constexpr std::int64_t kMsPerDayInt = 86400000;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+std::mutex clockMutex;
+std::optional<TDateTime> fixedClock;
+
+}  // namespace
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+std::optional<TDateTime> tryEncodeDate(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
+        return std::nullopt;
+    }
+    return double(QDate(year, month, day).toJulianDay() - kEpochJulianDay);
+}
+
+std::optional<TDateTime> tryEncodeTime(int hour, int minute, int second, int msec) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999) {
+        return std::nullopt;
+    }
+    return (((hour * 60 + minute) * 60 + second) * 1000 + msec) / kMsPerDay;
+}
+
+TDateTime EncodeDate(int year, int month, int day) { return tryEncodeDate(year, month, day).value_or(0.0); }
+TDateTime EncodeTime(int hour, int minute, int second, int msec) {
+    return tryEncodeTime(hour, minute, second, msec).value_or(0.0);
+}
+
+std::int64_t toMsSinceEpoch(TDateTime value) {
+    const double day = std::trunc(value);
+    const double frac = std::fabs(value - day);
+    return std::int64_t(day) * kMsPerDayInt + std::llround(frac * kMsPerDay);
+}
+
+TDateTime fromMsSinceEpoch(std::int64_t ms) {
+    const std::int64_t day = floorDiv(ms, kMsPerDayInt);
+    const std::int64_t rest = ms - day * kMsPerDayInt;
+    return day >= 0 ? double(day) + rest / kMsPerDay : double(day) - rest / kMsPerDay;
+}
+
+DateParts DecodeDate(TDateTime value) {
+    const std::int64_t day = floorDiv(toMsSinceEpoch(value), kMsPerDayInt);
+    const QDate d = QDate::fromJulianDay(day + kEpochJulianDay);
+    return {d.year(), d.month(), d.day()};
+}
+
+TimeParts DecodeTime(TDateTime value) {
+    const std::int64_t ms = toMsSinceEpoch(value);
+    std::int64_t rest = ms - floorDiv(ms, kMsPerDayInt) * kMsPerDayInt;
+    TimeParts t;
+    t.msec = int(rest % 1000);
+    rest /= 1000;
+    t.second = int(rest % 60);
+    rest /= 60;
+    t.minute = int(rest % 60);
+    t.hour = int(rest / 60);
+    return t;
+}
+
+int DayOfWeek(TDateTime value) {
+    const std::int64_t day = floorDiv(toMsSinceEpoch(value), kMsPerDayInt);
+    // Day 0 (30 December 1899) was a Saturday.
+    return int(((day % 7) + 7 + 6) % 7) + 1;
+}
+
+TDateTime DateOf(TDateTime value) {
+    return double(floorDiv(toMsSinceEpoch(value), kMsPerDayInt));
+}
+
+TDateTime TimeOf(TDateTime value) {
+    const std::int64_t ms = toMsSinceEpoch(value);
+    return (ms - floorDiv(ms, kMsPerDayInt) * kMsPerDayInt) / kMsPerDay;
+}
+
+QDateTime toQDateTime(TDateTime value) {
+    const std::int64_t ms = toMsSinceEpoch(value);
+    const std::int64_t day = floorDiv(ms, kMsPerDayInt);
+    const QDate date = QDate::fromJulianDay(day + kEpochJulianDay);
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms - day * kMsPerDayInt)));
+}
+
+TDateTime fromQDateTime(const QDateTime &value) {
+    const std::int64_t day = value.date().toJulianDay() - kEpochJulianDay;
+    return fromMsSinceEpoch(day * kMsPerDayInt + value.time().msecsSinceStartOfDay());
+}
+
+TDateTime Now() {
+    {
+        std::lock_guard lock(clockMutex);
+        if (fixedClock) return *fixedClock;
+    }
+    return fromQDateTime(QDateTime::currentDateTime());
+}
+
+TDateTime Today() { return DateOf(Now()); }
+
+void setClockForTesting(std::optional<TDateTime> fixedNow) {
+    std::lock_guard lock(clockMutex);
+    fixedClock = fixedNow;
+}
+
+}  // namespace zt::datetime

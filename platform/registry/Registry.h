@@ -1,0 +1,45 @@
+#pragma once
+// A registry-like settings store: keys that hold keys and values, string and 32-bit integer values.
+// Each root is one plain text file; every write re-reads, changes and atomically replaces it under a lock,
+// so concurrent writers of different values lose nothing. Key and value names compare case-insensitively.
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace zt::registry {
+
+enum class Root { CurrentUser, LocalMachine };
+
+// The file that holds a root: $XDG_CONFIG_HOME/zentary/ for the user, the first of $XDG_CONFIG_DIRS
+// (default /etc/xdg) + /zentary/ for the machine.
+QString rootFilePath(Root root);
+
+// An open key. Cheap to copy; it names the key, the store is read again on every call.
+class Key {
+public:
+    Key() = default;
+    Key(Root root, QString path, bool valid) : root_(root), path_(std::move(path)), valid_(valid) {}
+    bool isValid() const { return valid_; }
+    Root root() const { return root_; }
+    const QString &path() const { return path_; }
+
+private:
+    Root root_ = Root::CurrentUser;
+    QString path_;
+    bool valid_ = false;
+};
+
+// Opens the key, creating it and its missing parents; an invalid key when it cannot be stored.
+Key openOrCreate(Root root, const QString &keyPath);
+
+// Typed reads: nothing when the key or value is missing, unreadable, or of the other type.
+std::optional<QString> readString(const Key &key, const QString &valueName);
+std::optional<std::int32_t> readInteger(const Key &key, const QString &valueName);
+
+// Writes; false when the value could not be stored (the old value stays). A failure is also told
+// once on standard error, so that a lost save is not silent.
+bool writeString(const Key &key, const QString &valueName, const QString &text);
+bool writeInteger(const Key &key, const QString &valueName, std::int32_t value);
+
+}  // namespace zt::registry

@@ -1,0 +1,98 @@
+#include "StartUp.h"
+#include "datetime/DateFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace zt::datetime;
+
+namespace {
+
+FormatSettings upperCased(bool twelveHour) {
+    FormatSettings saved = formatSettings();
+    setFormatSettings(FormatSettings::english(twelveHour));
+    UpperCaseShortNames();
+    FormatSettings result = formatSettings();
+    setFormatSettings(saved);
+    return result;
+}
+
+TEST(DateFormat, TheFormatsTheClientUses) {
+    const TDateTime wed = EncodeDate(2021, 3, 3) + EncodeTime(14, 5);
+    const TDateTime sunMorning = EncodeDate(2026, 11, 1) + EncodeTime(0, 7, 9, 45);
+    const TDateTime noon = EncodeDate(2027, 1, 12) + EncodeTime(12, 0);
+    struct Case {
+        const char *format;
+        TDateTime value;
+        const char *twelve, *twentyFour;
+    } cases[] = {
+        {"ddd mmmdd t", wed, "WED MAR03 2:05 PM", "WED MAR03 14:05"},
+        {"ddd mmmdd \"'\"yy", wed, "WED MAR03 '21", "WED MAR03 '21"},
+        {"t", wed, "2:05 PM", "14:05"},
+        {"t", sunMorning, "12:07 AM", "00:07"},
+        {"t", noon, "12:00 PM", "12:00"},
+        {"t  ddddd", wed, "2:05 PM  3/3/2021", "14:05  3/3/2021"},
+        {"t dddddd", wed, "2:05 PM Wednesday, March 3, 2021", "14:05 Wednesday, March 3, 2021"},
+        {"ddddd", sunMorning, "11/1/2026", "11/1/2026"},
+        {"mmm yyyy", sunMorning, "NOV 2026", "NOV 2026"},
+        {"ddd mmmdd", sunMorning, "SUN NOV01", "SUN NOV01"},
+        {"ddd mmmdd t", kNoReturnDate, "SUN SEP14 12:00 AM", "SUN SEP14 00:00"},
+        {"tt", sunMorning, "12:07:09 AM", "00:07:09"},
+        // The codes around them.
+        {"h:mm:ss.zzz", sunMorning, "0:07:09.045", "0:07:09.045"},
+        {"hh:nn am/pm", sunMorning, "12:07 am", "12:07 am"},
+        {"h A/P", noon, "12 P", "12 P"},
+        {"dddd d mmmm yy", noon, "Tuesday 12 January 27", "Tuesday 12 January 27"},
+        {"m/d 'mm' \"dd\" x", noon, "1/12 mm dd x", "1/12 mm dd x"},
+        {"c", noon, "1/12/2027 12:00:00 PM", "1/12/2027 12:00:00"},
+        {"c", EncodeDate(2027, 1, 12), "1/12/2027", "1/12/2027"},
+    };
+    const FormatSettings twelve = upperCased(true), twentyFour = upperCased(false);
+    for (const Case &c : cases) {
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), c.value, twelve), QString::fromUtf8(c.twelve)) << c.format;
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), c.value, twentyFour), QString::fromUtf8(c.twentyFour))
+            << c.format;
+    }
+}
+
+TEST(DateFormat, LocaleSettingsAndUpperCasedNames) {
+    const FormatSettings saved = formatSettings();
+
+    FormatSettings us = FormatSettings::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(us.twelveHour);
+    EXPECT_EQ(us.shortDayNames[0], "Sun");
+    EXPECT_EQ(us.longMonthNames[11], "December");
+    EXPECT_EQ(FormatDateTime("t", EncodeTime(15, 4), us).remove(QChar(0x202f)).remove(' '), "3:04PM");
+
+    FormatSettings de = FormatSettings::fromLocale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_FALSE(de.twelveHour);
+    EXPECT_EQ(FormatDateTime("t", EncodeTime(15, 4), de), "15:04");
+    EXPECT_EQ(FormatDateTime("ddddd", EncodeDate(2026, 12, 15), de), "15.12.26");
+
+    // A locale that writes its abbreviations in lower case still shows capitals after start-up.
+    setFormatSettings(FormatSettings::fromLocale(QLocale(QLocale::French, QLocale::France)));
+    ASSERT_EQ(formatSettings().shortMonthNames[2], formatSettings().shortMonthNames[2].toLower());
+    UpperCaseShortNames();
+    const TDateTime wed = EncodeDate(2021, 3, 3) + EncodeTime(14, 5);
+    EXPECT_EQ(FormatDateTime("ddd mmmdd t", wed), "MER. MARS03 14:05");
+    for (const QString &name : formatSettings().shortDayNames) EXPECT_EQ(name, name.toUpper());
+    EXPECT_EQ(formatSettings().longDayNames[3], "mercredi") << "only the short names change";
+
+    setFormatSettings(saved);
+}
+
+TEST(DateFormat, QtPatternsBecomeFormatCodes) {
+    struct Case {
+        const char *qt, *codes;
+    } cases[] = {
+        {"M/d/yy", "m/d/yy"},
+        {"h:mm AP", "h:nn ampm"},
+        {"HH:mm:ss t", "hh:nn:ss"},
+        {"dddd, MMMM d, yyyy", "dddd, mmmm d, yyyy"},
+        {"d 'de' MMMM", "d \"de\" mmmm"},
+        {"dd.MM.yyyy", "dd.mm.yyyy"},
+        {"h 'h' mm", "h \"h\" nn"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(formatFromQtPattern(c.qt), QString::fromUtf8(c.codes)) << c.qt;
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The settings store and the client's settings routines over it.
+#include "AppSettings.h"
+#include "TestEnvironment.h"
+#include "registry/Registry.h"
+#include "registry/RegistryFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zt::registry;
+
+namespace {
+
+class SettingsStore : public ::testing::Test {
+protected:
+    zt::testing::ScopedXdgDirs dirs;
+
+    static QByteArray fileOf(Root root) {
+        QFile f(rootFilePath(root));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void writeFile(Root root, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(rootFilePath(root)).absolutePath());
+        QFile f(rootFilePath(root));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+};
+
+TEST(SplitValuePath, SplitsAtTheLastBackslash) {
+    struct Case {
+        const char *path, *key, *name;
+    } cases[] = {
+        {"Main\\Sort Order", "Main", "Sort Order"},
+        {"SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration\\Protocol",
+         "SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration", "Protocol"},
+        {"Abort", "", "Abort"},
+        {"Main\\", "Main", ""},
+        {"\\Abort", "", "Abort"},
+        {"", "", ""},
+    };
+    for (const Case &c : cases) {
+        auto [key, name] = SplitValuePath(QString::fromUtf8(c.path));
+        EXPECT_EQ(key, QString::fromUtf8(c.key)) << c.path;
+        EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.path;
+    }
+}
+
+TEST_F(SettingsStore, ReadOfAMissingValueGivesTheDefaultAndLeavesTheEmptyKey) {
+    EXPECT_EQ(ReadAppString("Main\\Sort Order", "First Last"), "First Last");
+    EXPECT_EQ(ReadAppInteger("Main\\Left", -7), -7);
+    Document doc = Document::parse(fileOf(Root::CurrentUser));
+    const KeyEntry *main = doc.find("Software\\Vostrand\\Zentary\\Main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->values.empty());
+    EXPECT_NE(doc.find("Software\\Vostrand"), nullptr) << "parents are created with the key";
+}
+
+TEST_F(SettingsStore, WrittenValuesReadBackAndTheSecondWriteWins) {
+    WriteAppString("Main\\Sort Order", "Last, First");
+    EXPECT_EQ(ReadAppString("Main\\Sort Order", "First Last"), "Last, First");
+    WriteAppString("Main\\Sort Order", "First Last");
+    EXPECT_EQ(ReadAppString("Main\\Sort Order", "x"), "First Last");
+
+    WriteAppInteger("Main\\Left", 120);
+    WriteAppInteger("Main\\Left", INT32_MIN);
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 0), INT32_MIN);
+
+    // Names compare as the platform's do: without regard to case.
+    EXPECT_EQ(ReadAppString("main\\SORT ORDER", "x"), "First Last");
+
+    // A path without a backslash names a value directly under the base key.
+    WriteAppString("Abort", "Yes");
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, "Software\\Vostrand\\Zentary\\Abort", ""), "Yes");
+
+    // Text that would break a line-based file is kept as written.
+    const QString odd = QString::fromUtf8("a \"quoted\" \\ back\nslash\t=string:[x] \xc3\xa9\xe2\x82\xac");
+    WriteAppString("Odd\\Name \"with\" = signs", odd);
+    EXPECT_EQ(ReadAppString("Odd\\Name \"with\" = signs", ""), odd);
+}
+
+TEST_F(SettingsStore, StringsOf256CharactersOrMoreReadAsTheDefault) {
+    WriteAppString("Logon\\User", QString(255, 'x'));
+    EXPECT_EQ(ReadAppString("Logon\\User", "d"), QString(255, 'x'));
+    WriteAppString("Logon\\User", QString(256, 'x'));
+    EXPECT_EQ(ReadAppString("Logon\\User", "d"), "d");
+    WriteAppString("Logon\\User", QString("ab") + QChar(0) + "cd");
+    EXPECT_EQ(ReadAppString("Logon\\User", "d"), "ab") << "a string ends at its first zero";
+}
+
+TEST_F(SettingsStore, AValueOfTheOtherTypeReadsAsTheDefault) {
+    WriteAppString("Main\\Width", "640");
+    EXPECT_EQ(ReadAppInteger("Main\\Width", 500), 500);
+    WriteAppInteger("System\\Abort", 1);
+    EXPECT_EQ(ReadAppString("System\\Abort", "No"), "No");
+}
+
+TEST_F(SettingsStore, MachineRootIsAFileOfItsOwnAndTheUserFileIsPrivate) {
+    RegWriteString(HKEY_LOCAL_MACHINE, kProtocolPath, "TCP/IP");
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, kProtocolPath, "Single User"), "TCP/IP");
+    EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, kProtocolPath, "Single User"), "Single User");
+    EXPECT_TRUE(rootFilePath(Root::LocalMachine).startsWith(dirs.configDir() + "/zentary/"));
+    EXPECT_TRUE(rootFilePath(Root::CurrentUser).startsWith(dirs.configHome() + "/zentary/"));
+
+    WriteAppString("Logon\\User", "admin");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(rootFilePath(Root::CurrentUser)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(fileOf(Root::CurrentUser).contains("\"User\"=string:\"admin\"")) << "the file is plain text";
+}
+
+TEST_F(SettingsStore, GarbledOrTruncatedFileReadsAsTheDefaultsAndStaysWritable) {
+    WriteAppString("Main\\Sort Order", "Last, First");
+    WriteAppInteger("Main\\Left", 42);
+    WriteAppString("Main\\Zed", "last value");
+    QByteArray good = fileOf(Root::CurrentUser);
+
+    // Cut inside the last line: the values before it survive.
+    writeFile(Root::CurrentUser, good.left(good.size() - 5));
+    EXPECT_EQ(ReadAppString("Main\\Sort Order", "d"), "Last, First");
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 0), 42);
+    EXPECT_EQ(ReadAppString("Main\\Zed", "d"), "d");
+
+    const QByteArray garbage[] = {
+        QByteArray("\x00\xff\xfe[[[\n\"Left\"=dword:99999999999\n\"x\"=string:\"unterminated\\", 52),
+        "[Software\\Vostrand\\Zentary\\Main]\n\"Left\"=dword:12abc\n\"Sort Order\"=string:\"a\\q\"\n"
+        "\"Top\"=dword:\n\"Width\"=string:\"trailing\" junk\n\"Height\"=\\u12",
+        QByteArray(4096, '\\'),
+        "\"Left\"=dword:5\n",  // a value before any key belongs nowhere
+    };
+    for (const QByteArray &bytes : garbage) {
+        writeFile(Root::CurrentUser, bytes);
+        EXPECT_EQ(ReadAppString("Main\\Sort Order", "First Last"), "First Last");
+        EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 7);
+        EXPECT_EQ(ReadAppInteger("Main\\Top", 8), 8);
+        EXPECT_EQ(ReadAppString("Main\\Width", "w"), "w");
+        EXPECT_EQ(ReadAppString("Main\\Height", "h"), "h");
+        WriteAppInteger("Main\\Left", 3);
+        EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 3);
+    }
+}
+
+TEST_F(SettingsStore, AWriteThatCannotBeStoredKeepsTheOldValueAndIsToldOnce) {
+    RegWriteString(HKEY_LOCAL_MACHINE, kServerNamePath, "Zentary@old");
+    // A lock that cannot be taken stops every write, even for root, while reads go on.
+    QFile::remove(rootFilePath(Root::LocalMachine) + ".lock");
+    ASSERT_TRUE(QDir().mkpath(rootFilePath(Root::LocalMachine) + ".lock"));
+    ::testing::internal::CaptureStderr();
+    RegWriteString(HKEY_LOCAL_MACHINE, kServerNamePath, "Zentary@secret-new");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, kServerNamePath, ""), "Zentary@old");
+    EXPECT_NE(err.find("ServerName"), std::string::npos) << err;
+    EXPECT_EQ(err.find("secret-new"), std::string::npos) << "the value itself is never told";
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(RegTryWriteString(HKEY_LOCAL_MACHINE, kServerNamePath, "x"));
+
+    // A machine root that cannot exist at all: writes fail, reads give the default.
+    qputenv("XDG_CONFIG_DIRS", "/dev/null/none");
+    ::testing::internal::CaptureStderr();
+    RegWriteString(HKEY_LOCAL_MACHINE, kProtocolPath, "TCP/IP");
+    EXPECT_FALSE(::testing::internal::GetCapturedStderr().empty());
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, kProtocolPath, "Single User"), "Single User");
+}
+
+TEST_F(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
+    constexpr int kChildren = 4, kWrites = 40;
+    std::vector<pid_t> children;
+    for (int c = 0; c < kChildren; ++c) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < kWrites; ++i) WriteAppInteger(QString("Race\\c%1v%2").arg(c).arg(i), c * 1000 + i);
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int c = 0; c < kChildren; ++c) {
+        for (int i = 0; i < kWrites; ++i) {
+            EXPECT_EQ(ReadAppInteger(QString("Race\\c%1v%2").arg(c).arg(i), -1), c * 1000 + i) << c << " " << i;
+        }
+    }
+}
+
+}  // namespace

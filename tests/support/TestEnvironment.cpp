@@ -1,0 +1,28 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace zt::testing {
+
+ScopedXdgDirs::ScopedXdgDirs() {
+    const std::pair<const char *, QString> vars[] = {
+        {"XDG_CONFIG_HOME", configHome()}, {"XDG_CONFIG_DIRS", configDir()}, {"XDG_DATA_HOME", dataHome()}};
+    for (const auto &[name, value] : vars) {
+        saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        QDir().mkpath(value);
+        qputenv(name, QFile::encodeName(value));
+    }
+}
+
+ScopedXdgDirs::~ScopedXdgDirs() {
+    for (const auto &[name, value] : saved_) {
+        if (value) {
+            qputenv(name.constData(), *value);
+        } else {
+            qunsetenv(name.constData());
+        }
+    }
+}
+
+}  // namespace zt::testing

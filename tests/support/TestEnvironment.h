@@ -1,0 +1,30 @@
+#pragma once
+// Keeps tests away from the user's own settings and data: XDG_CONFIG_HOME, XDG_CONFIG_DIRS and
+// XDG_DATA_HOME point at a fresh temporary folder for the object's lifetime.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <map>
+#include <optional>
+
+namespace zt::testing {
+
+class ScopedXdgDirs {
+public:
+    ScopedXdgDirs();
+    ~ScopedXdgDirs();
+    ScopedXdgDirs(const ScopedXdgDirs &) = delete;
+    ScopedXdgDirs &operator=(const ScopedXdgDirs &) = delete;
+
+    QString root() const { return dir_.path(); }
+    QString configHome() const { return dir_.path() + QStringLiteral("/config"); }
+    QString configDir() const { return dir_.path() + QStringLiteral("/xdg"); }
+    QString dataHome() const { return dir_.path() + QStringLiteral("/data"); }
+
+private:
+    QTemporaryDir dir_;
+    std::map<QByteArray, std::optional<QByteArray>> saved_;
+};
+
+}  // namespace zt::testing
