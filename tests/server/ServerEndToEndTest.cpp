@@ -62,12 +62,7 @@ protected:
     }
 
     NotifyReport nextReport(std::chrono::milliseconds timeout = kPatience) {
-        std::optional<NotifyReport> report = notify.next(timeout);
-        if (!report) {
-            ADD_FAILURE() << "no report; output:\n" << ReadFile(folder.file("output"));
-            return {};
-        }
-        return *report;
+        return NextReport(notify, timeout, folder.file("output"));
     }
 
     void expectRunning() {

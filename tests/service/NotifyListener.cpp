@@ -1,5 +1,9 @@
 #include "NotifyListener.h"
 
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -69,6 +73,15 @@ std::optional<NotifyReport> NotifyListener::next(std::chrono::milliseconds timeo
     const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
     if (n < 0) return std::nullopt;
     return ParseNotifyMessage(std::string(buffer, static_cast<std::size_t>(n)));
+}
+
+NotifyReport NextReport(NotifyListener &listener, std::chrono::milliseconds timeout, const std::string &outputFile) {
+    std::optional<NotifyReport> report = listener.next(timeout);
+    if (!report) {
+        ADD_FAILURE() << "no report; output:\n" << ReadFile(outputFile);
+        return {};
+    }
+    return *report;
 }
 
 }  // namespace zt::testing

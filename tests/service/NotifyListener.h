@@ -38,4 +38,7 @@ private:
 
 NotifyReport ParseNotifyMessage(const std::string &message);
 
+// The next report; a test failure, showing the programs' output, when none came within `timeout`.
+NotifyReport NextReport(NotifyListener &listener, std::chrono::milliseconds timeout, const std::string &outputFile);
+
 }  // namespace zt::testing

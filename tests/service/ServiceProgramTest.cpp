@@ -62,30 +62,18 @@ protected:
         ASSERT_TRUE(service->started());
     }
 
-    NotifyReport nextReport() {
-        std::optional<NotifyReport> report = notify.next(kPatience);
-        if (!report) {
-            ADD_FAILURE() << "no report; output: " << ReadFile(folder.file("output"));
-            return {};
-        }
-        return *report;
-    }
+    NotifyReport nextReport() { return NextReport(notify, kPatience, folder.file("output")); }
 
     // The start reports, and the stand-in up and ready for signals.
     void expectStarted() {
         NotifyReport pending = nextReport();
-        EXPECT_EQ(pending.state(), "START_PENDING");
-        EXPECT_EQ(pending.record("checkpoint"), 1);
-        EXPECT_EQ(pending.record("wait"), 3000);
-        EXPECT_EQ(pending.record("controls"), 0);
-        EXPECT_EQ(pending.record("type"), 16);
+        EXPECT_EQ(pending.field("STATUS"),
+                  "state=START_PENDING type=16 controls=0 exit=0 specific=0 checkpoint=1 wait=3000");
         EXPECT_EQ(pending.field("EXTEND_TIMEOUT_USEC"), "3000000");
         NotifyReport running = nextReport();
-        EXPECT_EQ(running.state(), "RUNNING");
+        EXPECT_EQ(running.field("STATUS"),
+                  "state=RUNNING type=16 controls=5 exit=0 specific=0 checkpoint=0 wait=0");
         EXPECT_EQ(running.field("READY"), "1");
-        EXPECT_EQ(running.record("controls"), 5);
-        EXPECT_EQ(running.record("checkpoint"), 0);
-        EXPECT_EQ(running.record("wait"), 0);
         ASSERT_TRUE(WaitUntil(kPatience, [&] { return ReadFile(folder.file("report")).find("ready") != std::string::npos; }));
     }
 
@@ -109,17 +97,13 @@ TEST_F(ServiceProgram, StopAndShutdownRunThroughStopPendingToACleanStop) {
         expectStarted();
         service->signal(control);
         NotifyReport stopping = nextReport();
-        EXPECT_EQ(stopping.state(), "STOP_PENDING");
+        EXPECT_EQ(stopping.field("STATUS"),
+                  "state=STOP_PENDING type=16 controls=5 exit=0 specific=0 checkpoint=1 wait=5000");
         EXPECT_EQ(stopping.field("STOPPING"), "1");
-        EXPECT_EQ(stopping.record("checkpoint"), 1);
-        EXPECT_EQ(stopping.record("wait"), 5000);
-        EXPECT_EQ(stopping.record("controls"), 5);
         EXPECT_EQ(stopping.field("EXTEND_TIMEOUT_USEC"), "5000000");
         NotifyReport stopped = nextReport();
-        EXPECT_EQ(stopped.state(), "STOPPED");
-        EXPECT_EQ(stopped.record("exit"), 0);
-        EXPECT_EQ(stopped.record("specific"), 0);
-        EXPECT_EQ(stopped.record("controls"), 0);
+        EXPECT_EQ(stopped.field("STATUS"),
+                  "state=STOPPED type=16 controls=0 exit=0 specific=0 checkpoint=0 wait=0");
         EXPECT_EQ(stopped.field("EXIT_STATUS"), "0");
         EXPECT_EQ(serviceExitStatus(), 0);
         // The quit request reached the server as its SIGTERM.
