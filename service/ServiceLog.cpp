@@ -2,7 +2,6 @@
 
 #include "process/Process.h"
 
-#include <cerrno>
 
 #include <sys/stat.h>
 #include <syslog.h>
@@ -35,10 +34,11 @@ int ReportError(std::string_view functionName, int error) {
     const std::string message = ErrorMessage(functionName, error);
     const std::string name(functionName);
     // The entry carries the message, then the function name alone.
-    int sent = !JournalAvailable() ? -ENOENT :
-        sd_journal_send("MESSAGE=%s", message.c_str(), "PRIORITY=%i", LOG_ERR, "SYSLOG_IDENTIFIER=%s",
-                               kServiceName, "ZENTARY_FUNCTION=%s", name.c_str(), nullptr);
-    if (sent < 0) {
+    const bool logged = JournalAvailable() &&
+                        sd_journal_send("MESSAGE=%s", message.c_str(), "PRIORITY=%i", LOG_ERR,
+                                        "SYSLOG_IDENTIFIER=%s", kServiceName, "ZENTARY_FUNCTION=%s", name.c_str(),
+                                        nullptr) >= 0;
+    if (!logged) {
         const std::string line = message + '\n';
         // Nowhere left to tell a failed write.
         [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, line.data(), line.size());

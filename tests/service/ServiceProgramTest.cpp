@@ -74,7 +74,7 @@ protected:
         EXPECT_EQ(running.field("STATUS"),
                   "state=RUNNING type=16 controls=5 exit=0 specific=0 checkpoint=0 wait=0");
         EXPECT_EQ(running.field("READY"), "1");
-        ASSERT_TRUE(WaitUntil(kPatience, [&] { return ReadFile(folder.file("report")).find("ready") != std::string::npos; }));
+        ASSERT_TRUE(WaitUntil(kPatience, [&] { return serverReport().count("ready") != 0; }));
     }
 
     std::map<std::string, std::string> serverReport() { return ParseReport(ReadFile(folder.file("report"))); }
