@@ -37,6 +37,7 @@ TEST_F(FieldTest, ValuesAreBroughtIntoTheFieldsStoredForm) {
         {text, QStringLiteral("a") + emoji.repeated(5), QStringLiteral("a") + emoji.repeated(4)},  // never half a character
         {text, 12345678, QStringLiteral("12345")},
         {memo, QString(10000, QLatin1Char('m')), QString(10000, QLatin1Char('m'))},
+        {memo, QStringLiteral("a\0b"), QStringLiteral("ab")},
         {number, QStringLiteral(" 42 "), 42},
         {number, QStringLiteral(""), QVariant()},
         {number, true, 1},
