@@ -177,12 +177,36 @@ void TDBCheckBox::nextCheckState() {
     Guarded(this, [this] { link_.UpdateRecord(); });
 }
 
+// ---- TDBListControl
+
+TDBListControl::TDBListControl(QWidget *parent) : QComboBox(parent) {
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this](int index) { chosen(index); });
+}
+
+void TDBListControl::showPopup() {
+    if (!changeable()) return;
+    dropDown();
+    QComboBox::showPopup();
+}
+
+void TDBListControl::keyPressEvent(QKeyEvent *event) {
+    if (!changeable() && !passesList(event)) return;
+    QComboBox::keyPressEvent(event);
+}
+
+void TDBListControl::wheelEvent(QWheelEvent *event) {
+    if (!changeable()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
 // ---- TDBComboBox
 
-TDBComboBox::TDBComboBox(QWidget *parent) : QComboBox(parent) {
-    setEditable(false);
+TDBComboBox::TDBComboBox(QWidget *parent) : TDBListControl(parent) {
     link_.OnDataChange = [this] { showField(); };
-    connect(this, &QComboBox::activated, this, &TDBComboBox::chosen);
 }
 
 void TDBComboBox::SetItems(const QStringList &items) {
@@ -217,29 +241,10 @@ void TDBComboBox::chosen(int index) {
     showField();
 }
 
-void TDBComboBox::showPopup() {
-    if (changeable()) QComboBox::showPopup();
-}
-
-void TDBComboBox::keyPressEvent(QKeyEvent *event) {
-    if (!changeable() && !passesList(event)) return;
-    QComboBox::keyPressEvent(event);
-}
-
-void TDBComboBox::wheelEvent(QWheelEvent *event) {
-    if (!changeable()) {
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
-}
-
 // ---- TDBLookupComboBox
 
-TDBLookupComboBox::TDBLookupComboBox(QWidget *parent) : QComboBox(parent) {
-    setEditable(false);
+TDBLookupComboBox::TDBLookupComboBox(QWidget *parent) : TDBListControl(parent) {
     link_.OnDataChange = [this] { showField(); };
-    connect(this, &QComboBox::activated, this, &TDBLookupComboBox::chosen);
 }
 
 void TDBLookupComboBox::fillList() {
@@ -292,24 +297,9 @@ void TDBLookupComboBox::chosen(int index) {
     showField();
 }
 
-void TDBLookupComboBox::showPopup() {
-    if (!changeable()) return;
+void TDBLookupComboBox::dropDown() {
     Fire(OnDropDown, this);
     showField();
-    QComboBox::showPopup();
-}
-
-void TDBLookupComboBox::keyPressEvent(QKeyEvent *event) {
-    if (!changeable() && !passesList(event)) return;
-    QComboBox::keyPressEvent(event);
-}
-
-void TDBLookupComboBox::wheelEvent(QWheelEvent *event) {
-    if (!changeable()) {
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
 }
 
 // ---- TDBText
