@@ -59,6 +59,19 @@ bool TFieldControl::beginChange() {
     return editing;
 }
 
+bool TFieldControl::takesTextKey(QKeyEvent *event, bool typing) {
+    if (event->key() == Qt::Key_Escape) {
+        if (link_.IsModified()) link_.Reset();
+        event->ignore();  // the form's cancel button still hears it
+        return false;
+    }
+    if (typing && !beginChange()) {
+        MessageBeep();
+        return false;
+    }
+    return true;
+}
+
 // ---- TDBEdit
 
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent) {
@@ -90,16 +103,7 @@ void TDBEdit::showField() {
 void TDBEdit::updateReadOnly() { QLineEdit::setReadOnly(!changeable()); }
 
 void TDBEdit::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        if (link_.IsModified()) link_.Reset();
-        event->ignore();  // the form's cancel button still hears it
-        return;
-    }
-    if (changesText(event) && !beginChange()) {
-        MessageBeep();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
+    if (takesTextKey(event, changesText(event))) QLineEdit::keyPressEvent(event);
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent *event) {
@@ -140,17 +144,8 @@ void TDBMemo::showField() {
 void TDBMemo::updateReadOnly() { QPlainTextEdit::setReadOnly(!changeable()); }
 
 void TDBMemo::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        if (link_.IsModified()) link_.Reset();
-        event->ignore();
-        return;
-    }
     const bool typing = changesText(event) || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (typing && !beginChange()) {
-        MessageBeep();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
+    if (takesTextKey(event, typing)) QPlainTextEdit::keyPressEvent(event);
 }
 
 void TDBMemo::focusOutEvent(QFocusEvent *event) {

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <memory>
 
+class QKeyEvent;
+
 namespace zt::db {
 class TDataSource;
 class TField;
@@ -49,6 +51,9 @@ protected:
     bool beginChange();
     // The field can take a change now, or would through AutoEdit.
     bool changeable() const;
+    // For an edit's key: Esc takes the user's change back (and goes on to the form's cancel button), a
+    // typing key that cannot change the field beeps. True when the edit handles the key as usual.
+    bool takesTextKey(QKeyEvent *event, bool typing);
 };
 
 class TDBEdit : public QLineEdit, public TFieldControl {
