@@ -67,12 +67,6 @@ void TDateTimeEdit::SetCanModify(bool value) {
     SetEditRect();
 }
 
-QSize TDateTimeEdit::sizeHint() const {
-    QSize s = QLineEdit::sizeHint();
-    s.rwidth() += button_ ? button_->width() : 0;
-    return s;
-}
-
 QRect TDateTimeEdit::clientRect() const {
     const int frame = hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) : 0;
     return rect().adjusted(frame, frame, -frame, -frame);

@@ -30,7 +30,6 @@ public:
     virtual void DropDown() = 0;
 
     QToolButton *DropDownButton() const { return button_; }
-    QSize sizeHint() const override;
 
 signals:
     // A click on the text, before the popup opens.
