@@ -24,8 +24,9 @@ void PenLine(QPainter &p, const QColor &colour, QPoint from, QPoint to) {
     } else {
         last.rx() += from.x() < to.x() ? -1 : 1;
     }
-    const QRect run = QRect(from, last).normalized();
-    p.fillRect(run, colour);
+    const QPoint topLeft(std::min(from.x(), last.x()), std::min(from.y(), last.y()));
+    const QPoint bottomRight(std::max(from.x(), last.x()), std::max(from.y(), last.y()));
+    p.fillRect(QRect(topLeft, bottomRight), colour);
 }
 
 }  // namespace
