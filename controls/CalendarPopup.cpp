@@ -39,7 +39,8 @@ TDateEdit &TqdCalendarPopup::owner() const { return *static_cast<TDateEdit *>(pa
 QColor TqdCalendarPopup::ColourOf(CellColour colour) const {
     switch (colour) {
     case CellColour::MonthDay: return palette().color(QPalette::ButtonText);
-    case CellColour::OtherMonth: return kWhite;
+    // White, as on the classic grey face, would vanish on today's light button faces.
+    case CellColour::OtherMonth: return kGray;
     case CellColour::Blocked: return kMaroon;
     case CellColour::Today: return kNavy;
     }
