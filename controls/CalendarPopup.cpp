@@ -16,8 +16,6 @@ using namespace zt::datetime;
 
 namespace {
 
-constexpr Qt::KeyboardModifiers kShiftKeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-
 const QColor kMaroon(0x80, 0x00, 0x00);
 const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kGray(0x80, 0x80, 0x80);
@@ -138,7 +136,7 @@ bool TqdCalendarPopup::event(QEvent *event) {
 }
 
 void TqdCalendarPopup::keyPressEvent(QKeyEvent *event) {
-    const Qt::KeyboardModifiers shift = event->modifiers() & kShiftKeys;
+    const Qt::KeyboardModifiers shift = ShiftState(event->modifiers());
     const int key = event->key();
     if (shift == Qt::AltModifier && key == Qt::Key_Up) {
         hide();

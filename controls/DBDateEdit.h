@@ -1,17 +1,9 @@
 #pragma once
 // A date edit bound to one date field: shows the field of the current record (empty for a null field)
-// and, while its calendar is shown, writes every step into the field at once. Notices of the link are
-// ignored while the calendar is shown, since those changes come from the calendar itself.
+// and, while its calendar is shown, writes every step into the field at once.
 
 #include "DateEdit.h"
-
-#include <QString>
-#include <memory>
-
-namespace zt::db {
-class TDataLink;
-class TDataSource;
-}  // namespace zt::db
+#include "FieldLink.h"
 
 namespace zt::controls {
 
@@ -20,18 +12,14 @@ class TDBDateEdit : public TDateEdit {
 
 public:
     explicit TDBDateEdit(QWidget *parent = nullptr);
-    ~TDBDateEdit() override;
 
-    QString DataField() const;
-    void SetDataField(const QString &name);
-    zt::db::TDataSource *DataSource() const;
-    void SetDataSource(zt::db::TDataSource *source);
+    QString DataField() const { return link_.DataField(); }
+    void SetDataField(const QString &name) { link_.SetDataField(name); }
+    zt::db::TDataSource *DataSource() const { return link_.DataSource(); }
+    void SetDataSource(zt::db::TDataSource *source) { link_.SetDataSource(source); }
 
 private:
-    void DataChange();
-    void UpdateData();
-
-    std::unique_ptr<zt::db::TDataLink> dataLink_;
+    FieldLink link_;
 };
 
 }  // namespace zt::controls

@@ -1,5 +1,7 @@
 #include "DateTimeEdit.h"
 
+#include "PopupCommon.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,8 +11,6 @@
 namespace zt::controls {
 
 namespace {
-
-constexpr Qt::KeyboardModifiers kShiftKeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 bool IsCaretKey(int key) {
     switch (key) {
@@ -29,7 +29,7 @@ bool IsCaretKey(int key) {
 }  // namespace
 
 EditKeyAction EditKeyRule(int key, Qt::KeyboardModifiers modifiers) {
-    if ((modifiers & kShiftKeys) == Qt::AltModifier) {
+    if (ShiftState(modifiers) == Qt::AltModifier) {
         return key == Qt::Key_Down ? EditKeyAction::DropDownAndPass : EditKeyAction::Pass;
     }
     return IsCaretKey(key) ? EditKeyAction::Swallow : EditKeyAction::Pass;

@@ -4,6 +4,7 @@
 // popup under its edit.
 
 #include <QFont>
+#include <Qt>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -31,6 +32,11 @@ struct Rect {
 };
 
 bool PointInRect(const Rect &r, int x, int y);
+
+// The Shift, Ctrl, Alt and Meta keys held, without the keypad flag that arrow keys may carry.
+inline Qt::KeyboardModifiers ShiftState(Qt::KeyboardModifiers modifiers) {
+    return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
 
 // Unit width w and height h of the popups' cells, from the popup font's average character width and
 // height: w = 1.6 x the width, to the nearest integer, plus 2; h = 4/3 x the height, to the nearest integer.

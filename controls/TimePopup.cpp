@@ -15,8 +15,6 @@ using namespace zt::datetime;
 
 namespace {
 
-constexpr Qt::KeyboardModifiers kShiftKeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-
 QString Am() { return formatSettings().timeAMString; }
 QString Pm() { return formatSettings().timePMString; }
 
@@ -84,7 +82,7 @@ bool TqdTimePopup::event(QEvent *event) {
 }
 
 void TqdTimePopup::keyPressEvent(QKeyEvent *event) {
-    const Qt::KeyboardModifiers shift = event->modifiers() & kShiftKeys;
+    const Qt::KeyboardModifiers shift = ShiftState(event->modifiers());
     const int key = event->key();
     if (shift == Qt::AltModifier && key == Qt::Key_Up) {
         hide();

@@ -49,7 +49,9 @@ TEST_F(DateTimeEditTest, EveryWayToOpenThePopupWorksOnlyWhileEditable) {
                 edit->SetCanModify(editable);
                 way.open(edit);
                 EXPECT_EQ(PopupShown(edit), editable);
-                if (auto *t = dynamic_cast<TTimeEdit *>(edit)) EXPECT_EQ(t->HasPopup(), editable);
+                if (auto *t = dynamic_cast<TTimeEdit *>(edit)) {
+                    EXPECT_EQ(t->HasPopup(), editable);
+                }
                 HidePopup(edit);
             }
         }

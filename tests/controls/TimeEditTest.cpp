@@ -93,7 +93,9 @@ TEST_F(TimeEditTest, KeyboardStepsOnATwelveHourClock) {
         }
         EXPECT_EQ(Shown(popup), QString::fromLatin1(c.shown));
         EXPECT_EQ(popup->Fields().field, c.field);
-        if (steps > 0) EXPECT_DOUBLE_EQ(edit->Time(), c.time);
+        if (steps > 0) {
+            EXPECT_DOUBLE_EQ(edit->Time(), c.time);
+        }
         EXPECT_EQ(changes, steps) << "every step is written at once";
         EXPECT_TRUE(popup->isVisible());
         QTest::keyClick(popup, Qt::Key_Return);
