@@ -7,8 +7,8 @@ namespace zt::controls {
 
 TDBTimeEdit::TDBTimeEdit(QWidget *parent)
     : TTimeEdit(parent),
-      link_([this] { return HasPopup() && TimePopup()->isVisible(); },
-            [this](zt::db::TField *field) {
+      FieldLink([this] { return HasPopup() && TimePopup()->isVisible(); },
+                [this](zt::db::TField *field) {
                 // A null field reads as 0, midnight. Without a field the value is kept; only the text goes.
                 if (field) {
                     SetTime(field->AsDateTime());
@@ -16,8 +16,8 @@ TDBTimeEdit::TDBTimeEdit(QWidget *parent)
                     clear();
                 }
             }) {
-    SetOnTimeChanged([this](QObject *) { link_.UpdateData(Time()); });
-    link_.DataChange();
+    SetOnTimeChanged([this](QObject *) { UpdateData(Time()); });
+    DataChange();
 }
 
 }  // namespace zt::controls

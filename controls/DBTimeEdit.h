@@ -7,19 +7,11 @@
 
 namespace zt::controls {
 
-class TDBTimeEdit : public TTimeEdit {
+class TDBTimeEdit : public TTimeEdit, public FieldLink {
     Q_OBJECT
 
 public:
     explicit TDBTimeEdit(QWidget *parent = nullptr);
-
-    QString DataField() const { return link_.DataField(); }
-    void SetDataField(const QString &name) { link_.SetDataField(name); }
-    zt::db::TDataSource *DataSource() const { return link_.DataSource(); }
-    void SetDataSource(zt::db::TDataSource *source) { link_.SetDataSource(source); }
-
-private:
-    FieldLink link_;
 };
 
 }  // namespace zt::controls

@@ -1,7 +1,7 @@
 #pragma once
-// The binding of a date or time edit to one field: shows the field whenever the link says it changed,
-// except while the edit's popup is shown (those changes come from the popup itself), and writes the
-// edit's value into the field.
+// The binding of a date or time edit to one field, a base of the data-aware edits: shows the field
+// whenever the link says it changed, except while the edit's popup is shown (those changes come from the
+// popup itself), and writes the edit's value into the field.
 
 #include "datetime/DateTime.h"
 
@@ -30,6 +30,7 @@ public:
     zt::db::TDataSource *DataSource() const;
     void SetDataSource(zt::db::TDataSource *source);
 
+protected:
     // Writes the value into the bound field, if any; the table must be in edit or insert state.
     void UpdateData(zt::datetime::TDateTime value);
     void DataChange();
