@@ -7,7 +7,10 @@
 #include "DataMod.h"
 #include "MessageBoxes.h"
 #include "StatusRules.h"
+#if __has_include("TrayNotifyIcon.h")
 #include "TrayNotifyIcon.h"
+#define ZT_HAS_TRAY 1
+#endif
 #include "datetime/DateFormat.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
@@ -164,10 +167,12 @@ void TMainForm::createComponents() {
     StatusBar = named(new QStatusBar(this), "StatusBar");
     outer->addWidget(StatusBar);
 
+#ifdef ZT_HAS_TRAY
     TrayNotifyIcon = new TTrayNotifyIcon(this);
     TrayNotifyIcon->setObjectName(QStringLiteral("TrayNotifyIcon"));
     TrayNotifyIcon->SetPopupMenu(PopupMenuTray);
     TrayNotifyIcon->SetIconVisible(true);
+#endif
 }
 
 void TMainForm::createMenus() {
@@ -555,7 +560,9 @@ void TMainForm::bindHandlers() {
         revertingPage_ = false;
     });
     DBLookupComboBoxGroup->OnDropDown = [this] { OnDropDown(DBLookupComboBoxGroup); };
+#ifdef ZT_HAS_TRAY
     TrayNotifyIcon->OnDblClick = [this](QObject *sender) { OnDblClick(sender); };
+#endif
 
     for (QObject *watched : {static_cast<QObject *>(PanelView), static_cast<QObject *>(LabelView),
                              static_cast<QObject *>(DBGridEmp), static_cast<QObject *>(DBGridPhone),
@@ -637,7 +644,9 @@ void TMainForm::UpdateCaption() {
                                         row ? d.TableEmpEmpLastName->AsString() : QString(),
                                         row ? d.TableEmpEmpStatus->AsString() : QString());
     setWindowTitle(caption);
+#ifdef ZT_HAS_TRAY
     TrayNotifyIcon->SetHint(caption);
+#endif
     if (zt::ui::TApplication *app = zt::ui::Application()) app->SetTitle(caption);
 }
 

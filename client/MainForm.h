@@ -5,6 +5,7 @@
 
 #include "BoardControls.h"
 #include "datetime/DateTime.h"
+#include "ui/Controls.h"
 #include "ui/Form.h"
 
 #include <QString>
@@ -84,7 +85,7 @@ public:
     QMenu *PopupMenuTray, *MenuItemTrayStatusMenu;
     QAction *MenuItemTrayStatus, *MenuItemTrayIn, *MenuItemTrayHome, *MenuItemTrayLunch, *MenuItemTrayBreak,
         *MenuItemTrayOut, *MenuItemTrayDesk, *MenuItemTrayBar, *MenuItemTrayRestore, *N3, *MenuItemTrayClose;
-    TTrayNotifyIcon *TrayNotifyIcon;
+    TTrayNotifyIcon *TrayNotifyIcon = nullptr;
 
     // Fields
     int FTimerID = 0;

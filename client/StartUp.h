@@ -2,6 +2,9 @@
 // The client's start-up steps.
 
 #include <QString>
+#include <functional>
+
+class QObject;
 
 // Upper-cases the seven short day and twelve short month names of the date format settings.
 void UpperCaseShortNames();
@@ -16,3 +19,14 @@ enum class StartPath {
 // The connection result is not looked at for a start with one parameter.
 StartPath DecideStart(int parameterCount, bool connected, const QString &abortValue);
 bool StartsWithConnectionSettingsOnly(int parameterCount);
+
+// Runs the connection settings dialog for a start that ends after it.
+extern std::function<void(QObject *owner)> RunStartConnectionSettings;
+
+// Reaches the configured database server and makes it the tables' default database. On failure the
+// reason goes to standard error and, unless System\Abort says otherwise, the user sees
+// "Cannot connect to server!" and then the connection settings.
+bool ConnectToServer();
+
+// The program block: parameterCount is counted before the toolkit takes its own options out.
+int RunClient(int &argc, char **argv, int parameterCount);

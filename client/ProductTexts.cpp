@@ -1,0 +1,3 @@
+#include "ProductTexts.h"
+
+QPixmap ProductPicture() { return QPixmap(QStringLiteral(":/zentary/product.png")); }
