@@ -20,8 +20,8 @@ bool editing(const zt::db::TDataLink &link) { return link.Active() && link.Editi
 // --- BoardEdit
 
 BoardEdit::BoardEdit(QWidget *parent) : QLineEdit(parent) {
-    link_.OnDataChange = [this] { show(); };
-    link_.OnActiveChange = [this] { show(); };
+    link_.OnDataChange = [this] { showField(); };
+    link_.OnActiveChange = [this] { showField(); };
     link_.OnEditingChange = [this] { updateReadOnly(); };
     link_.OnUpdateData = [this] {
         if (TField *f = link_.Field()) f->SetAsString(text());
@@ -33,7 +33,7 @@ BoardEdit::BoardEdit(QWidget *parent) : QLineEdit(parent) {
 void BoardEdit::SetDataField(zt::db::TDataSource *source, const QString &fieldName) {
     link_.Bind(source, fieldName);
     if (TField *f = link_.Field(); f && f->DataType() == zt::db::FieldType::String) setMaxLength(f->Size());
-    show();
+    showField();
 }
 
 void BoardEdit::SetReadOnly(bool readOnly) {
@@ -41,11 +41,10 @@ void BoardEdit::SetReadOnly(bool readOnly) {
     updateReadOnly();
 }
 
-void BoardEdit::show() {
+void BoardEdit::showField() {
     const TField *f = link_.Field();
     const QString value = f && link_.Active() ? f->DisplayText() : QString();
     if (value != text()) setText(value);
-    link_.Reset();
     updateReadOnly();
 }
 
@@ -54,8 +53,8 @@ void BoardEdit::updateReadOnly() { setReadOnly(readOnly_ || !editing(link_)); }
 // --- BoardMemo
 
 BoardMemo::BoardMemo(QWidget *parent) : QPlainTextEdit(parent) {
-    link_.OnDataChange = [this] { show(); };
-    link_.OnActiveChange = [this] { show(); };
+    link_.OnDataChange = [this] { showField(); };
+    link_.OnActiveChange = [this] { showField(); };
     link_.OnEditingChange = [this] { updateReadOnly(); };
     link_.OnUpdateData = [this] {
         if (TField *f = link_.Field()) f->SetAsString(toPlainText());
@@ -68,7 +67,7 @@ BoardMemo::BoardMemo(QWidget *parent) : QPlainTextEdit(parent) {
 
 void BoardMemo::SetDataField(zt::db::TDataSource *source, const QString &fieldName) {
     link_.Bind(source, fieldName);
-    show();
+    showField();
 }
 
 void BoardMemo::SetReadOnly(bool readOnly) {
@@ -76,13 +75,12 @@ void BoardMemo::SetReadOnly(bool readOnly) {
     updateReadOnly();
 }
 
-void BoardMemo::show() {
+void BoardMemo::showField() {
     const TField *f = link_.Field();
     const QString value = f && link_.Active() ? f->AsString() : QString();
     showing_ = true;
     if (value != toPlainText()) setPlainText(value);
     showing_ = false;
-    link_.Reset();
     updateReadOnly();
 }
 

@@ -38,7 +38,7 @@ public:
     FieldLink &Link() { return link_; }
 
 private:
-    void show();
+    void showField();
     void updateReadOnly();
     FieldLink link_;
     bool readOnly_ = false;
@@ -54,7 +54,7 @@ public:
     void SetReadOnly(bool readOnly);
 
 private:
-    void show();
+    void showField();
     void updateReadOnly();
     FieldLink link_;
     bool readOnly_ = false;
