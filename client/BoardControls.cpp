@@ -351,20 +351,29 @@ void BoardGrid::showCurrent() {
 }
 
 namespace {
-int characterWidth(const QWidget *w) { return QFontMetrics(w->font()).averageCharWidth(); }
-int gridPadding() { return 8; }
+// A field's display width counts characters as wide as the digit zero, as the platform's grids do.
+int characterWidth(const QWidget *w) { return QFontMetrics(w->font()).horizontalAdvance(u'0'); }
+int gridPadding() { return 10; }
 }  // namespace
 
 void BoardGrid::applyWidths() {
     const int cw = characterWidth(this);
-    for (int c = 0; c < model_.columnCount(); ++c)
-        setColumnWidth(c, std::max(0, model_.Column(c)->DisplayWidth()) * cw + gridPadding());
+    // A title is never cut: a column is at least as wide as its title.
+    const QFontMetrics titles(horizontalHeader()->font());
+    applied_.clear();
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        applied_.push_back(std::max(std::max(0, model_.Column(c)->DisplayWidth()) * cw,
+                                    titles.horizontalAdvance(model_.Column(c)->DisplayLabel())) + gridPadding());
+        setColumnWidth(c, applied_.back());
+    }
 }
-
 void BoardGrid::StoreColumnWidths() {
     const int cw = characterWidth(this);
-    for (int c = 0; c < model_.columnCount(); ++c)
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        // A column the user left alone keeps its width in characters, whatever its title needed.
+        if (c < int(applied_.size()) && columnWidth(c) == applied_[c]) continue;
         model_.Column(c)->SetDisplayWidth(std::max(0, columnWidth(c) - gridPadding() + cw / 2) / cw);
+    }
 }
 
 // --- BoardUpDown

@@ -171,6 +171,7 @@ private:
     void applyWidths();
     FieldLink link_;
     BoardGridModel model_;
+    std::vector<int> applied_;
     bool moving_ = false;
 };
 

@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -293,7 +294,6 @@ QWidget *TMainForm::createLeftPane() {
 
 QWidget *TMainForm::createRecordPane() {
     Panel1 = named(new QFrame(this), "Panel1");
-    Panel1->setFixedWidth(240);
     auto *layout = new QVBoxLayout(Panel1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
@@ -327,6 +327,9 @@ QWidget *TMainForm::createRecordPane() {
     TabbedNotebookEmp->addTab(createGroupsPage(), QStringLiteral("&Groups"));
     TabbedNotebookEmp->addTab(createConfigPage(), QStringLiteral("&Config."));
     layout->addWidget(TabbedNotebookEmp, 1);
+    // The pane is as wide as the record needs, but never so narrow that a notebook tab is cut off.
+    TabbedNotebookEmp->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 6px; }"));
+    Panel1->setFixedWidth(std::max(240, TabbedNotebookEmp->tabBar()->sizeHint().width() + 4));
     return Panel1;
 }
 
@@ -509,6 +512,13 @@ QWidget *TMainForm::createConfigPage() {
 
 void TMainForm::bindHandlers() {
     OnCloseQuery = [this](QObject *sender, bool &canClose) { FormCloseQuery(sender, canClose); };
+    // A display without a window manager never activates the window: start-up then completes as soon as
+    // the message loop runs with the window on screen.
+    OnShow = [this](QObject *) {
+        QTimer::singleShot(0, this, [this] {
+            if (!started_) zt::ui::Guarded(this, [&] { OnAppActivate(this); });
+        });
+    };
     OnClose = [this](QObject *sender, zt::ui::TCloseAction &action) { FormClose(sender, action); };
 
     auto click = [this](QAction *item, void (TMainForm::*handler)(QObject *)) {
@@ -840,7 +850,8 @@ void TMainForm::RefreshMyStatus() {
 
 void TMainForm::OnAppActivate(QObject *) {
     TDataMod &d = *DataMod;
-    if (!d.FReady) {
+    if (!started_) {
+        started_ = true;
         BuildGroupTabs(false, false);
         UpdateStatusBar(true);
         if (zt::ui::TApplication *app = zt::ui::Application())
@@ -881,7 +892,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TMainForm::OnClick(QObject *sender) {
-    if (sender == PanelView || sender == LabelView) {
+    if (sender == FileExitItem || sender == MenuItemTrayClose) {
+        Close();
+    } else if (sender == PanelView || sender == LabelView) {
         PopupView();
     } else if (sender == TabbedNotebookEmp) {
         if (DataMod->TablePhone->State() == dsBrowse && DataMod->TableEmpGroup->State() == dsBrowse)

@@ -146,6 +146,7 @@ private:
     void bindDataModule();
     void showEmployeeDurations();
 
+    bool started_ = false;
     int notebookPage_ = 0;
     bool revertingPage_ = false;
 };

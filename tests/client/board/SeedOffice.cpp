@@ -90,7 +90,7 @@ std::vector<SeedEmployee> TwentyEmployees() {
     std::vector<SeedEmployee> employees;
     int i = 0;
     for (const auto &r : rows) {
-        SeedEmployee e{r[0], r[1], r[2], r[3], {r[4]}, QStringLiteral("555-01%1").arg(i + 10), false};
+        SeedEmployee e{r[0], r[1], r[2], r[3], {r[4]}, QStringLiteral("2%1").arg(i + 101), false};
         if (i == 6) e.groups << "Sales";
         employees.push_back(e);
         ++i;
