@@ -4,7 +4,8 @@
 //
 // - Data fields map to the stored column of the same name; calculated fields are filled by the table's
 //   OnCalcFields; lookup fields show the result field of the lookup table's row whose key fields equal
-//   this record's key fields (looked up when a record is fetched and whenever a key field changes).
+//   this record's key fields (looked up when a record is fetched and whenever a key field changes);
+//   writing a lookup field sets the key fields to those of the lookup row that shows the value.
 // - Writing a data or lookup key field needs edit or insert state (else DatabaseError, Kind::NotEditing);
 //   calculated fields may also be written while the table calculates (dsCalcFields). ReadOnly only keeps
 //   data-aware controls from changing the field (CanModify); code may still write it.

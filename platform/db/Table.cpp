@@ -30,7 +30,7 @@ struct TTable::Impl {
     std::int64_t lockedId = 0;
     Row *context = nullptr;  // the row being calculated or filtered
     std::vector<TDataSource *> sources;
-    std::vector<TTable *> lookupSources;
+    std::vector<QPointer<TTable>> lookupSources;
     TDataLink masterLink;
     QVariantList lastMasterValues;
     bool lastMasterUsable = false;
@@ -147,10 +147,9 @@ QStringList TTable::IndexFields() const {
 
 bool TTable::CanModify() const { return Active() && !readOnly_; }
 
-void TTable::SetMasterSource(TDataSource *source) {
-    masterSource_ = source;
-    d_->masterLink.SetDataSource(source);
-}
+void TTable::SetMasterSource(TDataSource *source) { d_->masterLink.SetDataSource(source); }
+
+TDataSource *TTable::MasterSource() const { return d_->masterLink.DataSource(); }
 
 void TTable::SetMasterFields(const QString &fieldNames) {
     masterFields_ = fieldNames;
@@ -249,7 +248,7 @@ void TTable::readRow(Row &row, const QSqlQuery &query) const {
 QVariantList TTable::masterValues(bool &usable) const {
     usable = false;
     QVariantList values;
-    TTable *master = masterSource_ ? masterSource_->DataSet() : nullptr;
+    TTable *master = MasterSource() ? MasterSource()->DataSet() : nullptr;
     if (!master || !master->Active() || master->IsEmpty()) return values;
     for (const QString &name : splitNames(masterFields_)) {
         const QVariant value = master->FieldByName(name)->Value();
@@ -269,7 +268,7 @@ void TTable::fetch() {
     QVariantList values;
     const QStringList masterNames = splitNames(masterFields_);
     DatabaseBackend &sql = Database()->backendImpl();
-    if (masterSource_ && !masterNames.isEmpty()) {
+    if (MasterSource() && !masterNames.isEmpty()) {
         bool usable = false;
         const QVariantList masterKey = masterValues(usable);
         d_->lastMasterValues = masterKey;
@@ -643,6 +642,10 @@ void TTable::setFieldValue(const TField &field, const QVariant &value) {
         throw DatabaseError(QStringLiteral("Table %1 is not in edit or insert mode: field '%2' cannot be changed.")
                                 .arg(tableName_, field.DisplayLabel()),
                             DatabaseError::Kind::NotEditing);
+    if (field.Kind() == FieldKind::Lookup) {
+        setLookupKeys(field, value);
+        return;
+    }
     Row *row = currentRow();
     row->values[field.Index()] = value;
     std::vector<TField *> lookups;
@@ -653,6 +656,32 @@ void TTable::setFieldValue(const TField &field, const QVariant &value) {
     }
     notify(DataEvent::RecordChange, fields_[field.Index()].get());
     for (TField *lookup : lookups) notify(DataEvent::RecordChange, lookup);
+}
+
+// A lookup field is written through its key fields: they take the keys of the lookup row that shows the value.
+void TTable::setLookupKeys(const TField &field, const QVariant &value) {
+    const QStringList keys = splitNames(field.KeyFields());
+    QVariantList keyValues;
+    if (value.isValid()) {
+        TTable *source = field.LookupDataSet();
+        keyValues = source ? source->lookupRow(field.LookupResultField(), value, splitNames(field.LookupKeyFields())) : QVariantList();
+        if (keyValues.size() != keys.size())
+            throw DatabaseError(QStringLiteral("'%1' is not a value of field '%2'.").arg(field.textOf(value), field.DisplayLabel()));
+    }
+    for (int i = 0; i < keys.size(); ++i) FieldByName(keys[i])->SetValue(keyValues.value(i));
+}
+
+QVariantList TTable::lookupRow(const QString &field, const QVariant &value, const QStringList &resultFields) const {
+    if (!Active()) return {};
+    const TField *match = FieldByName(field);
+    const QVariant wanted = match->normalize(value);
+    for (const auto &row : d_->rows) {
+        if (compareValues(row->values[match->Index()], wanted, match->DataType()) != 0) continue;
+        QVariantList result;
+        for (const QString &name : resultFields) result << row->values[FieldByName(name)->Index()];
+        return result;
+    }
+    return {};
 }
 
 void TTable::Insert() {
@@ -669,7 +698,7 @@ void TTable::Insert() {
     d_->changed.assign(fields_.size(), false);
     // A detail row belongs to the master's record.
     const QStringList masterNames = splitNames(masterFields_);
-    if (masterSource_ && !masterNames.isEmpty()) {
+    if (MasterSource() && !masterNames.isEmpty()) {
         bool usable = false;
         const QVariantList values = masterValues(usable);
         const std::vector<int> keys = keyFieldIndexes();
@@ -855,8 +884,8 @@ void TTable::Delete() {
 void TTable::Refresh() {
     checkActive();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;  // keep the pending change
-    for (TTable *source : d_->lookupSources)
-        if (source->ReadOnly() && source->Active()) source->Refresh();
+    for (const QPointer<TTable> &source : d_->lookupSources)
+        if (source && source->ReadOnly() && source->Active()) source->Refresh();
     Row *row = currentRow();
     const std::int64_t id = row ? row->id : 0;
     const int place = d_->cur;

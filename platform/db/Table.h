@@ -79,7 +79,7 @@ public:
     bool ReadOnly() const { return readOnly_; }
     bool CanModify() const;  // open and not read-only
     void SetMasterSource(TDataSource *source);
-    TDataSource *MasterSource() const { return masterSource_; }
+    TDataSource *MasterSource() const;
     void SetMasterFields(const QString &fieldNames);  // master's fields, "A;B"
     const QString &MasterFields() const { return masterFields_; }
     void SetFiltered(bool filtered);  // re-decides the rows of an open table
@@ -152,6 +152,8 @@ public:
     void setFieldValue(const TField &field, const QVariant &value);
     // The result field of the first row read whose key fields hold the values (null when none).
     QVariant lookupValue(const QStringList &keyFields, const QVariantList &values, const QString &resultField) const;
+    // The values of resultFields in the first row read whose field holds the value (empty when none).
+    QVariantList lookupRow(const QString &field, const QVariant &value, const QStringList &resultFields) const;
     void addDataSource(TDataSource *source);
     void removeDataSource(TDataSource *source);
     void databaseClosing();
@@ -164,7 +166,6 @@ private:
     QString tableName_, indexName_, indexFieldNames_, masterFields_;
     bool readOnly_ = false;
     bool filtered_ = false;
-    TDataSource *masterSource_ = nullptr;
     std::vector<std::unique_ptr<TField>> fields_;
     DataSetState state_ = DataSetState::Inactive;
     bool eof_ = true, bof_ = true, modified_ = false;
@@ -183,6 +184,7 @@ private:
     void placeRow(Row *row);
     void relocate(std::int64_t id, int fallback);
     void dropEdit();
+    void setLookupKeys(const TField &field, const QVariant &value);
     void masterChanged(bool force);
     QVariantList masterValues(bool &usable) const;
     int lowerBound(const QVariantList &keys, const std::vector<int> &keyIndexes) const;

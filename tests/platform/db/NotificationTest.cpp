@@ -253,7 +253,9 @@ TYPED_TEST(TableTest, CalculatedAndLookupFields) {
     EXPECT_EQ(label->AsString(), QStringLiteral("Rex of Al"));
     pets->Append();
     pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("Tom"));
-    pets->FieldByName(QStringLiteral("Owner"))->SetAsInteger(2);
+    EXPECT_THROW(ownerName->SetAsString(QStringLiteral("Nobody")), DatabaseError);
+    ownerName->SetAsString(QStringLiteral("Bell"));  // written through its key field
+    EXPECT_EQ(pets->FieldByName(QStringLiteral("Owner"))->AsInteger(), 2);
     pets->Post();
 
     statesSeen.clear();

@@ -1,0 +1,40 @@
+#pragma once
+// Starting and reaping child programs: the stand-in for process creation. A child gets an argument vector
+// (never a shell), only the standard three descriptors, the default signal mask and dispositions.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace zt::process {
+
+struct SpawnOptions {
+    std::string workingDirectory;                      // empty: the caller's
+    std::optional<std::vector<std::string>> environment;  // none: the caller's environment
+    int standardInput = -1;                            // a descriptor to use as the child's, or -1: the caller's
+    int standardOutput = -1;
+};
+
+struct SpawnResult {
+    pid_t pid = -1;
+    int error = 0;  // errno-style code when the program could not be started
+};
+
+// argv[0] is the program's path; it is not looked up in PATH.
+SpawnResult Spawn(const std::vector<std::string> &argv, const SpawnOptions &options = {});
+
+// This process's environment without the variable `name`.
+std::vector<std::string> EnvironmentWithout(const std::string &name);
+
+// The child's wait status once it has ended, nothing while it runs. Never blocks.
+std::optional<int> TryReap(pid_t pid);
+
+// A wait status as a shell would show it: the exit code, or 128 + the signal that killed the program.
+int ExitStatusOf(int waitStatus);
+
+// The system's message text for an errno-style code.
+std::string ErrorText(int error);
+
+}  // namespace zt::process

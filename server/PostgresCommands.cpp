@@ -1,0 +1,39 @@
+#include "PostgresCommands.h"
+
+namespace zt::server {
+
+std::vector<std::string> InitdbCommand(const ServerConfig &config, const std::string &folder) {
+    return {config.binFolder + "/initdb", "--pgdata=" + folder, "--encoding=UTF8", "--locale=C.UTF-8",
+            "--auth-local=peer", "--auth-host=scram-sha-256"};
+}
+
+std::vector<std::string> SingleUserCommand(const ServerConfig &config, const std::string &folder) {
+    return {config.binFolder + "/postgres", "--single", "-D", folder, "-c", "exit_on_error=on", "template1"};
+}
+
+std::string CreateDatabaseStatement() {
+    return std::string("CREATE DATABASE ") + kDatabaseName + ";\n";
+}
+
+std::vector<std::string> PostgresCommand(const ServerConfig &config) {
+    return {config.binFolder + "/postgres",
+            "-D",
+            config.dataFolder,
+            "-c",
+            "listen_addresses=" + config.listenAddress,
+            "-c",
+            "port=" + std::to_string(config.port),
+            "-c",
+            "unix_socket_directories=" + QuotedListEntry(config.dataFolder)};
+}
+
+std::string QuotedListEntry(const std::string &entry) {
+    std::string quoted = "\"";
+    for (char c : entry) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+}  // namespace zt::server

@@ -1,0 +1,90 @@
+#include "ServerConfig.h"
+
+#include "process/Process.h"
+
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace zt::server {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+[[noreturn]] void fail(int line, const std::string &what) {
+    throw ConfigError("line " + std::to_string(line) + ": " + what);
+}
+
+}  // namespace
+
+ServerConfig ParseServerConfig(std::string_view text, const std::string &baseFolder,
+                               const std::string &defaultBinFolder) {
+    std::optional<std::string> data, listen, bindir;
+    std::optional<int> port;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++lineNumber;
+        if (line.empty() || line.front() == '#') continue;
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos) fail(lineNumber, "expected \"name = value\"");
+        const std::string name(trimmed(line.substr(0, equals)));
+        const std::string value(trimmed(line.substr(equals + 1)));
+        if (value.empty()) fail(lineNumber, "no value for \"" + name + "\"");
+        std::optional<std::string> *target = name == "data"     ? &data
+                                             : name == "listen" ? &listen
+                                             : name == "bindir" ? &bindir
+                                                                : nullptr;
+        if (name == "port") {
+            int number = 0;
+            const auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+            if (error != std::errc() || rest != value.data() + value.size() || number < 1 || number > 65535)
+                fail(lineNumber, "the port must be a number from 1 to 65535, not \"" + value + "\"");
+            if (port) fail(lineNumber, "\"port\" is set twice");
+            port = number;
+            continue;
+        }
+        if (!target) fail(lineNumber, "unknown setting \"" + name + "\"");
+        if (*target) fail(lineNumber, "\"" + name + "\" is set twice");
+        *target = value;
+    }
+    if (!data) throw ConfigError("no data folder (\"data = ...\")");
+    if (!listen) throw ConfigError("no listen address (\"listen = ...\")");
+    if (!port) throw ConfigError("no port (\"port = ...\")");
+
+    ServerConfig config;
+    std::filesystem::path dataPath(*data);
+    if (dataPath.is_relative()) dataPath = std::filesystem::path(baseFolder) / dataPath;
+    config.dataFolder = dataPath.lexically_normal().string();
+    if (config.dataFolder.size() > 1 && config.dataFolder.ends_with('/')) config.dataFolder.pop_back();
+    config.listenAddress = *listen;
+    config.port = *port;
+    config.binFolder = bindir ? *bindir : defaultBinFolder;
+    return config;
+}
+
+ServerConfig LoadServerConfig(const std::string &path, const std::string &defaultBinFolder) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ConfigError("cannot read " + path + ": " + process::ErrorText(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::filesystem::path absolute = std::filesystem::absolute(path);
+    try {
+        return ParseServerConfig(text.str(), absolute.parent_path().string(), defaultBinFolder);
+    } catch (const ConfigError &e) {
+        throw ConfigError(path + ", " + e.what());
+    }
+}
+
+}  // namespace zt::server

@@ -1,0 +1,178 @@
+#include "ServerProgram.h"
+
+#include "PostgresCommands.h"
+#include "ServerConfig.h"
+#include "process/Process.h"
+#include "process/SignalChannel.h"
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace zt::server {
+
+namespace {
+
+void say(const std::string &text) {
+    std::cerr << "ztserver: " << text << std::endl;
+}
+
+struct ChildEnd {
+    int exitStatus = 0;
+    bool quitRequested = false;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Runs a program to its end; a quit request meanwhile is passed on to it as `quitSignal`.
+ChildEnd RunToEnd(const std::vector<std::string> &argv, const process::SpawnOptions &options,
+                  process::SignalChannel &signals, int quitSignal, const std::string &input = {}) {
+    ChildEnd end;
+    Descriptor readEnd, writeEnd;
+    process::SpawnOptions spawnOptions = options;
+    if (!input.empty()) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            say("cannot start " + argv[0] + ": " + process::ErrorText(errno));
+            end.exitStatus = 1;
+            return end;
+        }
+        readEnd.reset(fds[0]);
+        writeEnd.reset(fds[1]);
+        spawnOptions.standardInput = fds[0];
+    }
+    const process::SpawnResult started = process::Spawn(argv, spawnOptions);
+    if (started.error) {
+        say("cannot start " + argv[0] + ": " + process::ErrorText(started.error));
+        end.exitStatus = 1;
+        return end;
+    }
+    if (!input.empty()) {
+        readEnd.reset();
+        // The statements are far smaller than a pipe's buffer: the write does not wait for the child.
+        if (write(writeEnd.get(), input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+            say("cannot pass statements to " + argv[0] + ": " + process::ErrorText(errno));
+        writeEnd.reset();
+    }
+    for (;;) {
+        const int signal = signals.next();
+        if (signal == SIGCHLD) {
+            if (auto waitStatus = process::TryReap(started.pid)) {
+                end.exitStatus = process::ExitStatusOf(*waitStatus);
+                return end;
+            }
+        } else if (signal == SIGTERM || signal == SIGINT) {
+            end.quitRequested = true;
+            kill(started.pid, quitSignal);
+        } else if (signal < 0) {
+            int waitStatus = 0;
+            while (waitpid(started.pid, &waitStatus, 0) < 0 && errno == EINTR) {
+            }
+            end.exitStatus = process::ExitStatusOf(waitStatus);
+            return end;
+        }
+    }
+}
+
+bool HoldsCluster(const std::string &folder) {
+    std::error_code ec;
+    return fs::exists(fs::path(folder) / "PG_VERSION", ec);
+}
+
+// The cluster is made beside the data folder and moved into place only once the database exists, so an
+// interrupted first start leaves nothing half-made behind.
+ChildEnd CreateCluster(const ServerConfig &config, process::SignalChannel &signals) {
+    const std::string staging = config.dataFolder + ".new";
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    if (ec) {
+        say("cannot remove the unfinished cluster " + staging + ": " + ec.message());
+        return {1, false};
+    }
+    say("creating the database cluster in " + config.dataFolder);
+    // Their chatter on standard output speaks of the staging folder; their errors still reach the log.
+    Descriptor devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    process::SpawnOptions options;
+    options.standardOutput = devNull.get();
+    ChildEnd end = RunToEnd(InitdbCommand(config, staging), options, signals, SIGTERM);
+    if (end.exitStatus != 0 || end.quitRequested) return end;
+
+    end = RunToEnd(SingleUserCommand(config, staging), options, signals, SIGTERM, CreateDatabaseStatement());
+    if (end.exitStatus != 0 || end.quitRequested) {
+        if (!end.quitRequested) say(std::string("cannot create the database ") + kDatabaseName);
+        return end;
+    }
+    fs::rename(staging, config.dataFolder, ec);
+    if (ec) {
+        say("cannot move the new cluster to " + config.dataFolder + ": " + ec.message());
+        return {1, false};
+    }
+    return end;
+}
+
+}  // namespace
+
+int RunServer(int argc, char **argv) {
+    if (geteuid() == 0) {
+        say("refusing to run the database as root: start ztserver as an unprivileged user "
+            "(the service's unit names one with User=)");
+        return kExitConfig;
+    }
+    if (argc != 2) {
+        say("usage: ztserver <configuration file>");
+        return kExitUsage;
+    }
+    ServerConfig config;
+    try {
+        config = LoadServerConfig(argv[1], ZT_PG_BINDIR);
+    } catch (const ConfigError &e) {
+        say(e.what());
+        return kExitConfig;
+    }
+
+    std::error_code ec;
+    if (!HoldsCluster(config.dataFolder) && fs::exists(config.dataFolder, ec) &&
+        !fs::is_empty(config.dataFolder, ec)) {
+        say("the data folder " + config.dataFolder + " holds files but no database cluster; " +
+            "name an empty or new folder");
+        return kExitConfig;
+    }
+
+    process::SignalChannel signals = process::SignalChannel::open({SIGTERM, SIGINT, SIGCHLD});
+    if (!signals.isOpen()) {
+        say("cannot watch for signals: " + process::ErrorText(signals.error()));
+        return 1;
+    }
+    if (!HoldsCluster(config.dataFolder)) {
+        const ChildEnd created = CreateCluster(config, signals);
+        // A quit request during the first start is honoured: nothing is lost, the next start begins again.
+        if (created.quitRequested) return 0;
+        if (created.exitStatus != 0) return created.exitStatus;
+    }
+    // PostgreSQL's fast shutdown is its SIGINT.
+    return RunToEnd(PostgresCommand(config), {}, signals, SIGINT).exitStatus;
+}
+
+}  // namespace zt::server

@@ -1,0 +1,14 @@
+#pragma once
+// ztserver: brings up PostgreSQL for the office's database. On its first start it creates the cluster and
+// the database "zentary"; then it runs PostgreSQL in the foreground, turns a quit request (SIGTERM,
+// SIGINT) into PostgreSQL's fast shutdown and ends with PostgreSQL's exit status.
+
+namespace zt::server {
+
+// Exit statuses of ztserver's own failures (those of sysexits.h).
+inline constexpr int kExitUsage = 64;
+inline constexpr int kExitConfig = 78;
+
+int RunServer(int argc, char **argv);
+
+}  // namespace zt::server

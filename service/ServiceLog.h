@@ -1,0 +1,21 @@
+#pragma once
+// Failed system calls go to the journal as error entries of "ZentaryServer", or to standard output when
+// there is no journal.
+
+#include <string>
+#include <string_view>
+
+namespace zt::service {
+
+inline constexpr const char *kServiceName = "ZentaryServer";
+
+// The system's message text for an errno-style code.
+std::string SysErrorText(int error);
+
+// "CreateProcess() failed - No such file or directory"
+std::string ErrorMessage(std::string_view functionName, int error);
+
+// Logs the failure of `functionName` with `error` and returns `error`.
+int ReportError(std::string_view functionName, int error);
+
+}  // namespace zt::service

@@ -1,0 +1,43 @@
+#pragma once
+// The service "ZentaryServer": starts ztserver from the service program's own folder, reports its status
+// to the service manager, passes stop and shutdown on to the server as its quit signal, and reports the
+// service stopped once the server has ended.
+//
+// One thread owns the status record: controls arrive as signals on a signal channel, which the main
+// routine reads while it waits for the server, so the handler never runs beside another writer.
+
+#include "ServiceStatus.h"
+#include "process/SignalChannel.h"
+
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace zt::service {
+
+class ZentaryService {
+public:
+    // The main routine; returns the service program's exit status.
+    int ServiceMain();
+
+    // Handles one control from the service manager.
+    void ServiceCtrlHandler(ServiceControl control);
+
+private:
+    // Stores the four values, sends the whole record; 0 or the error code of the failed send.
+    int ReportStatus(std::uint32_t win32ExitCode, std::uint32_t serviceSpecificExitCode, std::uint32_t checkPoint,
+                     std::uint32_t waitHint);
+    int SendStatus();
+    int Fail(std::string_view functionName, int error);
+    int WaitForServer();
+
+    ServiceStatus status_;
+    process::SignalChannel controls_;
+    pid_t server_ = -1;
+    bool stopRequested_ = false;
+};
+
+// The program: without a service manager to report to, logs "StartServiceCtrlDispatcher" and ends.
+int RunServiceProgram();
+
+}  // namespace zt::service

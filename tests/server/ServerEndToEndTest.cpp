@@ -1,0 +1,153 @@
+// The real service and server: ztsvcctl starts ztserver, which brings PostgreSQL up on a free port in a
+// throwaway folder. As root the database runs as the "postgres" user, since ztserver refuses root.
+#include "ChildProcess.h"
+#include "NotifyListener.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zt::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kPatience = 60s;  // a guard against a hang (a first start runs initdb), never the expected time
+
+struct Psql {
+    int exitStatus = -1;
+    std::string output;
+};
+
+class ServerEndToEnd : public ::testing::Test {
+protected:
+    TempFolder folder;
+    NotifyListener notify{folder.file("notify")};
+    bool userAvailable = false;
+    std::optional<std::string> user = DatabaseUser(userAvailable);
+    int port = FreePort();
+    std::unique_ptr<ChildProcess> service;
+
+    void SetUp() override {
+        if (!userAvailable) GTEST_SKIP() << "run as root, and there is no \"postgres\" user to run the database";
+        ASSERT_NE(port, 0);
+        CopyProgram(ZT_SVCCTL, folder.file("ztsvcctl"));
+        CopyProgram(ZT_SERVER, folder.file("ztserver"));
+        WriteFile(folder.file("ztserver.conf"),
+                  "data = data\nlisten = 127.0.0.1\nport = " + std::to_string(port) + "\n");
+        GiveTo(folder.path(), user);
+    }
+
+    void TearDown() override {
+        if (service && service->running()) {
+            service->signal(SIGTERM);
+            service->waitFor(kPatience);
+        }
+        service.reset();  // kills whatever is left of its process group
+        // PostgreSQL's helpers live in sessions of their own; its immediate shutdown takes them down.
+        const std::string pidFile = ReadFile(folder.file("data/postmaster.pid"));
+        if (!pidFile.empty()) kill(std::stoi(pidFile), SIGQUIT);
+    }
+
+    void startService(const std::optional<std::string> &as) {
+        service = std::make_unique<ChildProcess>(
+            ChildOptions{{folder.file("ztsvcctl")}, {notify.environment()}, {}, folder.file("output"), as});
+        ASSERT_TRUE(service->started());
+    }
+
+    NotifyReport nextReport(std::chrono::milliseconds timeout = kPatience) {
+        return NextReport(notify, timeout, folder.file("output"));
+    }
+
+    void expectRunning() {
+        EXPECT_EQ(nextReport().state(), "START_PENDING");
+        EXPECT_EQ(nextReport().state(), "RUNNING");
+    }
+
+    // A client session: psql over the data folder's socket, as the user who owns the database.
+    Psql psql(const std::string &sql) {
+        const std::string out = folder.file("psql.out");
+        std::remove(out.c_str());
+        ChildProcess client({{std::string(ZT_PG_BINDIR) + "/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1",
+                              "-h", folder.file("data"), "-p", std::to_string(port), "-d", "zentary", "-c", sql},
+                             {},
+                             {},
+                             out,
+                             user});
+        Psql result;
+        if (std::optional<int> status = client.waitFor(kPatience); status && WIFEXITED(*status))
+            result.exitStatus = WEXITSTATUS(*status);
+        result.output = ReadFile(out);
+        return result;
+    }
+
+    void waitUntilServing() {
+        ASSERT_TRUE(WaitUntil(kPatience, [&] { return psql("SELECT 1").exitStatus == 0; }))
+            << ReadFile(folder.file("output"));
+    }
+
+    void stopAndExpectACleanEnd() {
+        service->signal(SIGTERM);
+        NotifyReport stopping = nextReport();
+        ASSERT_EQ(stopping.state(), "STOP_PENDING");
+        // Stopped within the wait hint the service gave.
+        NotifyReport stopped = nextReport(std::chrono::milliseconds(stopping.record("wait")));
+        EXPECT_EQ(stopped.state(), "STOPPED");
+        EXPECT_EQ(stopped.record("exit"), 0);
+        EXPECT_EQ(stopped.record("specific"), 0);
+        std::optional<int> status = service->waitFor(kPatience);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        EXPECT_FALSE(FileExists(folder.file("data/postmaster.pid"))) << "PostgreSQL is still up";
+    }
+};
+
+TEST_F(ServerEndToEnd, ARowWrittenBeforeAStopIsFoundAfterTheNextStart) {
+    startService(user);
+    expectRunning();
+    waitUntilServing();
+    Psql written = psql("CREATE TABLE board (name text); INSERT INTO board VALUES ('Ada Lovelace')");
+    ASSERT_EQ(written.exitStatus, 0) << written.output;
+    stopAndExpectACleanEnd();
+
+    startService(user);
+    expectRunning();
+    waitUntilServing();
+    Psql read = psql("SELECT name FROM board");
+    EXPECT_EQ(read.exitStatus, 0);
+    EXPECT_EQ(read.output, "Ada Lovelace\n");
+    stopAndExpectACleanEnd();
+}
+
+TEST_F(ServerEndToEnd, StartedAsRootTheServerRefusesAndTheServiceReportsAFailure) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    startService(std::nullopt);
+    expectRunning();
+    NotifyReport stopped = nextReport();
+    EXPECT_EQ(stopped.state(), "STOPPED");
+    EXPECT_NE(stopped.record("specific"), 0);
+    EXPECT_NE(ReadFile(folder.file("output")).find("refusing to run the database as root"), std::string::npos);
+    EXPECT_FALSE(FileExists(folder.file("data")));
+}
+
+TEST_F(ServerEndToEnd, ADataFolderWithOtherFilesIsLeftAsItIs) {
+    const std::string data = folder.file("data");
+    std::filesystem::create_directory(data);
+    WriteFile(data + "/notes.txt", "keep me");
+    ChildProcess server({{folder.file("ztserver"), folder.file("ztserver.conf")}, {}, {}, folder.file("output"), user});
+    std::optional<int> status = server.waitFor(kPatience);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0);
+    EXPECT_NE(ReadFile(folder.file("output")).find("holds files but no database cluster"), std::string::npos)
+        << ReadFile(folder.file("output"));
+    EXPECT_EQ(ReadFile(data + "/notes.txt"), "keep me");
+    EXPECT_FALSE(FileExists(data + ".new"));
+}
+
+}  // namespace
