@@ -11,5 +11,6 @@ QString DefaultDatabasePath();
 // The connection the machine's settings name; throws zt::db::DatabaseError for a protocol that does
 // not exist here or a TCP/IP server name without an address.
 zt::db::ConnectionParams ConfiguredConnection();
-// Opens that database and creates the missing tables; throws zt::db::DatabaseError.
+// Opens that database, creates the missing tables and makes it the default database of table components
+// that name none; throws zt::db::DatabaseError.
 void OpenClientDatabase(zt::db::TDatabase &database);

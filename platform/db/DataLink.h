@@ -57,6 +57,7 @@ private:
     QString fieldName_;
     bool modified_ = false;
     bool editing_ = false;
+    bool active_ = false;
 };
 
 }  // namespace zt::db

@@ -47,7 +47,10 @@ private:
     TTable *table_ = nullptr;
     bool autoEdit_ = true;
     bool enabled_ = true;
+    DataSetState state_ = DataSetState::Inactive;  // the last state told to links and OnStateChange
     std::vector<TDataLink *> links_;
+
+    void updateState();
 };
 
 }  // namespace zt::db

@@ -40,6 +40,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace zt::db {
 
 class TDatabase;
@@ -139,7 +141,7 @@ public:
     bool ControlsDisabled() const { return disableCount_ > 0; }
 
     // Rows shown, for grids: count, current place (0-based, -1 when none), values of any row.
-    int ShownRecordCount() const { return static_cast<int>(shown_.size()); }
+    int ShownRecordCount() const;
     int CurrentShownIndex() const;
     void MoveToShown(int index);
     QVariant ValueAt(int shownIndex, const TField &field) const;
@@ -148,6 +150,8 @@ public:
     // For fields, data sources and links.
     QVariant fieldValue(const TField &field) const;
     void setFieldValue(const TField &field, const QVariant &value);
+    // The result field of the first row read whose key fields hold the values (null when none).
+    QVariant lookupValue(const QStringList &keyFields, const QVariantList &values, const QString &resultField) const;
     void addDataSource(TDataSource *source);
     void removeDataSource(TDataSource *source);
     void databaseClosing();
@@ -165,7 +169,27 @@ private:
     DataSetState state_ = DataSetState::Inactive;
     bool eof_ = true, bof_ = true, modified_ = false;
     int disableCount_ = 0;
-    std::vector<int> shown_;  // indexes into the rows read, in order
+
+    void notify(DataEvent event, TField *field = nullptr);
+    void checkActive() const;
+    void checkCanModify() const;
+    void checkBrowseMode();
+    void fetch();
+    void filterAndCalc();
+    void calculate(Row &row);
+    void computeLookups(Row &row, const TField *changedKey = nullptr, std::vector<TField *> *changed = nullptr);
+    Row *currentRow() const;
+    void moveTo(int index);
+    void placeRow(Row *row);
+    void relocate(std::int64_t id, int fallback);
+    void dropEdit();
+    void masterChanged(bool force);
+    QVariantList masterValues(bool &usable) const;
+    int lowerBound(const QVariantList &keys, const std::vector<int> &keyIndexes) const;
+    std::vector<int> keyFieldIndexes() const;
+    int compareRows(const Row &a, const Row &b, const std::vector<int> &keyIndexes) const;
+    QString selectSql(const QString &where) const;
+    void readRow(Row &row, const QSqlQuery &query) const;
 };
 
 }  // namespace zt::db
