@@ -1,0 +1,24 @@
+#pragma once
+// The office database as the client sees it: the six tables with their columns, sizes and indexes, and
+// the first master record of a new office. CreateClientTables makes whatever is missing, on either backend.
+
+#include "db/Database.h"
+#include "db/FieldType.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <vector>
+
+inline const QString kEmployeeTable = QStringLiteral("employee");
+inline const QString kEmpGroupTable = QStringLiteral("empgroup");
+inline const QString kGroupTable = QStringLiteral("group");
+inline const QString kPhoneTable = QStringLiteral("phone");
+inline const QString kHolidayTable = QStringLiteral("holiday");
+inline const QString kMasterTable = QStringLiteral("master");
+
+// The six tables, in the order they are created.
+const std::vector<zt::db::TableDef> &ClientTableDefs();
+// The master record of a new office: EmpNext and GrpNext 1, the new-employee defaults.
+QVariantMap NewOfficeMasterRecord();
+// Creates the missing tables (the master table with its first record) and tells the database all six.
+void CreateClientTables(zt::db::TDatabase &database);

@@ -1,0 +1,151 @@
+#include "db/Database.h"
+
+#include "db/DatabaseBackend.h"
+#include "db/Table.h"
+
+#include <algorithm>
+
+namespace zt::db {
+
+namespace {
+TDatabase *g_default = nullptr;
+}
+
+ConnectionParams ConnectionFromSettings(const QString &protocol, const QString &serverName,
+                                        const QString &singleUserPath) {
+    ConnectionParams params;
+    if (protocol == QStringLiteral("Single User")) {
+        params.backend = Backend::Sqlite;
+        params.sqlitePath = singleUserPath;
+        return params;
+    }
+    if (protocol == QStringLiteral("NetBIOS") || protocol == QStringLiteral("IPX/SPX"))
+        throw DatabaseError(QStringLiteral("The %1 protocol is not available on this system. Choose "
+                                           "Single User or TCP/IP in the connection settings.")
+                                .arg(protocol),
+                            DatabaseError::Kind::Connection);
+    if (protocol != QStringLiteral("TCP/IP"))
+        throw DatabaseError(QStringLiteral("The database protocol \"%1\" is not known.").arg(protocol),
+                            DatabaseError::Kind::Connection);
+
+    const qsizetype at = serverName.indexOf(QLatin1Char('@'));
+    QString address = at < 0 ? QString() : serverName.mid(at + 1).trimmed();
+    if (address.isEmpty())
+        throw DatabaseError(QStringLiteral("The connection settings name no network address for TCP/IP."),
+                            DatabaseError::Kind::Connection);
+    params.backend = Backend::Postgres;
+    // host, [v6 address], or a socket folder, each with an optional ":port".
+    if (address.startsWith(QLatin1Char('['))) {
+        const qsizetype close = address.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            throw DatabaseError(QStringLiteral("The network address \"%1\" is not valid.").arg(address),
+                                DatabaseError::Kind::Connection);
+        params.host = address.mid(1, close - 1);
+        address = address.mid(close + 1);
+        if (!address.isEmpty() && !address.startsWith(QLatin1Char(':')))
+            throw DatabaseError(QStringLiteral("The network address \"%1\" is not valid.").arg(serverName.mid(at + 1)),
+                                DatabaseError::Kind::Connection);
+        address = address.mid(1);
+    } else {
+        const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
+        bool digits = colon >= 0 && colon + 1 < address.size();
+        for (qsizetype i = colon + 1; digits && i < address.size(); ++i) digits = address.at(i).isDigit();
+        if (digits && address.count(QLatin1Char(':')) == 1) {
+            params.host = address.left(colon);
+            address = address.mid(colon + 1);
+        } else {
+            params.host = address;
+            address.clear();
+        }
+    }
+    if (!address.isEmpty()) {
+        bool ok = false;
+        const int port = address.toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            throw DatabaseError(QStringLiteral("The port \"%1\" is not valid.").arg(address),
+                                DatabaseError::Kind::Connection);
+        params.port = port;
+    }
+    if (params.host.isEmpty())
+        throw DatabaseError(QStringLiteral("The connection settings name no network address for TCP/IP."),
+                            DatabaseError::Kind::Connection);
+    return params;
+}
+
+TDatabase::TDatabase(QObject *parent) : QObject(parent) {}
+
+TDatabase::~TDatabase() {
+    Close();
+    for (TTable *table : std::vector<TTable *>(tables_)) table->databaseClosing();
+    if (g_default == this) g_default = nullptr;
+}
+
+void TDatabase::Open(const ConnectionParams &params) {
+    Close();
+    backend_ = std::make_unique<DatabaseBackend>(params);
+    params_ = params;
+}
+
+void TDatabase::Close() {
+    if (!backend_) return;
+    for (TTable *table : std::vector<TTable *>(tables_))
+        if (table->Active()) table->Close();
+    backend_.reset();
+}
+
+bool TDatabase::Connected() const { return backend_ && backend_->isOpen(); }
+
+bool TDatabase::CheckConnection() { return backend_ && backend_->ping(); }
+
+Backend TDatabase::backend() const { return params_.backend; }
+
+const ConnectionParams &TDatabase::params() const { return params_; }
+
+bool TDatabase::EnsureTable(const TableDef &def, const std::vector<QVariantMap> &firstRows) {
+    DatabaseBackend &sql = backendImpl();
+    QStringList columns;
+    std::vector<FieldType> types;
+    for (const ColumnDef &c : def.columns) {
+        columns << c.name;
+        types.push_back(c.type);
+    }
+    std::vector<QVariantList> rows;
+    for (const QVariantMap &row : firstRows) {
+        QVariantList values;
+        for (const ColumnDef &c : def.columns) values << sql.toStored(c.type, row.value(c.name));
+        for (auto it = row.begin(); it != row.end(); ++it)
+            if (!def.column(it.key()))
+                throw DatabaseError(QStringLiteral("Table %1 has no field %2.").arg(def.name, it.key()));
+        rows.push_back(values);
+    }
+    const bool created = sql.createTable(def, rows, columns);
+    DefineTable(def);
+    return created;
+}
+
+void TDatabase::DefineTable(const TableDef &def) { defs_[def.name.toLower()] = def; }
+
+const TableDef *TDatabase::tableDef(const QString &tableName) const {
+    auto it = defs_.find(tableName.toLower());
+    return it == defs_.end() ? nullptr : &it->second;
+}
+
+bool TDatabase::TableExists(const QString &tableName) { return backendImpl().tableExists(tableName); }
+
+TDatabase *TDatabase::Default() { return g_default; }
+
+void TDatabase::SetDefault(TDatabase *database) { g_default = database; }
+
+DatabaseBackend &TDatabase::backendImpl() {
+    if (!backend_)
+        throw DatabaseError(QStringLiteral("The database is not connected."), DatabaseError::Kind::Connection);
+    return *backend_;
+}
+
+void TDatabase::registerTable(TTable *table) {
+    if (std::find(tables_.begin(), tables_.end(), table) == tables_.end()) tables_.push_back(table);
+}
+
+void TDatabase::unregisterTable(TTable *table) { std::erase(tables_, table); }
+
+}  // namespace zt::db

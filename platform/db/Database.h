@@ -1,0 +1,91 @@
+#pragma once
+// TDatabase: one connection to the office database (the session of the table components).
+//
+//   "Single User"  an SQLite file; the file is held by one program at a time, and record locks are kept
+//                  inside this process (two TDatabase objects of one program on one file share them).
+//   "TCP/IP"       PostgreSQL at the address after "Zentary@" (host or socket folder, optional ":port"),
+//                  database "zentary", credentials by libpq's usual means (user name, ~/.pgpass, service
+//                  file). Record locks are session advisory locks, so they end with the connection.
+//   "NetBIOS", "IPX/SPX" do not exist here: connecting with them fails with a clear message.
+//
+// Every statement binds its values as parameters. Each table carries a hidden row id ("zt_row_id"), the
+// row's identity for locks, refreshes and updates. Date-times are stored as whole milliseconds since
+// 30 December 1899 (a 64-bit integer), so both backends keep them exact and order them alike.
+//
+// Usage:
+//   TDatabase db;
+//   db.Open(ConnectionFromSettings(protocol, serverName, singleUserPath));   // throws DatabaseError
+//   db.EnsureTable(def, {firstRow});                                          // creates when missing
+//   TTable t(&db); t.SetTableName("employee"); ...
+
+#include "db/DatabaseError.h"
+#include "db/FieldType.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace zt::db {
+
+enum class Backend { Sqlite, Postgres };
+
+struct ConnectionParams {
+    Backend backend = Backend::Sqlite;
+    QString sqlitePath;                        // Sqlite: the database file (its folder is created)
+    QString host;                              // Postgres: host name, address or socket folder; empty = libpq default
+    int port = 0;                              // Postgres: 0 = libpq default
+    QString databaseName = QStringLiteral("zentary");
+};
+
+// The connection that the database client configuration names. Throws DatabaseError for "NetBIOS",
+// "IPX/SPX", any other protocol, and a "TCP/IP" server name without an address.
+ConnectionParams ConnectionFromSettings(const QString &protocol, const QString &serverName,
+                                        const QString &singleUserPath);
+
+class TTable;
+class DatabaseBackend;
+
+class TDatabase : public QObject {
+public:
+    explicit TDatabase(QObject *parent = nullptr);
+    ~TDatabase() override;
+
+    // Throws DatabaseError (Kind::Connection) when the server cannot be reached or the file is in use.
+    void Open(const ConnectionParams &params);
+    void Close();  // closes its tables first; releases every lock this connection holds
+    bool Connected() const;
+    // A round trip to the server: false when the connection is gone (never throws).
+    bool CheckConnection();
+    Backend backend() const;
+    const ConnectionParams &params() const;
+
+    // Creates the table and its indexes when the table is missing, inserting firstRows (column name to
+    // value; date-times as TDateTime doubles) with it, in one transaction. Remembers the definition, which
+    // tables use for their indexes. Returns true when the table was created.
+    bool EnsureTable(const TableDef &def, const std::vector<QVariantMap> &firstRows = {});
+    // Only remembers the definition (for a table that exists already).
+    void DefineTable(const TableDef &def);
+    const TableDef *tableDef(const QString &tableName) const;
+    bool TableExists(const QString &tableName);
+
+    // The database of tables that were given none ("[automatic]"); null until set.
+    static TDatabase *Default();
+    static void SetDefault(TDatabase *database);
+
+    // For the table layer.
+    DatabaseBackend &backendImpl();
+    void registerTable(TTable *table);
+    void unregisterTable(TTable *table);
+
+private:
+    std::unique_ptr<DatabaseBackend> backend_;
+    ConnectionParams params_;
+    std::map<QString, TableDef> defs_;
+    std::vector<TTable *> tables_;
+};
+
+}  // namespace zt::db

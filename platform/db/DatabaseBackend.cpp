@@ -1,0 +1,377 @@
+#include "db/DatabaseBackend.h"
+
+#include "datetime/DateTime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace zt::db {
+
+namespace {
+
+// Row locks of this process: (scope, table, row id) -> the table component holding it. The scope is the
+// database file for SQLite (every connection of the program to that file shares it) and the connection
+// for PostgreSQL (the server decides between connections).
+using LockKey = std::tuple<QString, QString, std::int64_t>;
+std::map<LockKey, const void *> &processLocks() {
+    static std::map<LockKey, const void *> locks;
+    return locks;
+}
+
+// SQLite files this process holds against other programs: canonical path -> {descriptor, users}.
+struct HeldFile {
+    int fd = -1;
+    int users = 0;
+};
+std::map<QString, HeldFile> &heldFiles() {
+    static std::map<QString, HeldFile> files;
+    return files;
+}
+
+// flock on the database file itself: SQLite's own locks are fcntl locks, which flock does not touch. The
+// descriptor stays open while any connection of this process uses the file (closing it earlier would drop
+// SQLite's locks).
+QString holdSqliteFile(const QString &path) {
+    QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw DatabaseError(QStringLiteral("Cannot create the folder %1 for the database.").arg(info.absolutePath()),
+                            DatabaseError::Kind::Connection);
+    const QByteArray native = QFile::encodeName(info.absoluteFilePath());
+    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw DatabaseError(QStringLiteral("Cannot open the database file %1: %2.")
+                                .arg(info.absoluteFilePath(), QString::fromLocal8Bit(std::strerror(errno))),
+                            DatabaseError::Kind::Connection);
+    const QString canonical = QFileInfo(info.absoluteFilePath()).canonicalFilePath();
+    auto &files = heldFiles();
+    if (auto it = files.find(canonical); it != files.end()) {
+        ::close(fd);  // safe: no SQLite connection of ours can be without the held descriptor
+        ++it->second.users;
+        return canonical;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            throw DatabaseError(QStringLiteral("The database %1 is in use by another program. The Single User "
+                                               "database can be used by one program at a time.")
+                                    .arg(canonical),
+                                DatabaseError::Kind::Connection);
+        throw DatabaseError(QStringLiteral("Cannot lock the database file %1: %2.")
+                                .arg(canonical, QString::fromLocal8Bit(std::strerror(err))),
+                            DatabaseError::Kind::Connection);
+    }
+    files[canonical] = {fd, 1};
+    return canonical;
+}
+
+void releaseSqliteFile(const QString &canonical) {
+    auto &files = heldFiles();
+    auto it = files.find(canonical);
+    if (it == files.end()) return;
+    if (--it->second.users == 0) {
+        ::close(it->second.fd);
+        files.erase(it);
+    }
+}
+
+// A stable 32-bit key for a table name, the first half of a PostgreSQL advisory lock key.
+std::int32_t tableLockKey(const QString &table) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : table.toLower().toUtf8()) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return static_cast<std::int32_t>(hash);
+}
+
+// Serialises the creation of tables by several clients starting at once.
+constexpr qint64 kSchemaLockKey = 0x5a54534348454d41;  // "ZTSCHEMA"
+
+}  // namespace
+
+DatabaseBackend::DatabaseBackend(const ConnectionParams &params) : params_(params) {
+    static std::atomic<int> counter{0};
+    connectionName_ = QStringLiteral("zt-db-%1").arg(++counter);
+
+    if (params.backend == Backend::Sqlite) {
+        if (params.sqlitePath.isEmpty())
+            throw DatabaseError(QStringLiteral("No database file is named."), DatabaseError::Kind::Connection);
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+            throw DatabaseError(QStringLiteral("The SQLite driver of Qt SQL is not installed."),
+                                DatabaseError::Kind::Connection);
+        sqliteFile_ = holdSqliteFile(params.sqlitePath);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+        db.setDatabaseName(sqliteFile_);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            const QString text = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName_);
+            releaseSqliteFile(sqliteFile_);
+            throw DatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(sqliteFile_, text),
+                                DatabaseError::Kind::Connection);
+        }
+        return;
+    }
+
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw DatabaseError(QStringLiteral("The PostgreSQL driver of Qt SQL is not installed."),
+                            DatabaseError::Kind::Connection);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+    if (!params.host.isEmpty()) db.setHostName(params.host);
+    if (params.port > 0) db.setPort(params.port);
+    db.setDatabaseName(params.databaseName);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open()) {
+        const QString text = db.lastError().databaseText().trimmed();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        const QString where = params.host.isEmpty() ? QStringLiteral("the default server") : params.host;
+        throw DatabaseError(QStringLiteral("Cannot connect to the database server at %1: %2").arg(where, text),
+                            DatabaseError::Kind::Connection);
+    }
+    QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+}
+
+DatabaseBackend::~DatabaseBackend() {
+    auto &locks = processLocks();
+    const QString scope = lockScope();
+    for (auto it = locks.begin(); it != locks.end();) {
+        if (std::get<0>(it->first) == scope && params_.backend == Backend::Postgres)
+            it = locks.erase(it);  // the server drops them with the session
+        else
+            ++it;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+    if (!sqliteFile_.isEmpty()) releaseSqliteFile(sqliteFile_);
+}
+
+bool DatabaseBackend::isOpen() const { return QSqlDatabase::database(connectionName_, false).isOpen(); }
+
+bool DatabaseBackend::ping() {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.isOpen()) return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+}
+
+QString DatabaseBackend::quoted(const QString &identifier) {
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!valid.match(identifier).hasMatch())
+        throw DatabaseError(QStringLiteral("\"%1\" is not a valid table, field or index name.").arg(identifier));
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+QString DatabaseBackend::columnType(const ColumnDef &column) const {
+    const bool pg = params_.backend == Backend::Postgres;
+    switch (column.type) {
+    case FieldType::String:
+        if (pg && column.size > 0) return QStringLiteral("VARCHAR(%1) COLLATE \"C\"").arg(column.size);
+        return pg ? QStringLiteral("TEXT COLLATE \"C\"") : QStringLiteral("TEXT COLLATE BINARY");
+    case FieldType::Memo:
+        return pg ? QStringLiteral("TEXT COLLATE \"C\"") : QStringLiteral("TEXT COLLATE BINARY");
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QStringLiteral("INTEGER");
+    case FieldType::Boolean:
+        return pg ? QStringLiteral("BOOLEAN") : QStringLiteral("INTEGER");
+    case FieldType::DateTime:
+        return QStringLiteral("BIGINT");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString DatabaseBackend::nullsFirst() const {
+    return params_.backend == Backend::Postgres ? QStringLiteral(" NULLS FIRST") : QString();
+}
+
+void DatabaseBackend::fail(const QSqlQuery &query, const QString &table) {
+    const QSqlError error = query.lastError();
+    QString detail = error.databaseText().trimmed();
+    if (detail.isEmpty()) detail = error.text().trimmed();
+    // Inside a failed transaction every statement fails, so the connection can only be tried outside one.
+    if (!inTransaction_ && !ping())
+        throw DatabaseError(QStringLiteral("The connection to the database server was lost (%1).").arg(detail),
+                            DatabaseError::Kind::Connection);
+    throw DatabaseError(QStringLiteral("The database refused a request on table %1: %2").arg(table, detail));
+}
+
+QSqlQuery DatabaseBackend::exec(const QString &sql, const QVariantList &values, const QString &table) {
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    if (values.isEmpty()) {
+        // Nothing to bind (table definitions, which the server does not take as prepared statements).
+        if (!query.exec(sql)) fail(query, table);
+        return query;
+    }
+    if (!query.prepare(sql)) fail(query, table);
+    for (const QVariant &value : values) query.addBindValue(value);
+    if (!query.exec()) fail(query, table);
+    return query;
+}
+
+std::int64_t DatabaseBackend::insert(const QString &table, const QStringList &columns, const QVariantList &values) {
+    QStringList names, marks;
+    for (const QString &c : columns) {
+        names << quoted(c);
+        marks << QStringLiteral("?");
+    }
+    QString sql = columns.isEmpty()
+                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (params_.backend == Backend::Postgres) {
+        sql += QStringLiteral(" RETURNING ") + quoted(kRowIdColumn);
+        QSqlQuery q = exec(sql, values, table);
+        if (!q.next()) fail(q, table);
+        return q.value(0).toLongLong();
+    }
+    QSqlQuery q = exec(sql, values, table);
+    return q.lastInsertId().toLongLong();
+}
+
+bool DatabaseBackend::tableExists(const QString &table) {
+    const QString sql = params_.backend == Backend::Postgres
+                            ? QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                                             "AND tablename = ?")
+                            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    QSqlQuery q = exec(sql, {table}, table);
+    return q.next();
+}
+
+bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVariantList> &rows,
+                                  const QStringList &columns) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction())
+        throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(def.name, db.lastError().text()),
+                            ping() ? DatabaseError::Kind::General : DatabaseError::Kind::Connection);
+    inTransaction_ = true;
+    struct EndTransaction {
+        bool &flag;
+        ~EndTransaction() { flag = false; }
+    } endTransaction{inTransaction_};
+    try {
+        if (params_.backend == Backend::Postgres)
+            exec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {kSchemaLockKey}, def.name);
+        if (tableExists(def.name)) {
+            db.commit();
+            return false;
+        }
+        QStringList cols;
+        cols << quoted(kRowIdColumn) + (params_.backend == Backend::Postgres
+                                            ? QStringLiteral(" BIGSERIAL PRIMARY KEY")
+                                            : QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
+        for (const ColumnDef &c : def.columns) cols << quoted(c.name) + QLatin1Char(' ') + columnType(c);
+        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(def.name), cols.join(QStringLiteral(", "))), {},
+             def.name);
+        for (const IndexDef &index : def.indexes) {
+            QStringList keys;
+            for (const QString &f : index.fields) keys << quoted(f) + nullsFirst();
+            exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(quoted(def.name + QLatin1Char('_') + index.name), quoted(def.name),
+                          keys.join(QStringLiteral(", "))),
+                 {}, def.name);
+        }
+        for (const QVariantList &row : rows) insert(def.name, columns, row);
+        if (!db.commit()) throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(def.name, db.lastError().text()));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    return true;
+}
+
+QString DatabaseBackend::lockScope() const {
+    return params_.backend == Backend::Sqlite ? QStringLiteral("file:") + sqliteFile_
+                                              : QStringLiteral("connection:") + connectionName_;
+}
+
+bool DatabaseBackend::tryLock(const QString &table, std::int64_t rowId, const void *owner) {
+    auto &locks = processLocks();
+    const LockKey key{lockScope(), table.toLower(), rowId};
+    if (auto it = locks.find(key); it != locks.end()) return it->second == owner;
+    if (params_.backend == Backend::Postgres) {
+        if (rowId > std::numeric_limits<std::int32_t>::max())
+            throw DatabaseError(QStringLiteral("Table %1 has more rows than can be locked.").arg(table));
+        QSqlQuery q = exec(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
+                           {tableLockKey(table), static_cast<int>(rowId)}, table);
+        if (!q.next() || !q.value(0).toBool()) return false;
+    }
+    locks[key] = owner;
+    return true;
+}
+
+void DatabaseBackend::unlock(const QString &table, std::int64_t rowId, const void *owner) {
+    auto &locks = processLocks();
+    const LockKey key{lockScope(), table.toLower(), rowId};
+    auto it = locks.find(key);
+    if (it == locks.end() || it->second != owner) return;
+    locks.erase(it);
+    if (params_.backend == Backend::Postgres && isOpen()) {
+        QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+        q.prepare(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))"));
+        q.addBindValue(tableLockKey(table));
+        q.addBindValue(static_cast<int>(rowId));
+        q.exec();  // a lost connection has dropped the lock already
+    }
+}
+
+QVariant DatabaseBackend::toStored(FieldType type, const QVariant &value) const {
+    const bool pg = params_.backend == Backend::Postgres;
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return value.isValid() ? QVariant(value.toString()) : QVariant(QMetaType::fromType<QString>());
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return value.isValid() ? QVariant(value.toInt()) : QVariant(QMetaType::fromType<int>());
+    case FieldType::Boolean:
+        if (pg) return value.isValid() ? QVariant(value.toBool()) : QVariant(QMetaType::fromType<bool>());
+        return value.isValid() ? QVariant(value.toBool() ? 1 : 0) : QVariant(QMetaType::fromType<int>());
+    case FieldType::DateTime:
+        return value.isValid() ? QVariant(static_cast<qlonglong>(zt::datetime::toMsSinceEpoch(value.toDouble())))
+                               : QVariant(QMetaType::fromType<qlonglong>());
+    }
+    return value;
+}
+
+QVariant DatabaseBackend::fromStored(FieldType type, const QVariant &value) const {
+    if (value.isNull()) return {};
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        QString text = value.toString();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return value.toInt();
+    case FieldType::Boolean:
+        return value.toBool();
+    case FieldType::DateTime:
+        return zt::datetime::fromMsSinceEpoch(value.toLongLong());
+    }
+    return value;
+}
+
+}  // namespace zt::db

@@ -1,0 +1,60 @@
+#pragma once
+// The part of the database layer that speaks SQL: one Qt SQL connection, the dialect of its backend,
+// statements with bound values, and record locks. Not for use outside platform/db.
+
+#include "db/Database.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <cstdint>
+
+namespace zt::db {
+
+inline const QString kRowIdColumn = QStringLiteral("zt_row_id");
+
+class DatabaseBackend {
+public:
+    explicit DatabaseBackend(const ConnectionParams &params);
+    ~DatabaseBackend();
+    DatabaseBackend(const DatabaseBackend &) = delete;
+    DatabaseBackend &operator=(const DatabaseBackend &) = delete;
+
+    Backend kind() const { return params_.backend; }
+    bool isOpen() const;
+    bool ping();
+
+    // A checked identifier in double quotes. Names come from code, never from data; anything but letters,
+    // digits and underscores is refused.
+    static QString quoted(const QString &identifier);
+    QString columnType(const ColumnDef &column) const;
+    // " NULLS FIRST" where the backend needs it for ascending orders to put nulls first.
+    QString nullsFirst() const;
+
+    // Runs a statement with its values bound; throws DatabaseError naming the table.
+    QSqlQuery exec(const QString &sql, const QVariantList &values, const QString &table);
+    // Inserts a row and returns its row id.
+    std::int64_t insert(const QString &table, const QStringList &columns, const QVariantList &values);
+    bool tableExists(const QString &table);
+    bool createTable(const TableDef &def, const std::vector<QVariantList> &rows, const QStringList &columns);
+
+    // Record locks: false when another client (or another table of this program) holds the row.
+    bool tryLock(const QString &table, std::int64_t rowId, const void *owner);
+    void unlock(const QString &table, std::int64_t rowId, const void *owner);
+
+    // A value as the backend stores it (date-times as milliseconds, Booleans as 0/1 in SQLite).
+    QVariant toStored(FieldType type, const QVariant &value) const;
+    QVariant fromStored(FieldType type, const QVariant &value) const;
+
+private:
+    [[noreturn]] void fail(const QSqlQuery &query, const QString &table);
+    QString lockScope() const;
+
+    ConnectionParams params_;
+    QString connectionName_;
+    QString sqliteFile_;  // canonical path of the held file
+    bool inTransaction_ = false;
+};
+
+}  // namespace zt::db

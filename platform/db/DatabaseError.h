@@ -1,0 +1,34 @@
+#pragma once
+// The one exception of the database layer. Every failure (no connection, a locked record, a required
+// field left empty, a statement the server refused) arrives as this, with a message a user can read.
+
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+namespace zt::db {
+
+class DatabaseError : public std::exception {
+public:
+    enum class Kind {
+        General,         // anything else: bad use of a table, a refused statement
+        Connection,      // the server cannot be reached, or the connection was lost
+        RecordLocked,    // another client holds the record
+        RequiredField,   // a required field has no value at Post
+        NotEditing,      // a field was written outside edit or insert state
+    };
+
+    explicit DatabaseError(const QString &message, Kind kind = Kind::General);
+
+    const char *what() const noexcept override { return utf8_.constData(); }
+    const QString &message() const noexcept { return message_; }
+    Kind kind() const noexcept { return kind_; }
+    bool connectionLost() const noexcept { return kind_ == Kind::Connection; }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+    Kind kind_;
+};
+
+}  // namespace zt::db

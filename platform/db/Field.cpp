@@ -1,0 +1,172 @@
+#include "db/Field.h"
+
+#include "datetime/DateFormat.h"
+#include "db/DatabaseError.h"
+#include "db/Table.h"
+
+#include <limits>
+
+namespace zt::db {
+
+namespace {
+
+// The first `size` characters (code points, as the server counts them) of the text.
+QString cutToSize(const QString &text, int size) {
+    if (size <= 0 || text.size() <= size) return text;
+    qsizetype units = 0;
+    for (int chars = 0; chars < size && units < text.size(); ++chars)
+        units += (text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate())
+                     ? 2
+                     : 1;
+    return text.left(units);
+}
+
+bool isTextType(FieldType type) { return type == FieldType::String || type == FieldType::Memo; }
+
+}  // namespace
+
+TField::TField(TTable &table, const QString &name, FieldType type, int size, FieldKind kind, int index)
+    : table_(table), name_(name), type_(type), size_(type == FieldType::String ? size : 0), kind_(kind), index_(index) {}
+
+int TField::DisplayWidth() const {
+    if (width_ >= 0) return width_;
+    return type_ == FieldType::String ? size_ : 10;
+}
+
+bool TField::CanModify() const {
+    return !readOnly_ && kind_ != FieldKind::Calculated && type_ != FieldType::AutoInc && table_.CanModify();
+}
+
+void TField::SetLookup(TTable *lookupDataSet, const QString &keyFields, const QString &lookupKeyFields,
+                       const QString &lookupResultField) {
+    lookupDataSet_ = lookupDataSet;
+    keyFields_ = keyFields;
+    lookupKeyFields_ = lookupKeyFields;
+    lookupResultField_ = lookupResultField;
+}
+
+QVariant TField::Value() const { return table_.fieldValue(*this); }
+void TField::SetValue(const QVariant &value) { table_.setFieldValue(*this, normalize(value)); }
+bool TField::IsNull() const { return !Value().isValid(); }
+void TField::Clear() { table_.setFieldValue(*this, QVariant()); }
+
+QVariant TField::normalize(const QVariant &value) const {
+    if (!value.isValid() || value.isNull()) return {};
+    switch (type_) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QString text = cutToSize(value.toString(), size_);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString().trimmed();
+            if (text.isEmpty()) return {};
+            bool ok = false;
+            const int number = text.toInt(&ok);
+            if (!ok)
+                throw DatabaseError(QStringLiteral("'%1' is not a valid integer value for field '%2'.")
+                                        .arg(value.toString(), DisplayLabel()));
+            return number;
+        }
+        bool ok = false;
+        const qlonglong number = value.toLongLong(&ok);
+        if (!ok || number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max())
+            throw DatabaseError(QStringLiteral("'%1' is not a valid integer value for field '%2'.")
+                                    .arg(value.toString(), DisplayLabel()));
+        return static_cast<int>(number);
+    }
+    case FieldType::Boolean: {
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString().trimmed();
+            if (text.isEmpty()) return {};
+            if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
+            if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
+            throw DatabaseError(QStringLiteral("'%1' is not a valid Boolean value for field '%2'.")
+                                    .arg(text, DisplayLabel()));
+        }
+        return value.toBool();
+    }
+    case FieldType::DateTime: {
+        if (value.typeId() == QMetaType::QDateTime) return zt::datetime::fromQDateTime(value.toDateTime());
+        bool ok = false;
+        const double day = value.toDouble(&ok);
+        if (!ok || value.typeId() == QMetaType::QString)
+            throw DatabaseError(QStringLiteral("'%1' is not a valid date and time for field '%2'.")
+                                    .arg(value.toString(), DisplayLabel()));
+        return day;
+    }
+    }
+    return value;
+}
+
+QString TField::textOf(const QVariant &value) const {
+    if (!value.isValid()) return {};
+    switch (type_) {
+    case FieldType::Boolean:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::DateTime:
+        return zt::datetime::FormatDateTime(QStringLiteral("c"), value.toDouble());
+    default:
+        return value.toString();
+    }
+}
+
+QString TField::AsString() const { return textOf(Value()); }
+void TField::SetAsString(const QString &text) { SetValue(text); }
+
+std::int32_t TField::AsInteger() const {
+    const QVariant value = Value();
+    if (!value.isValid()) return 0;
+    switch (type_) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return value.toInt();
+    case FieldType::Boolean:
+        return value.toBool() ? 1 : 0;
+    case FieldType::String:
+    case FieldType::Memo: {
+        bool ok = false;
+        const int number = value.toString().trimmed().toInt(&ok);
+        if (!ok)
+            throw DatabaseError(QStringLiteral("'%1' is not a valid integer value for field '%2'.")
+                                    .arg(value.toString(), DisplayLabel()));
+        return number;
+    }
+    case FieldType::DateTime:
+        break;
+    }
+    throw DatabaseError(QStringLiteral("Field '%1' cannot be read as an integer.").arg(DisplayLabel()));
+}
+void TField::SetAsInteger(std::int32_t value) { SetValue(value); }
+
+bool TField::AsBoolean() const {
+    const QVariant value = Value();
+    if (!value.isValid()) return false;
+    if (type_ == FieldType::Boolean || type_ == FieldType::Integer || type_ == FieldType::AutoInc)
+        return value.toBool();
+    if (isTextType(type_)) {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
+        if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
+    }
+    throw DatabaseError(QStringLiteral("Field '%1' cannot be read as a Boolean.").arg(DisplayLabel()));
+}
+void TField::SetAsBoolean(bool value) { SetValue(value); }
+
+zt::datetime::TDateTime TField::AsDateTime() const {
+    const QVariant value = Value();
+    if (!value.isValid()) return 0.0;
+    if (type_ != FieldType::DateTime)
+        throw DatabaseError(QStringLiteral("Field '%1' cannot be read as a date and time.").arg(DisplayLabel()));
+    return value.toDouble();
+}
+void TField::SetAsDateTime(zt::datetime::TDateTime value) {
+    if (type_ != FieldType::DateTime)
+        throw DatabaseError(QStringLiteral("Field '%1' cannot be written as a date and time.").arg(DisplayLabel()));
+    SetValue(value);
+}
+
+}  // namespace zt::db

@@ -1,0 +1,908 @@
+#include "db/Table.h"
+
+#include "db/DataLink.h"
+#include "db/DataSource.h"
+#include "db/Database.h"
+#include "db/DatabaseBackend.h"
+#include "db/ValueOrder.h"
+
+#include <QPointer>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace zt::db {
+
+struct TTable::Row {
+    std::int64_t id = 0;  // 0 for a row not posted yet
+    std::vector<QVariant> values;
+};
+
+struct TTable::Impl {
+    QPointer<TDatabase> database;
+    QPointer<TDatabase> openedOn;
+    std::vector<std::unique_ptr<Row>> rows;  // the rows read, in index order
+    std::vector<Row *> shown;                // the rows the filter accepted (and a pending insert)
+    std::unique_ptr<Row> inserting;
+    int cur = -1;
+    std::vector<QVariant> original;  // the row as it was when the edit began
+    std::vector<bool> changed;
+    std::int64_t lockedId = 0;
+    Row *context = nullptr;  // the row being calculated or filtered
+    std::vector<TDataSource *> sources;
+    std::vector<TTable *> lookupSources;
+    TDataLink masterLink;
+    QVariantList lastMasterValues;
+    bool lastMasterUsable = false;
+    DataSetState disableState = DataSetState::Inactive;
+};
+
+namespace {
+
+QStringList splitNames(const QString &names) {
+    QStringList list;
+    for (const QString &part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty()) list << part.trimmed();
+    return list;
+}
+
+// Restores the state (and the row being calculated) however the handler ends.
+template <typename RowPointer>
+struct ContextGuard {
+    DataSetState &state;
+    DataSetState savedState;
+    RowPointer &context;
+    RowPointer savedContext;
+    ~ContextGuard() {
+        state = savedState;
+        context = savedContext;
+    }
+};
+
+}  // namespace
+
+TTable::TTable(QObject *parent) : QObject(parent), d_(std::make_unique<Impl>()) {
+    d_->masterLink.OnActiveChange = [this] { masterChanged(true); };
+    d_->masterLink.OnDataSetChange = [this] { masterChanged(true); };
+    d_->masterLink.OnRecordChange = [this](TField *field) {
+        if (!field || splitNames(masterFields_).contains(field->FieldName(), Qt::CaseInsensitive))
+            masterChanged(false);
+    };
+}
+
+TTable::TTable(TDatabase *database, QObject *parent) : TTable(parent) { d_->database = database; }
+
+TTable::~TTable() {
+    dropEdit();
+    state_ = DataSetState::Inactive;
+    d_->rows.clear();
+    d_->shown.clear();
+    for (TDataSource *source : std::vector<TDataSource *>(d_->sources)) source->tableDestroyed();
+    if (d_->openedOn) d_->openedOn->unregisterTable(this);
+}
+
+// ---- settings
+
+void TTable::SetDatabase(TDatabase *database) {
+    if (Active()) throw DatabaseError(QStringLiteral("Cannot change the database of the open table %1.").arg(tableName_));
+    d_->database = database;
+}
+
+TDatabase *TTable::Database() const { return d_->database ? d_->database.data() : TDatabase::Default(); }
+
+void TTable::SetTableName(const QString &name) {
+    if (Active()) throw DatabaseError(QStringLiteral("Cannot change the name of the open table %1.").arg(tableName_));
+    tableName_ = name;
+}
+
+void TTable::SetIndexName(const QString &name) {
+    if (Active()) checkBrowseMode();
+    const QString oldName = indexName_, oldFields = indexFieldNames_;
+    indexName_ = name;
+    indexFieldNames_.clear();
+    if (!Active()) return;
+    try {
+        keyFieldIndexes();
+    } catch (...) {
+        indexName_ = oldName;
+        indexFieldNames_ = oldFields;
+        throw;
+    }
+    Row *row = currentRow();
+    const std::int64_t id = row ? row->id : 0;
+    fetch();
+    relocate(id, 0);
+    notify(DataEvent::DataSetChange);
+}
+
+void TTable::SetIndexFieldNames(const QString &fieldNames) {
+    if (Active()) checkBrowseMode();
+    const QString oldName = indexName_, oldFields = indexFieldNames_;
+    indexFieldNames_ = fieldNames;
+    indexName_.clear();
+    if (!Active()) return;
+    try {
+        keyFieldIndexes();
+    } catch (...) {
+        indexName_ = oldName;
+        indexFieldNames_ = oldFields;
+        throw;
+    }
+    Row *row = currentRow();
+    const std::int64_t id = row ? row->id : 0;
+    fetch();
+    relocate(id, 0);
+    notify(DataEvent::DataSetChange);
+}
+
+QStringList TTable::IndexFields() const {
+    if (!indexFieldNames_.isEmpty()) return splitNames(indexFieldNames_);
+    if (indexName_.isEmpty()) return {};
+    TDatabase *db = Database();
+    const TableDef *def = db ? db->tableDef(tableName_) : nullptr;
+    const IndexDef *index = def ? def->index(indexName_) : nullptr;
+    if (!index) throw DatabaseError(QStringLiteral("Table %1 has no index \"%2\".").arg(tableName_, indexName_));
+    return index->fields;
+}
+
+bool TTable::CanModify() const { return Active() && !readOnly_; }
+
+void TTable::SetMasterSource(TDataSource *source) {
+    masterSource_ = source;
+    d_->masterLink.SetDataSource(source);
+}
+
+void TTable::SetMasterFields(const QString &fieldNames) {
+    masterFields_ = fieldNames;
+    if (Active()) masterChanged(true);
+}
+
+void TTable::SetFiltered(bool filtered) {
+    if (filtered == filtered_) return;
+    if (Active()) checkBrowseMode();
+    filtered_ = filtered;
+    if (!Active()) return;
+    Row *row = currentRow();
+    const std::int64_t id = row ? row->id : 0;
+    filterAndCalc();
+    relocate(id, 0);
+    notify(DataEvent::DataSetChange);
+}
+
+void TTable::AddLookupSource(TTable *table) {
+    if (table && table != this && std::find(d_->lookupSources.begin(), d_->lookupSources.end(), table) == d_->lookupSources.end())
+        d_->lookupSources.push_back(table);
+}
+
+// ---- fields
+
+TField *TTable::AddField(const QString &name, FieldType type, int size) {
+    if (Active()) throw DatabaseError(QStringLiteral("Cannot add field %1 to the open table %2.").arg(name, tableName_));
+    if (FindField(name)) throw DatabaseError(QStringLiteral("Table %1 has field %2 twice.").arg(tableName_, name));
+    fields_.push_back(std::make_unique<TField>(*this, name, type, size, FieldKind::Data, FieldCount()));
+    return fields_.back().get();
+}
+
+TField *TTable::AddCalcField(const QString &name, FieldType type, int size) {
+    TField *field = AddField(name, type, size);
+    fields_.back() = std::make_unique<TField>(*this, name, type, size, FieldKind::Calculated, field->Index());
+    return fields_.back().get();
+}
+
+TField *TTable::AddLookupField(const QString &name, FieldType type, int size, TTable *lookupDataSet,
+                               const QString &keyFields, const QString &lookupKeyFields,
+                               const QString &lookupResultField) {
+    TField *field = AddField(name, type, size);
+    fields_.back() = std::make_unique<TField>(*this, name, type, size, FieldKind::Lookup, field->Index());
+    fields_.back()->SetLookup(lookupDataSet, keyFields, lookupKeyFields, lookupResultField);
+    AddLookupSource(lookupDataSet);
+    return fields_.back().get();
+}
+
+TField *TTable::Fields(int index) const {
+    if (index < 0 || index >= FieldCount())
+        throw DatabaseError(QStringLiteral("Table %1 has no field number %2.").arg(tableName_).arg(index));
+    return fields_[index].get();
+}
+
+TField *TTable::FindField(const QString &name) const {
+    for (const auto &field : fields_)
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0) return field.get();
+    return nullptr;
+}
+
+TField *TTable::FieldByName(const QString &name) const {
+    if (TField *field = FindField(name)) return field;
+    throw DatabaseError(QStringLiteral("Field '%1' not found in table %2.").arg(name, tableName_));
+}
+
+// ---- reading
+
+std::vector<int> TTable::keyFieldIndexes() const {
+    std::vector<int> indexes;
+    for (const QString &name : IndexFields()) {
+        TField *field = FindField(name);
+        if (!field || field->Kind() != FieldKind::Data)
+            throw DatabaseError(QStringLiteral("The index field %1 of table %2 is not one of its fields.").arg(name, tableName_));
+        indexes.push_back(field->Index());
+    }
+    return indexes;
+}
+
+QString TTable::selectSql(const QString &where) const {
+    QStringList columns{DatabaseBackend::quoted(kRowIdColumn)};
+    for (const auto &field : fields_)
+        if (field->Kind() == FieldKind::Data) columns << DatabaseBackend::quoted(field->FieldName());
+    return QStringLiteral("SELECT %1 FROM %2%3")
+        .arg(columns.join(QStringLiteral(", ")), DatabaseBackend::quoted(tableName_), where);
+}
+
+void TTable::readRow(Row &row, const QSqlQuery &query) const {
+    DatabaseBackend &sql = Database()->backendImpl();
+    row.id = query.value(0).toLongLong();
+    row.values.assign(fields_.size(), QVariant());
+    int column = 1;
+    for (const auto &field : fields_)
+        if (field->Kind() == FieldKind::Data) row.values[field->Index()] = sql.fromStored(field->DataType(), query.value(column++));
+}
+
+QVariantList TTable::masterValues(bool &usable) const {
+    usable = false;
+    QVariantList values;
+    TTable *master = masterSource_ ? masterSource_->DataSet() : nullptr;
+    if (!master || !master->Active() || master->IsEmpty()) return values;
+    for (const QString &name : splitNames(masterFields_)) {
+        const QVariant value = master->FieldByName(name)->Value();
+        if (!value.isValid()) return values;
+        values << value;
+    }
+    usable = true;
+    return values;
+}
+
+void TTable::fetch() {
+    d_->rows.clear();
+    d_->shown.clear();
+    d_->cur = -1;
+    const std::vector<int> keys = keyFieldIndexes();
+    QString where;
+    QVariantList values;
+    const QStringList masterNames = splitNames(masterFields_);
+    DatabaseBackend &sql = Database()->backendImpl();
+    if (masterSource_ && !masterNames.isEmpty()) {
+        bool usable = false;
+        const QVariantList masterKey = masterValues(usable);
+        d_->lastMasterValues = masterKey;
+        d_->lastMasterUsable = usable;
+        if (static_cast<int>(keys.size()) < masterNames.size())
+            throw DatabaseError(QStringLiteral("The index of table %1 has fewer fields than its master link.").arg(tableName_));
+        if (!usable) return;  // no master record: no detail rows
+        QStringList conditions;
+        for (int i = 0; i < masterNames.size(); ++i) {
+            const TField &field = *fields_[keys[i]];
+            conditions << DatabaseBackend::quoted(field.FieldName()) + QStringLiteral(" = ?");
+            values << sql.toStored(field.DataType(), field.normalize(masterKey[i]));
+        }
+        where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    QStringList order;
+    for (int index : keys) order << DatabaseBackend::quoted(fields_[index]->FieldName()) + sql.nullsFirst();
+    order << DatabaseBackend::quoted(kRowIdColumn);
+    QSqlQuery query = sql.exec(selectSql(where) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")), values, tableName_);
+    while (query.next()) {
+        auto row = std::make_unique<Row>();
+        readRow(*row, query);
+        d_->rows.push_back(std::move(row));
+    }
+    filterAndCalc();
+}
+
+void TTable::filterAndCalc() {
+    d_->shown.clear();
+    d_->shown.reserve(d_->rows.size());
+    for (const auto &row : d_->rows) {
+        computeLookups(*row);
+        bool accept = true;
+        if (filtered_ && OnFilterRecord) {
+            ContextGuard guard{state_, state_, d_->context, d_->context};
+            d_->context = row.get();
+            OnFilterRecord(*this, accept);
+        }
+        if (accept) d_->shown.push_back(row.get());
+    }
+    for (Row *row : d_->shown) calculate(*row);
+}
+
+void TTable::calculate(Row &row) {
+    bool hasCalc = false;
+    for (const auto &field : fields_)
+        if (field->Kind() == FieldKind::Calculated) {
+            row.values[field->Index()] = QVariant();
+            hasCalc = true;
+        }
+    if (!hasCalc && !OnCalcFields) return;
+    ContextGuard guard{state_, state_, d_->context, d_->context};
+    state_ = DataSetState::CalcFields;
+    d_->context = &row;
+    if (OnCalcFields) OnCalcFields(*this);
+}
+
+void TTable::computeLookups(Row &row, const TField *changedKey, std::vector<TField *> *changed) {
+    for (const auto &field : fields_) {
+        if (field->Kind() != FieldKind::Lookup) continue;
+        const QStringList keys = splitNames(field->KeyFields());
+        if (changedKey && !keys.contains(changedKey->FieldName(), Qt::CaseInsensitive)) continue;
+        QVariant result;
+        TTable *source = field->LookupDataSet();
+        if (source && source->Active()) {
+            QVariantList values;
+            bool complete = true;
+            for (const QString &key : keys) {
+                const QVariant value = row.values[FieldByName(key)->Index()];
+                complete = complete && value.isValid();
+                values << value;
+            }
+            if (complete) result = field->normalize(source->lookupValue(splitNames(field->LookupKeyFields()), values, field->LookupResultField()));
+        }
+        row.values[field->Index()] = result;
+        if (changed) changed->push_back(field.get());
+    }
+}
+
+QVariant TTable::lookupValue(const QStringList &keyFields, const QVariantList &values, const QString &resultField) const {
+    if (!Active() || keyFields.size() != values.size()) return {};
+    std::vector<const TField *> keys;
+    for (const QString &name : keyFields) keys.push_back(FieldByName(name));
+    const TField *result = FieldByName(resultField);
+    for (const auto &row : d_->rows) {
+        bool match = true;
+        for (size_t i = 0; match && i < keys.size(); ++i)
+            match = compareValues(row->values[keys[i]->Index()], keys[i]->normalize(values[i]), keys[i]->DataType()) == 0;
+        if (match) return row->values[result->Index()];
+    }
+    return {};
+}
+
+// ---- opening
+
+void TTable::checkActive() const {
+    if (!Active()) throw DatabaseError(QStringLiteral("Cannot perform this operation on the closed table %1.").arg(tableName_));
+}
+
+void TTable::checkCanModify() const {
+    checkActive();
+    if (readOnly_) throw DatabaseError(QStringLiteral("Cannot modify the read-only table %1.").arg(tableName_));
+}
+
+void TTable::Open() {
+    if (Active()) return;
+    if (BeforeOpen) BeforeOpen(*this);
+    TDatabase *db = Database();
+    if (!db) throw DatabaseError(QStringLiteral("Table %1 has no database to open.").arg(tableName_), DatabaseError::Kind::Connection);
+    if (fields_.empty()) throw DatabaseError(QStringLiteral("Table %1 has no fields.").arg(tableName_));
+    DatabaseBackend::quoted(tableName_);
+    fetch();
+    if (d_->openedOn != db) {
+        if (d_->openedOn) d_->openedOn->unregisterTable(this);
+        d_->openedOn = db;
+        db->registerTable(this);
+    }
+    state_ = DataSetState::Browse;
+    modified_ = false;
+    d_->cur = d_->shown.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = d_->shown.empty();
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    if (AfterOpen) AfterOpen(*this);
+}
+
+void TTable::Close() {
+    if (!Active()) return;
+    if (BeforeClose) BeforeClose(*this);
+    dropEdit();
+    state_ = DataSetState::Inactive;
+    d_->rows.clear();
+    d_->shown.clear();
+    d_->cur = -1;
+    bof_ = eof_ = true;
+    notify(DataEvent::StateChange);
+}
+
+void TTable::databaseClosing() {
+    dropEdit();
+    if (Active()) {
+        state_ = DataSetState::Inactive;
+        d_->rows.clear();
+        d_->shown.clear();
+        d_->cur = -1;
+        bof_ = eof_ = true;
+        notify(DataEvent::StateChange);
+    }
+    if (d_->openedOn) d_->openedOn->unregisterTable(this);
+    d_->openedOn = nullptr;
+}
+
+// Leaves edit or insert state without events, releasing the lock (closing, destruction).
+void TTable::dropEdit() {
+    if (state_ == DataSetState::Insert) {
+        std::erase(d_->shown, d_->inserting.get());
+        d_->inserting.reset();
+    } else if (state_ == DataSetState::Edit) {
+        if (Row *row = currentRow()) row->values = d_->original;
+    }
+    if (d_->lockedId && d_->openedOn) {
+        try {
+            d_->openedOn->backendImpl().unlock(tableName_, d_->lockedId, this);
+        } catch (const DatabaseError &) {
+            // no connection: the server has dropped the lock with it
+        }
+    }
+    d_->lockedId = 0;
+    if (state_ == DataSetState::Insert || state_ == DataSetState::Edit) state_ = DataSetState::Browse;
+    modified_ = false;
+}
+
+// ---- moving
+
+TTable::Row *TTable::currentRow() const {
+    if (d_->context) return d_->context;
+    if (d_->cur < 0 || d_->cur >= static_cast<int>(d_->shown.size())) return nullptr;
+    return d_->shown[d_->cur];
+}
+
+void TTable::checkBrowseMode() {
+    checkActive();
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    UpdateRecord();
+    if (modified_)
+        Post();
+    else
+        Cancel();
+}
+
+void TTable::moveTo(int index) {
+    d_->cur = index;
+    notify(DataEvent::RecordChange);
+    if (AfterScroll) AfterScroll(*this);
+}
+
+void TTable::First() {
+    checkBrowseMode();
+    bof_ = true;
+    eof_ = d_->shown.empty();
+    moveTo(d_->shown.empty() ? -1 : 0);
+}
+
+void TTable::Last() {
+    checkBrowseMode();
+    eof_ = true;
+    bof_ = d_->shown.empty();
+    moveTo(static_cast<int>(d_->shown.size()) - 1);
+}
+
+void TTable::Next() { MoveBy(1); }
+void TTable::Prior() { MoveBy(-1); }
+
+int TTable::MoveBy(int distance) {
+    checkBrowseMode();
+    const int size = static_cast<int>(d_->shown.size());
+    if (size == 0) {
+        bof_ = eof_ = true;
+        return 0;
+    }
+    const int target = std::clamp(d_->cur + distance, 0, size - 1);
+    const int moved = target - d_->cur;
+    if (distance > 0) {
+        bof_ = false;
+        eof_ = moved < distance;
+    } else if (distance < 0) {
+        eof_ = false;
+        bof_ = moved > distance;
+    }
+    if (moved != 0) moveTo(target);
+    return moved;
+}
+
+bool TTable::IsEmpty() const { return d_->shown.empty(); }
+
+int TTable::RecordCount() const {
+    checkActive();
+    return static_cast<int>(d_->rows.size());
+}
+
+int TTable::RecNo() const { return d_->cur + 1; }
+
+int TTable::ShownRecordCount() const { return static_cast<int>(d_->shown.size()); }
+
+int TTable::CurrentShownIndex() const { return d_->shown.empty() ? -1 : d_->cur; }
+
+void TTable::MoveToShown(int index) {
+    checkBrowseMode();
+    if (index < 0 || index >= static_cast<int>(d_->shown.size())) return;
+    bof_ = eof_ = false;
+    if (index != d_->cur) moveTo(index);
+}
+
+QVariant TTable::ValueAt(int shownIndex, const TField &field) const {
+    if (shownIndex < 0 || shownIndex >= static_cast<int>(d_->shown.size()) || &field.DataSet() != this) return {};
+    return d_->shown[shownIndex]->values[field.Index()];
+}
+
+QString TTable::TextAt(int shownIndex, const TField &field) const { return field.textOf(ValueAt(shownIndex, field)); }
+
+// ---- searching
+
+int TTable::compareRows(const Row &a, const Row &b, const std::vector<int> &keyIndexes) const {
+    for (int index : keyIndexes)
+        if (int c = compareValues(a.values[index], b.values[index], fields_[index]->DataType())) return c;
+    return a.id < b.id ? -1 : (a.id > b.id ? 1 : 0);
+}
+
+int TTable::lowerBound(const QVariantList &keys, const std::vector<int> &keyIndexes) const {
+    auto less = [&](const Row *row) {
+        for (int i = 0; i < keys.size(); ++i) {
+            const int index = keyIndexes[i];
+            if (int c = compareValues(row->values[index], keys[i], fields_[index]->DataType())) return c < 0;
+        }
+        return false;
+    };
+    int lo = 0, hi = static_cast<int>(d_->shown.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (less(d_->shown[mid]))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+static QVariantList normalizedKeys(const QVariantList &values, const std::vector<int> &indexes,
+                                   const std::vector<std::unique_ptr<TField>> &fields, const QString &table) {
+    if (values.isEmpty() || values.size() > static_cast<int>(indexes.size()))
+        throw DatabaseError(QStringLiteral("A key search of table %1 needs between 1 and %2 values.").arg(table).arg(indexes.size()));
+    QVariantList keys;
+    for (int i = 0; i < values.size(); ++i) keys << fields[indexes[i]]->normalize(values[i]);
+    return keys;
+}
+
+bool TTable::FindKey(const QVariantList &keyValues) {
+    checkBrowseMode();
+    const std::vector<int> indexes = keyFieldIndexes();
+    const QVariantList keys = normalizedKeys(keyValues, indexes, fields_, tableName_);
+    const int pos = lowerBound(keys, indexes);
+    if (pos >= static_cast<int>(d_->shown.size())) return false;
+    for (int i = 0; i < keys.size(); ++i)
+        if (compareValues(d_->shown[pos]->values[indexes[i]], keys[i], fields_[indexes[i]]->DataType()) != 0) return false;
+    bof_ = eof_ = false;
+    moveTo(pos);
+    return true;
+}
+
+void TTable::FindNearest(const QVariantList &keyValues) {
+    checkBrowseMode();
+    const std::vector<int> indexes = keyFieldIndexes();
+    const QVariantList keys = normalizedKeys(keyValues, indexes, fields_, tableName_);
+    const int size = static_cast<int>(d_->shown.size());
+    if (size == 0) return;
+    const int pos = lowerBound(keys, indexes);
+    bof_ = false;
+    eof_ = pos >= size;
+    moveTo(std::min(pos, size - 1));
+}
+
+TBookmark TTable::GetBookmark() const {
+    Row *row = currentRow();
+    if (!row || row->id == 0) return std::nullopt;
+    return row->id;
+}
+
+bool TTable::BookmarkValid(const TBookmark &bookmark) const {
+    if (!bookmark) return false;
+    return std::any_of(d_->shown.begin(), d_->shown.end(), [&](const Row *row) { return row->id == *bookmark; });
+}
+
+void TTable::GotoBookmark(const TBookmark &bookmark) {
+    checkBrowseMode();
+    const auto it = std::find_if(d_->shown.begin(), d_->shown.end(), [&](const Row *row) { return bookmark && row->id == *bookmark; });
+    if (it == d_->shown.end()) throw DatabaseError(QStringLiteral("Record not found in table %1.").arg(tableName_));
+    bof_ = eof_ = false;
+    moveTo(static_cast<int>(it - d_->shown.begin()));
+}
+
+// Puts the current row on the row with this id, or on the row at the fallback place when it is gone.
+void TTable::relocate(std::int64_t id, int fallback) {
+    const int size = static_cast<int>(d_->shown.size());
+    int index = -1;
+    for (int i = 0; id != 0 && i < size; ++i)
+        if (d_->shown[i]->id == id) index = i;
+    if (index < 0) index = size == 0 ? -1 : std::clamp(fallback, 0, size - 1);
+    d_->cur = index;
+    bof_ = eof_ = size == 0;
+}
+
+// ---- changing
+
+QVariant TTable::fieldValue(const TField &field) const {
+    if (&field.DataSet() != this || !Active()) return {};
+    Row *row = currentRow();
+    return row ? row->values[field.Index()] : QVariant();
+}
+
+void TTable::setFieldValue(const TField &field, const QVariant &value) {
+    if (&field.DataSet() != this) throw DatabaseError(QStringLiteral("Field %1 belongs to another table.").arg(field.FieldName()));
+    if (state_ == DataSetState::CalcFields) {
+        if (field.Kind() == FieldKind::Data)
+            throw DatabaseError(QStringLiteral("Field '%1' cannot be changed while table %2 calculates.").arg(field.DisplayLabel(), tableName_),
+                                DatabaseError::Kind::NotEditing);
+        d_->context->values[field.Index()] = value;
+        return;
+    }
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        throw DatabaseError(QStringLiteral("Table %1 is not in edit or insert mode: field '%2' cannot be changed.")
+                                .arg(tableName_, field.DisplayLabel()),
+                            DatabaseError::Kind::NotEditing);
+    Row *row = currentRow();
+    row->values[field.Index()] = value;
+    std::vector<TField *> lookups;
+    if (field.Kind() == FieldKind::Data) {
+        d_->changed[field.Index()] = true;
+        modified_ = true;
+        computeLookups(*row, &field, &lookups);
+    }
+    notify(DataEvent::RecordChange, fields_[field.Index()].get());
+    for (TField *lookup : lookups) notify(DataEvent::RecordChange, lookup);
+}
+
+void TTable::Insert() {
+    checkCanModify();
+    checkBrowseMode();
+    if (BeforeInsert) BeforeInsert(*this);
+    auto row = std::make_unique<Row>();
+    row->values.assign(fields_.size(), QVariant());
+    const int at = d_->cur < 0 ? 0 : d_->cur;
+    d_->shown.insert(d_->shown.begin() + at, row.get());
+    d_->cur = at;
+    d_->inserting = std::move(row);
+    bof_ = eof_ = false;
+    d_->changed.assign(fields_.size(), false);
+    // A detail row belongs to the master's record.
+    const QStringList masterNames = splitNames(masterFields_);
+    if (masterSource_ && !masterNames.isEmpty()) {
+        bool usable = false;
+        const QVariantList values = masterValues(usable);
+        const std::vector<int> keys = keyFieldIndexes();
+        for (int i = 0; usable && i < masterNames.size(); ++i) {
+            d_->inserting->values[keys[i]] = fields_[keys[i]]->normalize(values[i]);
+            d_->changed[keys[i]] = true;
+        }
+    }
+    computeLookups(*d_->inserting);
+    state_ = DataSetState::Insert;
+    modified_ = false;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    if (AfterInsert) AfterInsert(*this);
+}
+
+void TTable::Append() {
+    checkCanModify();
+    checkBrowseMode();
+    d_->cur = static_cast<int>(d_->shown.size());  // Insert puts the new row here
+    try {
+        Insert();
+    } catch (...) {
+        d_->cur = d_->shown.empty() ? -1 : static_cast<int>(d_->shown.size()) - 1;
+        throw;
+    }
+}
+
+void TTable::Edit() {
+    checkActive();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+    checkCanModify();
+    if (d_->shown.empty()) {
+        Insert();
+        return;
+    }
+    if (BeforeEdit) BeforeEdit(*this);
+    Row *row = currentRow();
+    DatabaseBackend &sql = d_->openedOn->backendImpl();
+    if (!sql.tryLock(tableName_, row->id, this))
+        throw DatabaseError(QStringLiteral("The record is being edited by another user. Try again later."),
+                            DatabaseError::Kind::RecordLocked);
+    d_->lockedId = row->id;
+    try {
+        QSqlQuery query = sql.exec(selectSql(QStringLiteral(" WHERE ") + DatabaseBackend::quoted(kRowIdColumn) + QStringLiteral(" = ?")),
+                                   {static_cast<qlonglong>(row->id)}, tableName_);
+        if (!query.next()) throw DatabaseError(QStringLiteral("The record was deleted by another user."));
+        std::vector<QVariant> old = row->values;
+        readRow(*row, query);
+        for (const auto &field : fields_)
+            if (field->Kind() == FieldKind::Calculated) row->values[field->Index()] = old[field->Index()];
+    } catch (...) {
+        sql.unlock(tableName_, row->id, this);
+        d_->lockedId = 0;
+        throw;
+    }
+    computeLookups(*row);
+    calculate(*row);
+    d_->original = row->values;
+    d_->changed.assign(fields_.size(), false);
+    state_ = DataSetState::Edit;
+    modified_ = false;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::RecordChange);
+    if (AfterEdit) AfterEdit(*this);
+}
+
+// Moves a posted row to its place in the index order, among the rows read and the rows shown.
+void TTable::placeRow(Row *row) {
+    const std::vector<int> keys = keyFieldIndexes();
+    auto less = [&](const Row *a, const Row *b) { return compareRows(*a, *b, keys) < 0; };
+    auto owned = std::find_if(d_->rows.begin(), d_->rows.end(), [&](const auto &r) { return r.get() == row; });
+    std::unique_ptr<Row> holder;
+    if (owned != d_->rows.end()) {
+        holder = std::move(*owned);
+        d_->rows.erase(owned);
+    } else {
+        holder = std::move(d_->inserting);
+    }
+    auto at = std::upper_bound(d_->rows.begin(), d_->rows.end(), row, [&](const Row *r, const auto &other) { return less(r, other.get()); });
+    d_->rows.insert(at, std::move(holder));
+    std::erase(d_->shown, row);
+    auto shownAt = std::upper_bound(d_->shown.begin(), d_->shown.end(), row, less);
+    d_->cur = static_cast<int>(d_->shown.insert(shownAt, row) - d_->shown.begin());
+}
+
+void TTable::Post() {
+    checkActive();
+    UpdateRecord();
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    if (BeforePost) BeforePost(*this);
+    Row *row = currentRow();
+    for (const auto &field : fields_)
+        if (field->Kind() == FieldKind::Data && field->Required() && !row->values[field->Index()].isValid())
+            throw DatabaseError(QStringLiteral("Field '%1' must have a value.").arg(field->DisplayLabel()),
+                                DatabaseError::Kind::RequiredField);
+    DatabaseBackend &sql = d_->openedOn->backendImpl();
+    QStringList columns;
+    QVariantList values;
+    for (const auto &field : fields_) {
+        if (field->Kind() != FieldKind::Data) continue;
+        if (state_ == DataSetState::Edit && !d_->changed[field->Index()]) continue;
+        columns << field->FieldName();
+        values << sql.toStored(field->DataType(), row->values[field->Index()]);
+    }
+    if (state_ == DataSetState::Insert) {
+        row->id = sql.insert(tableName_, columns, values);
+    } else if (!columns.isEmpty()) {
+        QStringList sets;
+        for (const QString &c : columns) sets << DatabaseBackend::quoted(c) + QStringLiteral(" = ?");
+        values << static_cast<qlonglong>(row->id);
+        sql.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                     .arg(DatabaseBackend::quoted(tableName_), sets.join(QStringLiteral(", ")), DatabaseBackend::quoted(kRowIdColumn)),
+                 values, tableName_);
+    }
+    if (d_->lockedId) sql.unlock(tableName_, d_->lockedId, this);
+    d_->lockedId = 0;
+    placeRow(row);
+    state_ = DataSetState::Browse;
+    modified_ = false;
+    calculate(*row);
+    bof_ = eof_ = false;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    if (AfterPost) AfterPost(*this);
+}
+
+void TTable::Cancel() {
+    checkActive();
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    if (BeforeCancel) BeforeCancel(*this);
+    const bool wasInsert = state_ == DataSetState::Insert;
+    const int place = d_->cur;
+    dropEdit();
+    if (wasInsert) {
+        const int size = static_cast<int>(d_->shown.size());
+        d_->cur = size == 0 ? -1 : std::clamp(place, 0, size - 1);
+        bof_ = eof_ = size == 0;
+    }
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    if (AfterCancel) AfterCancel(*this);
+}
+
+void TTable::Delete() {
+    checkCanModify();
+    if (state_ == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (d_->shown.empty()) throw DatabaseError(QStringLiteral("Cannot delete from table %1: it has no record.").arg(tableName_));
+    if (BeforeDelete) BeforeDelete(*this);
+    Row *row = currentRow();
+    DatabaseBackend &sql = d_->openedOn->backendImpl();
+    const bool heldAlready = d_->lockedId == row->id;
+    if (!heldAlready && !sql.tryLock(tableName_, row->id, this))
+        throw DatabaseError(QStringLiteral("The record is being edited by another user. Try again later."),
+                            DatabaseError::Kind::RecordLocked);
+    try {
+        // A row that another client deleted already is simply gone.
+        sql.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DatabaseBackend::quoted(tableName_), DatabaseBackend::quoted(kRowIdColumn)),
+                 {static_cast<qlonglong>(row->id)}, tableName_);
+    } catch (...) {
+        if (!heldAlready) sql.unlock(tableName_, row->id, this);
+        throw;
+    }
+    sql.unlock(tableName_, row->id, this);
+    d_->lockedId = 0;
+    const bool wasLast = d_->cur == static_cast<int>(d_->shown.size()) - 1;
+    std::erase(d_->shown, row);
+    std::erase_if(d_->rows, [&](const auto &r) { return r.get() == row; });
+    const int size = static_cast<int>(d_->shown.size());
+    d_->cur = size == 0 ? -1 : std::min(d_->cur, size - 1);
+    bof_ = size == 0;
+    eof_ = size == 0 || wasLast;
+    state_ = DataSetState::Browse;
+    modified_ = false;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+    if (AfterDelete) AfterDelete(*this);
+}
+
+void TTable::Refresh() {
+    checkActive();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;  // keep the pending change
+    for (TTable *source : d_->lookupSources)
+        if (source->ReadOnly() && source->Active()) source->Refresh();
+    Row *row = currentRow();
+    const std::int64_t id = row ? row->id : 0;
+    const int place = d_->cur;
+    fetch();
+    relocate(id, place);
+    notify(DataEvent::DataSetChange);
+}
+
+void TTable::UpdateRecord() {
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) notify(DataEvent::UpdateRecord);
+}
+
+void TTable::masterChanged(bool force) {
+    if (!Active() || state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+    bool usable = false;
+    const QVariantList values = masterValues(usable);
+    if (!force && usable == d_->lastMasterUsable && values == d_->lastMasterValues) return;
+    fetch();
+    d_->cur = d_->shown.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = d_->shown.empty();
+    notify(DataEvent::DataSetChange);
+}
+
+// ---- notices
+
+void TTable::DisableControls() {
+    if (disableCount_++ == 0) d_->disableState = state_;
+}
+
+void TTable::EnableControls() {
+    if (disableCount_ == 0) return;
+    if (--disableCount_ > 0) return;
+    if (d_->disableState != state_) notify(DataEvent::StateChange);
+    if (Active()) notify(DataEvent::DataSetChange);
+}
+
+void TTable::notify(DataEvent event, TField *field) {
+    if (disableCount_ > 0) return;
+    for (TDataSource *source : std::vector<TDataSource *>(d_->sources)) source->notify(event, field);
+}
+
+void TTable::addDataSource(TDataSource *source) {
+    if (std::find(d_->sources.begin(), d_->sources.end(), source) == d_->sources.end()) d_->sources.push_back(source);
+}
+
+void TTable::removeDataSource(TDataSource *source) { std::erase(d_->sources, source); }
+
+}  // namespace zt::db

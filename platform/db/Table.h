@@ -1,0 +1,195 @@
+#pragma once
+// TTable: a table component over one stored table, in the shape of the platform's datasets.
+//
+// - Open reads the rows with one query in the order of the current index (IndexName, or the key fields
+//   of IndexFieldNames; neither = the row id order), limited to the master's record when MasterSource and
+//   MasterFields are set (the detail fields are the first key fields of the index). Calculated and lookup
+//   fields are filled for every row fetched, in dsCalcFields state (OnCalcFields), and OnFilterRecord
+//   (when Filtered) decides which rows are shown. A detail table re-reads its rows whenever its master's
+//   current record changes.
+// - States: Inactive, Browse, Edit, Insert, CalcFields; every operation checks the state it needs and
+//   throws DatabaseError otherwise.
+// - Edit takes the row's lock at the server and fails at once (Kind::RecordLocked) when another client
+//   holds it; it then re-reads the row, so the edit starts from what the server holds. Post, Cancel and
+//   Delete release the lock; so does the end of the connection.
+// - Post: data links write their controls' values (UpdateRecord), BeforePost, the required-field check
+//   (Kind::RequiredField, naming the field's display label), the write, AfterPost.
+// - Refresh re-reads the rows and keeps the current row by its id (or the row at the same place when it
+//   was deleted). It is skipped in edit and insert state. Read-only tables added with AddLookupSource (and
+//   the lookup tables of lookup fields) are re-read first, so calculated and lookup fields show what the
+//   server holds at that refresh.
+// - DisableControls/EnableControls are counted: while the count is above 0 no data source is told of any
+//   change; the EnableControls that brings it back to 0 tells them once that the data set changed.
+// - RecordCount counts the rows read (within the master's record), not reduced by the filter.
+// - Bookmarks are row ids; GotoBookmark of a row that is gone throws.
+//
+// Events are plain callbacks; each public operation fires its before and after events around one step.
+
+#include "db/DataSetState.h"
+#include "db/DatabaseError.h"
+#include "db/Field.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSqlQuery;
+
+namespace zt::db {
+
+class TDatabase;
+class TDataSource;
+class TDataLink;
+
+// The row id of a record; empty = no record.
+using TBookmark = std::optional<std::int64_t>;
+
+class TTable : public QObject {
+public:
+    // Without a database, Open uses TDatabase::Default().
+    explicit TTable(QObject *parent = nullptr);
+    explicit TTable(TDatabase *database, QObject *parent = nullptr);
+    ~TTable() override;
+
+    using Event = std::function<void(TTable &)>;
+    Event BeforeOpen, AfterOpen, BeforeClose, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit,
+        BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, AfterScroll,
+        OnCalcFields;
+    std::function<void(TTable &, bool &accept)> OnFilterRecord;
+
+    // Settings
+    void SetDatabase(TDatabase *database);
+    TDatabase *Database() const;
+    void SetTableName(const QString &name);  // only while inactive
+    const QString &TableName() const { return tableName_; }
+    // Changing the index of an open table re-reads it in the new order and keeps the current row.
+    void SetIndexName(const QString &name);
+    const QString &IndexName() const { return indexName_; }
+    void SetIndexFieldNames(const QString &fieldNames);  // "A;B"
+    const QString &IndexFieldNames() const { return indexFieldNames_; }
+    QStringList IndexFields() const;  // key fields of the current order
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool ReadOnly() const { return readOnly_; }
+    bool CanModify() const;  // open and not read-only
+    void SetMasterSource(TDataSource *source);
+    TDataSource *MasterSource() const { return masterSource_; }
+    void SetMasterFields(const QString &fieldNames);  // master's fields, "A;B"
+    const QString &MasterFields() const { return masterFields_; }
+    void SetFiltered(bool filtered);  // re-decides the rows of an open table
+    bool Filtered() const { return filtered_; }
+    void AddLookupSource(TTable *table);
+
+    // Fields, in the order they are added (only while inactive).
+    TField *AddField(const QString &name, FieldType type, int size = 0);
+    TField *AddCalcField(const QString &name, FieldType type, int size = 0);
+    TField *AddLookupField(const QString &name, FieldType type, int size, TTable *lookupDataSet,
+                           const QString &keyFields, const QString &lookupKeyFields,
+                           const QString &lookupResultField);
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField *Fields(int index) const;
+    TField *FindField(const QString &name) const;
+    TField *FieldByName(const QString &name) const;  // throws when there is none
+
+    // Opening
+    void Open();
+    void Close();
+    void SetActive(bool active) { active ? Open() : Close(); }
+    bool Active() const { return state_ != DataSetState::Inactive; }
+    DataSetState State() const { return state_; }
+
+    // Moving (a pending edit or insert is posted first, as the platform does)
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const;
+    int RecordCount() const;
+    int RecNo() const;  // 1-based place of the current row among the rows shown; 0 when none
+
+    // Key searches on the current order; a value list may hold fewer values than there are key fields.
+    bool FindKey(const QVariantList &keyValues);     // exact; does not move when not found
+    void FindNearest(const QVariantList &keyValues);  // first row at or after the values (else the last)
+
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark &bookmark);
+    bool BookmarkValid(const TBookmark &bookmark) const;
+    void FreeBookmark(TBookmark &bookmark) { bookmark.reset(); }
+
+    // Changing
+    void Insert();  // a new row before the current one
+    void Append();  // a new row at the end
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void Refresh();
+    bool Modified() const { return modified_; }
+    void UpdateRecord();  // data links write their controls' values
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // Rows shown, for grids: count, current place (0-based, -1 when none), values of any row.
+    int ShownRecordCount() const;
+    int CurrentShownIndex() const;
+    void MoveToShown(int index);
+    QVariant ValueAt(int shownIndex, const TField &field) const;
+    QString TextAt(int shownIndex, const TField &field) const;
+
+    // For fields, data sources and links.
+    QVariant fieldValue(const TField &field) const;
+    void setFieldValue(const TField &field, const QVariant &value);
+    // The result field of the first row read whose key fields hold the values (null when none).
+    QVariant lookupValue(const QStringList &keyFields, const QVariantList &values, const QString &resultField) const;
+    void addDataSource(TDataSource *source);
+    void removeDataSource(TDataSource *source);
+    void databaseClosing();
+
+private:
+    struct Row;
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+
+    QString tableName_, indexName_, indexFieldNames_, masterFields_;
+    bool readOnly_ = false;
+    bool filtered_ = false;
+    TDataSource *masterSource_ = nullptr;
+    std::vector<std::unique_ptr<TField>> fields_;
+    DataSetState state_ = DataSetState::Inactive;
+    bool eof_ = true, bof_ = true, modified_ = false;
+    int disableCount_ = 0;
+
+    void notify(DataEvent event, TField *field = nullptr);
+    void checkActive() const;
+    void checkCanModify() const;
+    void checkBrowseMode();
+    void fetch();
+    void filterAndCalc();
+    void calculate(Row &row);
+    void computeLookups(Row &row, const TField *changedKey = nullptr, std::vector<TField *> *changed = nullptr);
+    Row *currentRow() const;
+    void moveTo(int index);
+    void placeRow(Row *row);
+    void relocate(std::int64_t id, int fallback);
+    void dropEdit();
+    void masterChanged(bool force);
+    QVariantList masterValues(bool &usable) const;
+    int lowerBound(const QVariantList &keys, const std::vector<int> &keyIndexes) const;
+    std::vector<int> keyFieldIndexes() const;
+    int compareRows(const Row &a, const Row &b, const std::vector<int> &keyIndexes) const;
+    QString selectSql(const QString &where) const;
+    void readRow(Row &row, const QSqlQuery &query) const;
+};
+
+}  // namespace zt::db

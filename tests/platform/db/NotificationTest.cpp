@@ -1,0 +1,302 @@
+// What data sources, data links and detail tables are told, and when: the one ordered stream of changes
+// that data-aware controls and the owner's handlers see.
+
+#include "TableFixture.h"
+
+#include "db/DataLink.h"
+
+#include <gtest/gtest.h>
+
+using namespace dbtest;
+
+TYPED_TEST_SUITE(TableTest, zt::testing::BothBackends, zt::testing::BackendName);
+
+namespace {
+
+const char *stateName(DataSetState s) {
+    switch (s) {
+    case dsInactive: return "Inactive";
+    case dsBrowse: return "Browse";
+    case dsEdit: return "Edit";
+    case dsInsert: return "Insert";
+    case dsCalcFields: return "CalcFields";
+    }
+    return "?";
+}
+
+// Records a data source's notices as "data:*" (record or rows), "data:<field>" and "state:<state>".
+struct SourceLog {
+    QStringList events;
+    explicit SourceLog(TDataSource &ds) {
+        ds.OnDataChange = [this](TDataSource &, TField *f) {
+            events << (f ? QStringLiteral("data:") + f->FieldName() : QStringLiteral("data:*"));
+        };
+        ds.OnStateChange = [this](TDataSource &s) { events << QStringLiteral("state:") + QString::fromLatin1(stateName(s.State())); };
+    }
+    QStringList take() { return std::exchange(events, {}); }
+};
+
+}  // namespace
+
+TYPED_TEST(TableTest, DataSourceTellsRecordFieldAndStateChangesApart) {
+    auto t = this->people(this->a.get());
+    TDataSource ds;
+    ds.SetDataSet(t.get());
+    SourceLog log(ds);
+    t->Open();
+    EXPECT_EQ(log.take(), (QStringList{QStringLiteral("state:Browse"), QStringLiteral("data:*")}));
+    this->appendPerson(*t, QStringLiteral("A"), QString(), 1);
+    this->appendPerson(*t, QStringLiteral("B"), QString(), 2);
+    log.take();
+
+    t->First();
+    EXPECT_EQ(log.take(), QStringList{QStringLiteral("data:*")});
+    t->Edit();
+    t->FieldByName(QStringLiteral("Age"))->SetAsInteger(3);
+    t->Post();
+    EXPECT_EQ(log.take(), (QStringList{QStringLiteral("state:Edit"), QStringLiteral("data:*"), QStringLiteral("data:Age"),
+                                       QStringLiteral("state:Browse"), QStringLiteral("data:*")}));
+    t->Prior();  // already on the first row: nothing moves, nothing is told
+    EXPECT_TRUE(log.take().isEmpty());
+
+    ds.SetEnabled(false);
+    EXPECT_EQ(log.take(), QStringList{QStringLiteral("state:Inactive")});
+    t->Next();
+    EXPECT_TRUE(log.take().isEmpty());
+    ds.SetEnabled(true);
+    EXPECT_EQ(log.take(), QStringList{QStringLiteral("state:Browse")});
+    t->Close();
+    EXPECT_EQ(log.take(), QStringList{QStringLiteral("state:Inactive")});
+}
+
+TYPED_TEST(TableTest, DisabledControlsAreToldOnceWhenTheCountReturnsToZero) {
+    auto t = this->people(this->a.get());
+    TDataSource ds;
+    ds.SetDataSet(t.get());
+    t->Open();
+    for (int i = 1; i <= 3; ++i) this->appendPerson(*t, QStringLiteral("N%1").arg(i), QString(), i);
+    SourceLog log(ds);
+    int scrolls = 0;
+    t->AfterScroll = [&](TTable &) { ++scrolls; };
+
+    t->DisableControls();
+    t->DisableControls();
+    for (t->First(); !t->Eof(); t->Next()) {
+    }
+    t->Edit();
+    t->FieldByName(QStringLiteral("Age"))->SetAsInteger(9);
+    t->Post();
+    t->EnableControls();
+    EXPECT_TRUE(log.take().isEmpty()) << "still disabled once";
+    EXPECT_TRUE(t->ControlsDisabled());
+    t->EnableControls();
+    EXPECT_EQ(log.take(), QStringList{QStringLiteral("data:*")});
+    EXPECT_GT(scrolls, 0) << "the table's own events still run";
+    t->EnableControls();  // one too many: nothing
+    EXPECT_TRUE(log.take().isEmpty());
+
+    // A state left changed while disabled is told at the end, before the data change.
+    t->DisableControls();
+    t->Edit();
+    t->EnableControls();
+    EXPECT_EQ(log.take(), (QStringList{QStringLiteral("state:Edit"), QStringLiteral("data:*")}));
+    t->Cancel();
+}
+
+TYPED_TEST(TableTest, DataLinkEditsAndWritesItsFieldBeforePost) {
+    auto t = this->people(this->a.get());
+    TDataSource ds;
+    ds.SetDataSet(t.get());
+    TDataLink link;
+    int shown = 0, editingChanges = 0;
+    QString controlText;
+    link.OnDataChange = [&] {
+        ++shown;
+        controlText = link.Field() ? link.Field()->AsString() : QString();
+    };
+    link.OnEditingChange = [&] { ++editingChanges; };
+    link.OnUpdateData = [&] { link.Field()->SetAsString(controlText); };
+    link.SetFieldName(QStringLiteral("Name"));
+    link.SetDataSource(&ds);
+    EXPECT_FALSE(link.Active());
+    t->Open();
+    EXPECT_TRUE(link.Active());
+    this->appendPerson(*t, QStringLiteral("Old"), QString(), 1);
+    EXPECT_EQ(controlText, QStringLiteral("Old"));
+
+    shown = 0;
+    t->Edit();
+    t->FieldByName(QStringLiteral("Age"))->SetAsInteger(5);
+    EXPECT_EQ(shown, 1) << "told of the record change at Edit, not of another field's change";
+    t->Cancel();
+
+    ds.SetAutoEdit(false);
+    EXPECT_FALSE(link.Edit()) << "without AutoEdit typing does not start an edit";
+    EXPECT_EQ(t->State(), dsBrowse);
+    ds.SetAutoEdit(true);
+    editingChanges = 0;
+    EXPECT_TRUE(link.Edit());
+    EXPECT_EQ(t->State(), dsEdit);
+    EXPECT_EQ(editingChanges, 1);
+    controlText = QStringLiteral("Typed");
+    link.Modified();
+    t->Post();  // the link writes the control's text first
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Typed"));
+    EXPECT_EQ(editingChanges, 2);
+
+    auto b = this->client();
+    auto tb = this->people(b.get());
+    tb->Open();
+    EXPECT_EQ(tb->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Typed"));
+
+    // An unmodified link writes nothing.
+    link.OnUpdateData = [&] { ADD_FAILURE() << "wrote an untouched control"; };
+    t->Edit();
+    t->Post();
+
+    t->SetReadOnly(true);
+    EXPECT_FALSE(link.CanModify());
+    EXPECT_FALSE(link.Edit());
+}
+
+TYPED_TEST(TableTest, DetailFollowsItsMasterRecord) {
+    auto people = this->people(this->a.get(), QStringLiteral("ById"));
+    people->Open();
+    this->appendPerson(*people, QStringLiteral("One"), QString(), 1);
+    this->appendPerson(*people, QStringLiteral("Two"), QString(), 2);
+    auto pets = this->pets(this->a.get());
+    pets->Open();
+    for (auto [owner, name] : {std::pair{1, "Rex"}, {2, "Tom"}, {1, "Ace"}, {2, "Kit"}, {3, "Stray"}}) {
+        pets->Append();
+        pets->FieldByName(QStringLiteral("Owner"))->SetAsInteger(owner);
+        pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QString::fromLatin1(name));
+        pets->Post();
+    }
+    pets->Close();
+    TDataSource dsPeople;
+    dsPeople.SetDataSet(people.get());
+    pets->SetMasterSource(&dsPeople);
+    pets->SetMasterFields(QStringLiteral("Id"));
+    people->First();
+    pets->Open();
+    auto petNames = [&] {
+        QStringList names;
+        for (int i = 0; i < pets->ShownRecordCount(); ++i) names << pets->TextAt(i, *pets->FieldByName(QStringLiteral("PetName")));
+        return names;
+    };
+    EXPECT_EQ(petNames(), (QStringList{QStringLiteral("Ace"), QStringLiteral("Rex")}));
+    people->Next();
+    EXPECT_EQ(petNames(), (QStringList{QStringLiteral("Kit"), QStringLiteral("Tom")}));
+    EXPECT_EQ(pets->RecordCount(), 2);
+
+    // A new detail row belongs to the master's record before AfterInsert runs.
+    int ownerSeen = 0;
+    pets->AfterInsert = [&](TTable &t) { ownerSeen = t.FieldByName(QStringLiteral("Owner"))->AsInteger(); };
+    pets->Insert();
+    EXPECT_EQ(ownerSeen, 2);
+    pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("Bo"));
+    pets->Post();
+    EXPECT_EQ(petNames(), (QStringList{QStringLiteral("Bo"), QStringLiteral("Kit"), QStringLiteral("Tom")}));
+
+    // While the master's controls are disabled its detail stays put; it catches up once at the end.
+    TDataSource dsPets;
+    dsPets.SetDataSet(pets.get());
+    SourceLog log(dsPets);
+    people->DisableControls();
+    for (people->First(); !people->Eof(); people->Next()) {
+    }
+    people->First();
+    EXPECT_TRUE(log.take().isEmpty());
+    EXPECT_EQ(petNames().size(), 3);
+    people->EnableControls();
+    EXPECT_EQ(petNames(), (QStringList{QStringLiteral("Ace"), QStringLiteral("Rex")}));
+    EXPECT_EQ(log.take(), QStringList{QStringLiteral("data:*")});
+
+    // No master record: no detail rows.
+    people->Close();
+    EXPECT_TRUE(pets->IsEmpty());
+}
+
+TYPED_TEST(TableTest, CalculatedAndLookupFields) {
+    auto owners = this->people(this->a.get(), QStringLiteral("ById"));
+    owners->SetReadOnly(true);
+    auto writer = this->people(this->a.get());
+    writer->Open();
+    this->appendPerson(*writer, QStringLiteral("Ames"), QStringLiteral("Al"), 1);
+    this->appendPerson(*writer, QStringLiteral("Bell"), QStringLiteral("Bo"), 2);
+    owners->Open();
+
+    auto pets = this->pets(this->a.get());
+    TField *ownerName = pets->AddLookupField(QStringLiteral("OwnerName"), FieldType::String, 4, owners.get(),
+                                             QStringLiteral("Owner"), QStringLiteral("Id"), QStringLiteral("Name"));
+    TField *label = pets->AddCalcField(QStringLiteral("Label"), FieldType::String, 30);
+    std::vector<DataSetState> statesSeen;
+    pets->OnCalcFields = [&](TTable &t) {
+        statesSeen.push_back(t.State());
+        // A calculation may search another table; it reads what that table's last refresh read.
+        QString first;
+        if (owners->FindKey({t.FieldByName(QStringLiteral("Owner"))->Value()})) first = owners->FieldByName(QStringLiteral("First"))->AsString();
+        label->SetAsString(t.FieldByName(QStringLiteral("PetName"))->AsString() + QStringLiteral(" of ") + first);
+    };
+    pets->AddLookupSource(owners.get());
+    pets->Open();
+    pets->Append();
+    pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("Rex"));
+    EXPECT_TRUE(ownerName->IsNull());
+    TDataSource ds;
+    ds.SetDataSet(pets.get());
+    SourceLog log(ds);
+    pets->FieldByName(QStringLiteral("Owner"))->SetAsInteger(1);
+    EXPECT_EQ(ownerName->AsString(), QStringLiteral("Ames"));
+    EXPECT_EQ(log.take(), (QStringList{QStringLiteral("data:Owner"), QStringLiteral("data:OwnerName")}));
+    pets->Post();
+    EXPECT_EQ(label->AsString(), QStringLiteral("Rex of Al"));
+    pets->Append();
+    pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("Tom"));
+    pets->FieldByName(QStringLiteral("Owner"))->SetAsInteger(2);
+    pets->Post();
+
+    statesSeen.clear();
+    pets->Refresh();
+    EXPECT_EQ(statesSeen, (std::vector<DataSetState>{dsCalcFields, dsCalcFields})) << "once per row fetched";
+    EXPECT_EQ(pets->TextAt(1, *label), QStringLiteral("Tom of Bo"));
+    EXPECT_THROW(label->SetAsString(QStringLiteral("x")), DatabaseError) << "browse state";
+    pets->OnCalcFields = [&](TTable &t) { t.FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("x")); };
+    EXPECT_THROW(pets->Refresh(), DatabaseError) << "a calculation writes only calculated fields";
+    EXPECT_EQ(pets->State(), dsBrowse);
+    pets->OnCalcFields = nullptr;
+
+    // Another client renames an owner: the read-only lookup table is re-read with the table that reads it.
+    auto b = this->client();
+    auto tb = this->people(b.get());
+    tb->Open();
+    ASSERT_TRUE(tb->FindKey({QStringLiteral("Ames")}));
+    tb->Edit();
+    tb->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Zorn"));
+    tb->Post();
+    EXPECT_EQ(pets->TextAt(0, *ownerName), QStringLiteral("Ames"));
+    ASSERT_TRUE(owners->FindKey({1}));
+    pets->Refresh();
+    EXPECT_EQ(pets->TextAt(0, *ownerName), QStringLiteral("Zorn"));
+    EXPECT_EQ(owners->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Zorn")) << "the lookup table kept its row";
+}
+
+TYPED_TEST(TableTest, FilterDecidesTheRowsShownButNotTheCount) {
+    auto t = this->people(this->a.get());
+    t->Open();
+    for (int i = 1; i <= 4; ++i) this->appendPerson(*t, QStringLiteral("N%1").arg(i), QString(), i, i * 10);
+    int minimumAge = 30;
+    t->OnFilterRecord = [&](TTable &table, bool &accept) { accept = table.FieldByName(QStringLiteral("Age"))->AsInteger() >= minimumAge; };
+    ASSERT_TRUE(t->FindKey({QStringLiteral("N4")}));
+    t->SetFiltered(true);
+    EXPECT_EQ(this->shownNames(*t), (QStringList{QStringLiteral("N3"), QStringLiteral("N4")}));
+    EXPECT_EQ(this->current(*t), QStringLiteral("N4"));
+    EXPECT_EQ(t->RecordCount(), 4);
+    EXPECT_FALSE(t->FindKey({QStringLiteral("N1")})) << "a hidden row is not found";
+    minimumAge = 40;
+    t->Refresh();
+    EXPECT_EQ(this->shownNames(*t), QStringList{QStringLiteral("N4")});
+    t->SetFiltered(false);
+    EXPECT_EQ(t->ShownRecordCount(), 4);
+    EXPECT_EQ(this->current(*t), QStringLiteral("N4"));
+}
