@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
@@ -78,10 +79,16 @@ void TForm::applyBorder() {
 }
 
 void TForm::SetClientSize(int width, int height) {
+    QSize size(width, height);
+    if (QLayout *l = layout()) {
+        l->activate();
+        size = size.expandedTo(l->totalMinimumSize());
+        if (l->hasHeightForWidth()) size.setHeight(std::max(size.height(), l->totalHeightForWidth(size.width())));
+    }
     if (border_ == TBorderStyle::Dialog) {
-        setFixedSize(width, height);
+        setFixedSize(size);
     } else {
-        resize(width, height);
+        resize(size);
     }
 }
 

@@ -32,7 +32,8 @@ public:
     TBorderStyle BorderStyle() const { return border_; }
     void SetBorderStyle(TBorderStyle border);
     void SetPosition(TPosition position) { position_ = position; }
-    // The size inside the frame; a dialog border keeps it fixed.
+    // The size inside the frame, grown where the form's layout needs more room (the system's font may be
+    // wider than the one the form was designed with); a dialog border keeps it fixed.
     void SetClientSize(int width, int height);
 
     // The control focused when the form is shown.

@@ -1,0 +1,502 @@
+#include "ui/DataControls.h"
+
+#include "ui/Timers.h"
+
+#include "db/DataSource.h"
+#include "db/Field.h"
+#include "db/Table.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace zt::ui {
+
+namespace {
+
+using zt::db::DataSetState;
+
+// Keys that change the text of an edit.
+bool changesText(const QKeyEvent *event) {
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
+        event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+        event->matches(QKeySequence::DeleteEndOfWord) || event->matches(QKeySequence::DeleteStartOfWord)) {
+        return true;
+    }
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) return true;
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+// Keys that leave a drop-down list alone: moving on, the form's buttons, shortcuts.
+bool passesList(const QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape: return true;
+    default: return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0;
+    }
+}
+
+}  // namespace
+
+bool TFieldControl::changeable() const {
+    if (readOnly_ || !link_.CanModify()) return false;
+    if (link_.Editing()) return true;
+    const zt::db::TDataSource *source = link_.DataSource();
+    return source && source->AutoEdit() && source->State() == DataSetState::Browse;
+}
+
+bool TFieldControl::beginChange() {
+    if (readOnly_ || !link_.CanModify()) return false;
+    bool editing = false;
+    // Edit state takes the record's lock: a refusal goes to the exception handler.
+    Guarded(dynamic_cast<QObject *>(this), [&] { editing = link_.Edit(); });
+    return editing;
+}
+
+// ---- TDBEdit
+
+TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent) {
+    link_.OnDataChange = [this] { showField(); };
+    link_.OnStateChange = [this] { updateReadOnly(); };
+    link_.OnUpdateData = [this] {
+        if (zt::db::TField *field = Field()) field->SetAsString(text());
+    };
+    connect(this, &QLineEdit::textEdited, this, [this] { link_.Modified(); });
+    updateReadOnly();
+}
+
+void TDBEdit::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    updateReadOnly();
+}
+
+void TDBEdit::showField() {
+    zt::db::TField *field = Field();
+    const bool sized = field && field->DataType() == zt::db::FieldType::String && field->Size() > 0;
+    // Setting the length sets the text anew, which would drop a selection.
+    const int length = sized ? field->Size() : 32767;
+    if (length != maxLength()) setMaxLength(length);
+    const QString shown = field && link_.Active() ? field->AsString() : QString();
+    if (shown != text()) setText(shown);
+    updateReadOnly();
+}
+
+void TDBEdit::updateReadOnly() { QLineEdit::setReadOnly(!changeable()); }
+
+void TDBEdit::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (link_.IsModified()) link_.Reset();
+        event->ignore();  // the form's cancel button still hears it
+        return;
+    }
+    if (changesText(event) && !beginChange()) {
+        MessageBeep();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent *event) {
+    Guarded(this, [this] { link_.UpdateRecord(); });
+    QLineEdit::focusOutEvent(event);
+}
+
+// ---- TDBMemo
+
+TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent) {
+    link_.OnDataChange = [this] { showField(); };
+    link_.OnStateChange = [this] { updateReadOnly(); };
+    link_.OnUpdateData = [this] {
+        if (zt::db::TField *field = Field()) field->SetAsString(toPlainText());
+    };
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!showing_) link_.Modified();
+    });
+    updateReadOnly();
+}
+
+void TDBMemo::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    updateReadOnly();
+}
+
+void TDBMemo::showField() {
+    zt::db::TField *field = Field();
+    const QString shown = field && link_.Active() ? field->AsString() : QString();
+    if (shown != toPlainText()) {
+        showing_ = true;
+        setPlainText(shown);
+        showing_ = false;
+    }
+    updateReadOnly();
+}
+
+void TDBMemo::updateReadOnly() { QPlainTextEdit::setReadOnly(!changeable()); }
+
+void TDBMemo::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (link_.IsModified()) link_.Reset();
+        event->ignore();
+        return;
+    }
+    const bool typing = changesText(event) || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (typing && !beginChange()) {
+        MessageBeep();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TDBMemo::focusOutEvent(QFocusEvent *event) {
+    Guarded(this, [this] { link_.UpdateRecord(); });
+    QPlainTextEdit::focusOutEvent(event);
+}
+
+// ---- TDBCheckBox
+
+TDBCheckBox::TDBCheckBox(const QString &caption, QWidget *parent) : QCheckBox(caption, parent) {
+    link_.OnDataChange = [this] {
+        zt::db::TField *field = Field();
+        setChecked(field && link_.Active() && field->AsBoolean());
+    };
+    link_.OnUpdateData = [this] {
+        if (zt::db::TField *field = Field()) field->SetAsBoolean(isChecked());
+    };
+}
+
+void TDBCheckBox::nextCheckState() {
+    if (!beginChange()) return;
+    QCheckBox::nextCheckState();
+    link_.Modified();
+    Guarded(this, [this] { link_.UpdateRecord(); });
+}
+
+// ---- TDBComboBox
+
+TDBComboBox::TDBComboBox(QWidget *parent) : QComboBox(parent) {
+    setEditable(false);
+    link_.OnDataChange = [this] { showField(); };
+    connect(this, &QComboBox::activated, this, &TDBComboBox::chosen);
+}
+
+void TDBComboBox::SetItems(const QStringList &items) {
+    showing_ = true;
+    clear();
+    addItems(items);
+    showing_ = false;
+    showField();
+}
+
+QStringList TDBComboBox::Items() const {
+    QStringList items;
+    for (int i = 0; i < count(); ++i) items << itemText(i);
+    return items;
+}
+
+void TDBComboBox::showField() {
+    zt::db::TField *field = Field();
+    showing_ = true;
+    setCurrentIndex(field && link_.Active() ? findText(field->AsString(), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1);
+    showing_ = false;
+}
+
+void TDBComboBox::chosen(int index) {
+    if (showing_) return;
+    if (index < 0 || !beginChange()) {
+        showField();
+        return;
+    }
+    const QString text = itemText(index);
+    if (Guarded(this, [&] { Field()->SetAsString(text); })) Fire(OnChange, this);
+    showField();
+}
+
+void TDBComboBox::showPopup() {
+    if (changeable()) QComboBox::showPopup();
+}
+
+void TDBComboBox::keyPressEvent(QKeyEvent *event) {
+    if (!changeable() && !passesList(event)) return;
+    QComboBox::keyPressEvent(event);
+}
+
+void TDBComboBox::wheelEvent(QWheelEvent *event) {
+    if (!changeable()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+// ---- TDBLookupComboBox
+
+TDBLookupComboBox::TDBLookupComboBox(QWidget *parent) : QComboBox(parent) {
+    setEditable(false);
+    link_.OnDataChange = [this] { showField(); };
+    connect(this, &QComboBox::activated, this, &TDBLookupComboBox::chosen);
+}
+
+void TDBLookupComboBox::fillList() {
+    showing_ = true;
+    clear();
+    keys_.clear();
+    zt::db::TField *field = Field();
+    zt::db::TTable *list = field ? field->LookupDataSet() : nullptr;
+    if (list && list->Active()) {
+        const zt::db::TField *key = list->FindField(field->LookupKeyFields().section(QLatin1Char(';'), 0, 0));
+        const zt::db::TField *result = list->FindField(field->LookupResultField());
+        for (int i = 0; key && result && i < list->ShownRecordCount(); ++i) {
+            addItem(list->TextAt(i, *result));
+            keys_.push_back(list->ValueAt(i, *key));
+        }
+    }
+    showing_ = false;
+}
+
+void TDBLookupComboBox::showField() {
+    fillList();
+    zt::db::TField *field = Field();
+    zt::db::TTable *table = link_.DataSet();
+    const zt::db::TField *key =
+        field && table ? table->FindField(field->KeyFields().section(QLatin1Char(';'), 0, 0)) : nullptr;
+    int index = -1;
+    if (key && link_.Active() && !key->IsNull()) {
+        for (size_t i = 0; i < keys_.size(); ++i) {
+            if (keys_[i] == key->Value()) {
+                index = int(i);
+                break;
+            }
+        }
+    }
+    showing_ = true;
+    setCurrentIndex(index);
+    showing_ = false;
+}
+
+void TDBLookupComboBox::chosen(int index) {
+    if (showing_) return;
+    zt::db::TField *field = Field();
+    zt::db::TTable *table = link_.DataSet();
+    if (index < 0 || size_t(index) >= keys_.size() || !field || !table || !beginChange()) {
+        showField();
+        return;
+    }
+    const QVariant key = keys_[size_t(index)];
+    Guarded(this, [&] { table->FieldByName(field->KeyFields().section(QLatin1Char(';'), 0, 0))->SetValue(key); });
+    showField();
+}
+
+void TDBLookupComboBox::showPopup() {
+    if (!changeable()) return;
+    Fire(OnDropDown, this);
+    showField();
+    QComboBox::showPopup();
+}
+
+void TDBLookupComboBox::keyPressEvent(QKeyEvent *event) {
+    if (!changeable() && !passesList(event)) return;
+    QComboBox::keyPressEvent(event);
+}
+
+void TDBLookupComboBox::wheelEvent(QWheelEvent *event) {
+    if (!changeable()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+// ---- TDBText
+
+TDBText::TDBText(QWidget *parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    link_.OnDataChange = [this] {
+        zt::db::TField *field = Field();
+        setText(field && link_.Active() ? field->AsString() : QString());
+    };
+}
+
+// ---- TDBGrid
+
+int TDBGridModel::rowCount(const QModelIndex &parent) const {
+    const zt::db::TTable *table = grid_->DataSet();
+    return parent.isValid() || !table || !table->Active() ? 0 : table->ShownRecordCount();
+}
+
+int TDBGridModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(grid_->Columns().size());
+}
+
+QVariant TDBGridModel::data(const QModelIndex &index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const zt::db::TTable *table = grid_->DataSet();
+    if (!table || !table->Active()) return {};
+    return table->TextAt(index.row(), *grid_->Columns()[size_t(index.column())]);
+}
+
+QVariant TDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal) {
+        return section < columnCount() ? grid_->Columns()[size_t(section)]->DisplayLabel() : QVariant();
+    }
+    const zt::db::TTable *table = grid_->DataSet();
+    return table && table->Active() && table->CurrentShownIndex() == section ? QStringLiteral("\u25B8") : QString();
+}
+
+TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), model_(std::make_unique<TDBGridModel>(this)) {
+    setModel(model_.get());
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setFixedWidth(14);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TDBGrid::userResized);
+
+    link_.OnActiveChange = [this] { rebuildColumns(); };
+    link_.OnDataSetChange = [this] { model_->reset(); };
+    link_.OnRecordChange = [this](zt::db::TField *field) {
+        if (field) {
+            model_->rowsChanged();
+        } else {
+            showCurrent();
+        }
+    };
+}
+
+TDBGrid::~TDBGrid() { setModel(nullptr); }
+
+int TDBGrid::PixelsForChars(int chars) const { return chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 4; }
+
+int TDBGrid::CharsForPixels(int pixels) const {
+    const int digit = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    return (pixels - 4 + digit / 2) / digit;
+}
+
+void TDBGrid::rebuildColumns() {
+    columns_.clear();
+    if (zt::db::TTable *table = DataSet(); table && table->Active()) {
+        for (int i = 0; i < table->FieldCount(); ++i) {
+            if (table->Fields(i)->Visible()) columns_.push_back(table->Fields(i));
+        }
+    }
+    syncing_ = true;
+    model_->reset();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        setColumnWidth(int(i), std::max(0, PixelsForChars(columns_[i]->DisplayWidth())));
+    }
+    syncing_ = false;
+    showCurrent();
+}
+
+void TDBGrid::showCurrent() {
+    zt::db::TTable *table = DataSet();
+    syncing_ = true;
+    const int row = table && table->Active() ? table->CurrentShownIndex() : -1;
+    if (row >= 0 && row < model_->rowCount()) {
+        const int column = std::max(0, currentIndex().column());
+        selectionModel()->setCurrentIndex(model_->index(row, column),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(model_->index(row, column));
+    } else {
+        selectionModel()->clear();
+    }
+    model_->headerDataChanged(Qt::Vertical, 0, std::max(0, model_->rowCount() - 1));
+    syncing_ = false;
+}
+
+void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    QTableView::currentChanged(current, previous);
+    zt::db::TTable *table = DataSet();
+    if (syncing_ || !current.isValid() || !table || current.row() == table->CurrentShownIndex()) return;
+    const int row = current.row();
+    Guarded(this, [&] { table->MoveToShown(row); });
+    showCurrent();
+}
+
+void TDBGrid::userResized(int column, int, int newSize) {
+    if (syncing_ || column < 0 || size_t(column) >= columns_.size()) return;
+    columns_[size_t(column)]->SetDisplayWidth(CharsForPixels(newSize));
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent *event) {
+    if (OnKeyDown) {
+        int key = event->key();
+        Guarded(this, [&] { OnKeyDown(this, key, event->modifiers()); });
+        if (key == 0) return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::focusInEvent(QFocusEvent *event) {
+    Fire(OnEnter, this);
+    QTableView::focusInEvent(event);
+}
+
+// ---- TUpDown
+
+TUpDown::TUpDown(QWidget *parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (auto [button, arrow, direction] : {std::tuple{up_, Qt::UpArrow, 1}, std::tuple{down_, Qt::DownArrow, -1}}) {
+        button->setArrowType(arrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        layout->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, direction] { step(direction); });
+    }
+    setFixedWidth(17);
+}
+
+void TUpDown::SetAssociate(QLineEdit *edit) {
+    if (associate_) associate_->removeEventFilter(this);
+    associate_ = edit;
+    if (associate_) {
+        associate_->installEventFilter(this);
+        associate_->setText(QString::number(position_));
+    }
+}
+
+void TUpDown::SetRange(int min, int max) {
+    min_ = min;
+    max_ = std::max(min, max);
+    SetPosition(position_);
+}
+
+void TUpDown::SetPosition(int position) {
+    position_ = std::clamp(position, min_, max_);
+    if (associate_) associate_->setText(QString::number(position_));
+}
+
+void TUpDown::step(int direction) {
+    if (!isEnabled()) return;
+    const int before = position_;
+    SetPosition(position_ + direction * increment_);
+    if (position_ != before) Fire(OnClick, this);
+}
+
+bool TUpDown::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == associate_ && event->type() == QEvent::KeyPress && isEnabled()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            step(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zt::ui

@@ -1,0 +1,238 @@
+#pragma once
+// Data-aware controls over the database layer's data links: each shows a field of its data source's
+// current record and writes what the user changes back into it (the table must be in edit or insert
+// state, which the source's AutoEdit may bring about when the user starts typing).
+//
+// The edit-like controls have a read-only switch of their own (SetReadOnly) beside the field's and the
+// table's; with SetTextColor (Controls.h) it gives the grey read-only look. A grid shows the visible
+// fields as columns.
+
+#include "db/DataLink.h"
+#include "ui/Events.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <memory>
+
+namespace zt::db {
+class TDataSource;
+class TField;
+class TTable;
+}  // namespace zt::db
+
+namespace zt::ui {
+
+// Key handler: key is a Qt key code; setting it to 0 swallows the key.
+using TKeyEvent = std::function<void(QObject *sender, int &key, Qt::KeyboardModifiers modifiers)>;
+
+// The part every field control shares: the link, set up with the control's display and write steps.
+class TFieldControl {
+public:
+    void SetDataSource(zt::db::TDataSource *source) { link_.SetDataSource(source); }
+    zt::db::TDataSource *DataSource() const { return link_.DataSource(); }
+    void SetDataField(const QString &name) { link_.SetFieldName(name); }
+    QString DataField() const { return link_.FieldName(); }
+    zt::db::TField *Field() const { return link_.Field(); }
+    bool ReadOnly() const { return readOnly_; }
+
+protected:
+    virtual ~TFieldControl() = default;
+    zt::db::TDataLink link_;
+    bool readOnly_ = false;
+    // True when the user may change the field now (asking for edit state through AutoEdit).
+    bool beginChange();
+    // The field can take a change now, or would through AutoEdit.
+    bool changeable() const;
+};
+
+class TDBEdit : public QLineEdit, public TFieldControl {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget *parent = nullptr);
+    void SetReadOnly(bool readOnly);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void showField();
+    void updateReadOnly();
+};
+
+class TDBMemo : public QPlainTextEdit, public TFieldControl {
+    Q_OBJECT
+public:
+    explicit TDBMemo(QWidget *parent = nullptr);
+    void SetReadOnly(bool readOnly);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void showField();
+    void updateReadOnly();
+    bool showing_ = false;
+};
+
+// A Boolean field; a click that cannot change the field does nothing.
+class TDBCheckBox : public QCheckBox, public TFieldControl {
+    Q_OBJECT
+public:
+    explicit TDBCheckBox(const QString &caption, QWidget *parent = nullptr);
+
+protected:
+    void nextCheckState() override;
+};
+
+// A text field chosen from the items (a drop-down list): an item is selected when the field holds its
+// text exactly, else none. Choosing an item writes its text; OnChange follows every change the user makes.
+class TDBComboBox : public QComboBox, public TFieldControl {
+    Q_OBJECT
+public:
+    explicit TDBComboBox(QWidget *parent = nullptr);
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    void SetItems(const QStringList &items);
+    QStringList Items() const;
+    void showPopup() override;
+
+    TNotifyEvent OnChange;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void showField();
+    void chosen(int index);
+    bool showing_ = false;
+};
+
+// A lookup field: the list holds the lookup table's result values; choosing one writes its key into the
+// record's key field, and the lookup field follows.
+class TDBLookupComboBox : public QComboBox, public TFieldControl {
+    Q_OBJECT
+public:
+    explicit TDBLookupComboBox(QWidget *parent = nullptr);
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    void SetDropDownRows(int rows) { setMaxVisibleItems(rows); }
+    int DropDownRows() const { return maxVisibleItems(); }
+    void showPopup() override;
+
+    TNotifyEvent OnDropDown;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void fillList();
+    void showField();
+    void chosen(int index);
+    std::vector<QVariant> keys_;
+    bool showing_ = false;
+};
+
+// A read-only text of a field.
+class TDBText : public QLabel, public TFieldControl {
+    Q_OBJECT
+public:
+    explicit TDBText(QWidget *parent = nullptr);
+};
+
+class TDBGrid;
+
+class TDBGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDBGridModel(TDBGrid *grid) : grid_(grid) {}
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void reset() {
+        beginResetModel();
+        endResetModel();
+    }
+    void rowsChanged() { Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
+
+private:
+    TDBGrid *grid_;
+};
+
+// The visible fields of a table as columns (title: display label; width: display width in characters,
+// and a column the user resizes gives its field the new width), one row per record shown, the current
+// record selected as a whole row, read-only.
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget *parent = nullptr);
+    ~TDBGrid() override;
+
+    void SetDataSource(zt::db::TDataSource *source) { link_.SetDataSource(source); }
+    zt::db::TDataSource *DataSource() const { return link_.DataSource(); }
+    zt::db::TTable *DataSet() const { return link_.DataSet(); }
+    const std::vector<zt::db::TField *> &Columns() const { return columns_; }
+    // Pixels of a column that is the given number of characters wide, and back.
+    int PixelsForChars(int chars) const;
+    int CharsForPixels(int pixels) const;
+
+    TKeyEvent OnKeyDown;
+    TNotifyEvent OnEnter;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void rebuildColumns();
+    void showCurrent();
+    void userResized(int column, int oldSize, int newSize);
+
+    zt::db::TDataLink link_;
+    std::unique_ptr<TDBGridModel> model_;
+    std::vector<zt::db::TField *> columns_;
+    bool syncing_ = false;
+};
+
+// Up and down arrows that step a number between Min and Max and show it in their associate edit
+// (usually a read-only one).
+class TUpDown : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUpDown(QWidget *parent = nullptr);
+
+    void SetAssociate(QLineEdit *edit);
+    QLineEdit *Associate() const { return associate_; }
+    void SetRange(int min, int max);
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    void SetIncrement(int increment) { increment_ = increment; }
+    int Increment() const { return increment_; }
+    int Position() const { return position_; }
+    void SetPosition(int position);
+
+    // After the user stepped the position.
+    TNotifyEvent OnClick;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void step(int direction);
+
+    QToolButton *up_;
+    QToolButton *down_;
+    QLineEdit *associate_ = nullptr;
+    int min_ = 0, max_ = 100, increment_ = 1, position_ = 0;
+};
+
+}  // namespace zt::ui
