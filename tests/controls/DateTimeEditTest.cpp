@@ -1,0 +1,125 @@
+#include "ControlsTesting.h"
+#include "CalendarPopup.h"
+#include "DateEdit.h"
+#include "TimeEdit.h"
+#include "TimePopup.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QToolButton>
+
+using namespace zt::controls;
+using zt::testing::ControlsTest;
+
+namespace {
+
+using DateTimeEditTest = ControlsTest;
+
+bool PopupShown(TDateTimeEdit *edit) {
+    if (auto *t = dynamic_cast<TTimeEdit *>(edit)) return t->HasPopup() && t->TimePopup()->isVisible();
+    return static_cast<TDateEdit *>(edit)->Calendar()->isVisible();
+}
+
+void HidePopup(TDateTimeEdit *edit) {
+    if (auto *t = dynamic_cast<TTimeEdit *>(edit)) {
+        if (t->HasPopup()) t->TimePopup()->hide();
+    } else {
+        static_cast<TDateEdit *>(edit)->Calendar()->hide();
+    }
+}
+
+}  // namespace
+
+TEST_F(DateTimeEditTest, EveryWayToOpenThePopupWorksOnlyWhileEditable) {
+    struct Way {
+        const char *what;
+        void (*open)(TDateTimeEdit *);
+    } ways[] = {
+        {"Alt+Down", [](TDateTimeEdit *e) { QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier); }},
+        {"the button", [](TDateTimeEdit *e) { QTest::mouseClick(e->DropDownButton(), Qt::LeftButton); }},
+        {"a click on the text", [](TDateTimeEdit *e) { QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(10, 10)); }},
+        {"code", [](TDateTimeEdit *e) { e->DropDown(); }},
+    };
+    for (bool isDate : {false, true}) {
+        for (const Way &way : ways) {
+            for (bool editable : {true, false}) {
+                SCOPED_TRACE(std::string(way.what) + (isDate ? " date" : " time") + (editable ? " editable" : " read-only"));
+                TDateTimeEdit *edit = isDate ? static_cast<TDateTimeEdit *>(MakeEdit<TDateEdit>())
+                                             : static_cast<TDateTimeEdit *>(MakeEdit<TTimeEdit>());
+                edit->SetCanModify(editable);
+                way.open(edit);
+                EXPECT_EQ(PopupShown(edit), editable);
+                if (auto *t = dynamic_cast<TTimeEdit *>(edit)) {
+                    EXPECT_EQ(t->HasPopup(), editable);
+                }
+                HidePopup(edit);
+            }
+        }
+    }
+}
+
+TEST_F(DateTimeEditTest, KeysThatWouldMoveTheCaretAreSwallowed) {
+    auto *edit = MakeEdit<TDateEdit>();
+    edit->setFocus();
+    const int end = int(edit->text().size());
+    ASSERT_GT(end, 0);
+    edit->setCursorPosition(end);
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } swallowed[] = {{Qt::Key_Home, Qt::NoModifier}, {Qt::Key_Home, Qt::ShiftModifier}, {Qt::Key_Left, Qt::ControlModifier},
+                     {Qt::Key_Left, Qt::NoModifier}, {Qt::Key_Up, Qt::NoModifier}, {Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier}};
+    for (const Key &k : swallowed) {
+        QTest::keyClick(edit, k.key, k.mods);
+        EXPECT_EQ(edit->cursorPosition(), end) << k.key;
+        EXPECT_FALSE(edit->hasSelectedText()) << k.key;
+        EXPECT_FALSE(edit->Calendar()->isVisible()) << k.key;
+    }
+    // Other keys reach the edit: select-all works.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit->selectedText(), edit->text());
+}
+
+TEST_F(DateTimeEditTest, AClickOnAReadOnlyEditSelectsItsValue) {
+    auto *edit = MakeEdit<TTimeEdit>();
+    edit->SetCanModify(false);
+    edit->deselect();
+    int clicks = 0;
+    QObject::connect(edit, &TDateTimeEdit::clicked, [&] { ++clicks; });
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    EXPECT_FALSE(edit->HasPopup());
+}
+
+TEST_F(DateTimeEditTest, TheButtonFillsTheRightEdgeAndTheTextStopsShortOfIt) {
+    auto *edit = MakeEdit<TDateEdit>();
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const int bw = edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, edit);
+    for (QSize size : {QSize(160, 24), QSize(90, 30), QSize(240, 20)}) {
+        edit->resize(size);
+        const QRect b = edit->DropDownButton()->geometry();
+        EXPECT_EQ(b.width(), bw);
+        EXPECT_EQ(b.right(), size.width() - frame - 1);
+        EXPECT_EQ(b.top(), frame);
+        EXPECT_EQ(b.height(), size.height() - 2 * frame);
+        EXPECT_EQ(edit->textMargins().right(), bw + 2);
+    }
+    // The text margin that keeps the text off the button widens the edit by the button.
+    EXPECT_GE(edit->sizeHint().width(), QLineEdit().sizeHint().width() + bw);
+}
+
+TEST_F(DateTimeEditTest, ReadOnlyShowsGreyTextAndADisabledButton) {
+    auto *edit = MakeEdit<TDateEdit>();
+    const QPalette app = QApplication::palette(edit);
+    EXPECT_TRUE(edit->CanModify());
+    edit->SetCanModify(false);
+    EXPECT_FALSE(edit->CanModify());
+    EXPECT_FALSE(edit->DropDownButton()->isEnabled());
+    EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Text), app.color(QPalette::Disabled, QPalette::Text));
+    EXPECT_TRUE(edit->isReadOnly());
+    edit->SetCanModify(true);
+    EXPECT_TRUE(edit->DropDownButton()->isEnabled());
+    EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Text), app.color(QPalette::Active, QPalette::Text));
+    EXPECT_TRUE(edit->isReadOnly());
+}

@@ -1,0 +1,82 @@
+// The popups under a real X server: keys typed on the display reach the open popup, and a click outside
+// it, delivered by the server, hides it.
+#include "CalendarPopup.h"
+#include "ControlsTesting.h"
+#include "DateEdit.h"
+#include "TimeEdit.h"
+#include "TimePopup.h"
+
+#include <QProcess>
+#include <QToolButton>
+
+using namespace zt::controls;
+using namespace zt::datetime;
+using zt::testing::ControlsTest;
+
+namespace {
+
+using PopupX11Test = ControlsTest;
+
+void Xdotool(const QStringList &args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+void Type(const QString &keys) {
+    Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys.split(QLatin1Char(' ')));
+}
+
+void ClickAt(QPoint global) {
+    Xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+}
+
+}  // namespace
+
+TEST_F(PopupX11Test, CalendarTakesTheKeysAndAClickOutsideHidesIt) {
+    auto *edit = MakeEdit<TDateEdit>();
+    edit->SetDate(EncodeDate(2026, 8, 12));
+    Form()->activateWindow();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    Type(QStringLiteral("alt+Down"));
+    TqdCalendarPopup *popup = edit->Calendar();
+    QTRY_VERIFY(popup->isVisible());
+    // The popup opens right under the edit.
+    EXPECT_EQ(popup->geometry().topLeft(), edit->mapToGlobal(QPoint(0, edit->height())));
+    Type(QStringLiteral("Right"));
+    QTRY_COMPARE(edit->Date(), EncodeDate(2026, 8, 13));
+    Type(QStringLiteral("Next"));
+    QTRY_COMPARE(edit->Date(), EncodeDate(2026, 9, 13));
+    EXPECT_TRUE(popup->isVisible());
+
+    ClickAt(Form()->mapToGlobal(QPoint(Form()->width() - 5, 5)));
+    QTRY_VERIFY(!popup->isVisible());
+    EXPECT_EQ(edit->Date(), EncodeDate(2026, 9, 13));
+    QTRY_VERIFY(edit->hasFocus());
+
+    // Esc after the next opening gives back the date it opened with.
+    Type(QStringLiteral("alt+Down"));
+    QTRY_VERIFY(popup->isVisible());
+    Type(QStringLiteral("Left Left Escape"));
+    QTRY_VERIFY(!popup->isVisible());
+    EXPECT_EQ(edit->Date(), EncodeDate(2026, 9, 13));
+}
+
+TEST_F(PopupX11Test, TimePopupTakesTheKeysAndClosesWithEnter) {
+    auto *edit = MakeEdit<TTimeEdit>();
+    edit->SetTime(EncodeTime(11, 35));
+    Form()->activateWindow();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QWidget *button = edit->DropDownButton();
+    ClickAt(button->mapToGlobal(button->rect().center()));
+    QTRY_VERIFY(edit->HasPopup() && edit->TimePopup()->isVisible());
+    Type(QStringLiteral("Up Right Down"));
+    QTRY_COMPARE(edit->Time(), EncodeTime(0, 30));
+    Type(QStringLiteral("Return"));
+    QTRY_VERIFY(!edit->TimePopup()->isVisible());
+    EXPECT_EQ(edit->text(), QStringLiteral("12:30 AM"));
+}
