@@ -1,41 +1,31 @@
 #include "ControlEditable.h"
 
+#include "DateTimeEdit.h"
 #include "ui/Controls.h"
+#include "ui/DataControls.h"
 
-#include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QVariant>
-
-namespace {
-bool hasProperty(const QWidget *control, const char *name) {
-    return control->metaObject()->indexOfProperty(name) >= 0;
-}
-// Our data-aware controls keep their own read-only switch beside the one the record's state sets.
-void setReadOnly(QWidget *control, bool readOnly) {
-    if (hasProperty(control, "ReadOnly"))
-        control->setProperty("ReadOnly", readOnly);
-    else if (auto *edit = qobject_cast<QLineEdit *>(control))
-        edit->setReadOnly(readOnly);
-    else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
-        memo->setReadOnly(readOnly);
-    else if (auto *text = qobject_cast<QTextEdit *>(control))
-        text->setReadOnly(readOnly);
-}
-}  // namespace
 
 void SetControlEditable(QWidget *control, bool editable) {
-    if (!control) return;
     // A date or time edit is itself an edit: it must be recognised first.
-    if (hasProperty(control, "CanModify")) {
-        control->setProperty("CanModify", editable);
+    if (auto *dateTime = qobject_cast<zt::controls::TDateTimeEdit *>(control)) {
+        dateTime->SetCanModify(editable);
         return;
     }
-    const bool edit = qobject_cast<QLineEdit *>(control) != nullptr;
-    const bool other = qobject_cast<QComboBox *>(control) || qobject_cast<QPlainTextEdit *>(control) ||
-                       qobject_cast<QTextEdit *>(control);
-    if (!edit && !other) return;
-    setReadOnly(control, !editable || (edit && zt::ui::Tag(control) == 1));
+    // An edit whose tag is 1 is a number changed only through its up-down.
+    const bool readOnly = !editable;
+    const bool numberEdit = zt::ui::Tag(control) == 1;
+    if (auto *e = qobject_cast<zt::ui::TDBEdit *>(control))
+        e->SetReadOnly(readOnly || numberEdit);
+    else if (auto *plain = qobject_cast<QLineEdit *>(control))
+        plain->setReadOnly(readOnly || numberEdit);
+    else if (auto *box = qobject_cast<zt::ui::TDBComboBox *>(control))
+        box->SetReadOnly(readOnly);
+    else if (auto *memo = qobject_cast<zt::ui::TDBMemo *>(control))
+        memo->SetReadOnly(readOnly);
+    else if (auto *lookup = qobject_cast<zt::ui::TDBLookupComboBox *>(control))
+        lookup->SetReadOnly(readOnly);
+    else
+        return;
     zt::ui::SetTextColor(control, editable ? zt::ui::TTextColor::WindowText : zt::ui::TTextColor::GrayText);
 }

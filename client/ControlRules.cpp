@@ -135,13 +135,19 @@ ListControls groupControls() { return dialogControls(FormGroup, "Group", {"DBEdi
 
 }  // namespace
 
-void SetStatusItems(QComboBox *box, const QStringList &items) {
+QStringList StatusItemsAfterEdit(QStringList current, const QStringList &items) {
     // The first six never change; only the end of the list is edited, so the rule can run again freely.
-    for (int i = box->count() - 1; i >= 6; --i)
-        if (!items.mid(6).contains(box->itemText(i))) box->removeItem(i);
-    for (int i = 6; i < items.size(); ++i)
-        if (i >= box->count() || box->itemText(i) != items[i]) box->insertItem(i, items[i]);
-    if (auto *dataAware = qobject_cast<BoardComboBox *>(box)) dataAware->ShowField();
+    for (qsizetype i = current.size() - 1; i >= 6; --i)
+        if (!items.mid(6).contains(current[i])) current.removeAt(i);
+    for (qsizetype i = 6; i < items.size(); ++i)
+        if (i >= current.size() || current[i] != items[i]) current.insert(i, items[i]);
+    return current;
+}
+
+void SetStatusItems(zt::ui::TDBComboBox *box, const QStringList &items) {
+    const QStringList now = box->Items();
+    const QStringList next = StatusItemsAfterEdit(now, items);
+    if (next != now) box->SetItems(next);
 }
 
 void UpdateMainControls(bool editing) {

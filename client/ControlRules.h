@@ -5,6 +5,7 @@
 // the data module's data-source events and when a list dialog opens.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 // Written only by UpdateMainControls; read by the list rules.
@@ -25,5 +26,8 @@ void UpdateGroupRowButtons();
 void UpdateGroupButtons();
 
 // The record panel's status list brought to these items by changes at its end only.
-class QComboBox;
-void SetStatusItems(QComboBox *box, const QStringList &items);
+QStringList StatusItemsAfterEdit(QStringList current, const QStringList &items);
+namespace zt::ui {
+class TDBComboBox;
+}
+void SetStatusItems(zt::ui::TDBComboBox *box, const QStringList &items);

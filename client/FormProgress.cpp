@@ -1,6 +1,6 @@
 #include "FormProgress.h"
 
-#include "ProductTexts.h"
+#include "ProductInfo.h"
 #include "ui/Controls.h"
 
 #include <QFrame>

@@ -7,10 +7,8 @@
 #include "DataMod.h"
 #include "MessageBoxes.h"
 #include "StatusRules.h"
-#if __has_include("TrayNotifyIcon.h")
-#include "TrayNotifyIcon.h"
-#define ZT_HAS_TRAY 1
-#endif
+#include "ProductInfo.h"
+#include "TrayIcon.h"
 #include "datetime/DateFormat.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
@@ -168,12 +166,13 @@ void TMainForm::createComponents() {
     StatusBar = named(new QStatusBar(this), "StatusBar");
     outer->addWidget(StatusBar);
 
-#ifdef ZT_HAS_TRAY
     TrayNotifyIcon = new TTrayNotifyIcon(this);
     TrayNotifyIcon->setObjectName(QStringLiteral("TrayNotifyIcon"));
     TrayNotifyIcon->SetPopupMenu(PopupMenuTray);
+    TrayNotifyIcon->SetIcon(ProductIcon());
     TrayNotifyIcon->SetIconVisible(true);
-#endif
+    TrayNotifyIcon->Loaded();
+    setWindowIcon(ProductIcon());
 }
 
 void TMainForm::createMenus() {
@@ -286,7 +285,7 @@ QWidget *TMainForm::createLeftPane() {
     LabelView->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     viewLayout->addWidget(LabelView, 1);
     sheetLayout->addWidget(PanelView);
-    DBGridEmp = named(new BoardGrid(sheet), "DBGridEmp");
+    DBGridEmp = named(new zt::ui::TDBGrid(sheet), "DBGridEmp");
     sheetLayout->addWidget(DBGridEmp, 1);
     layout->addWidget(sheet, 1);
     return pane;
@@ -301,8 +300,8 @@ QWidget *TMainForm::createRecordPane() {
     GroupBoxName = named(new QGroupBox(QStringLiteral("&Name"), Panel1), "GroupBoxName");
     auto *names = new QHBoxLayout(GroupBoxName);
     names->setContentsMargins(4, 2, 4, 4);
-    DBEditFirstName = named(new BoardEdit(GroupBoxName), "DBEditFirstName");
-    DBEditLastName = named(new BoardEdit(GroupBoxName), "DBEditLastName");
+    DBEditFirstName = named(new zt::ui::TDBEdit(GroupBoxName), "DBEditFirstName");
+    DBEditLastName = named(new zt::ui::TDBEdit(GroupBoxName), "DBEditLastName");
     names->addWidget(DBEditFirstName);
     names->addWidget(DBEditLastName);
     layout->addWidget(GroupBoxName);
@@ -339,15 +338,15 @@ QWidget *TMainForm::createStatusPage() {
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setVerticalSpacing(3);
-    DBComboBoxStatus = named(new BoardComboBox(page), "DBComboBoxStatus");
-    DBComboBoxStatus->addItems(kStatusNames);
-    DBTextReturn = named(new BoardText(page), "DBTextReturn");
+    DBComboBoxStatus = named(new zt::ui::TDBComboBox(page), "DBComboBoxStatus");
+    DBComboBoxStatus->SetItems(kStatusNames);
+    DBTextReturn = named(new zt::ui::TDBText(page), "DBTextReturn");
     BitBtnCalendar = bitButton("BitBtnCalendar", "...", "Return|Sets Return Date/Time for current Employee record", page);
     BitBtnCalendar->setFixedWidth(28);
-    DBEditRemark = named(new BoardEdit(page), "DBEditRemark");
-    DBTextLastChanged = named(new BoardText(page), "DBTextLastChanged");
+    DBEditRemark = named(new zt::ui::TDBEdit(page), "DBEditRemark");
+    DBTextLastChanged = named(new zt::ui::TDBText(page), "DBTextLastChanged");
     DBTextLastChanged->setWordWrap(true);
-    DBMemo1 = named(new BoardMemo(page), "DBMemo1");
+    DBMemo1 = named(new zt::ui::TDBMemo(page), "DBMemo1");
     auto label = [page](const QString &text, QWidget *buddy) {
         auto *l = new QLabel(text, page);
         l->setBuddy(buddy);
@@ -389,16 +388,16 @@ QWidget *TMainForm::createPhonePage() {
     }
     layout->addLayout(buttons);
     auto *fields = new QGridLayout;
-    DBComboBoxType = named(new BoardComboBox(page), "DBComboBoxType");
-    DBComboBoxType->addItems({"Office", "Pager", "Mobile", "Home"});
+    DBComboBoxType = named(new zt::ui::TDBComboBox(page), "DBComboBoxType");
+    DBComboBoxType->SetItems({"Office", "Pager", "Mobile", "Home"});
     DBComboBoxType->setMaxVisibleItems(4);
-    DBEditNumber = named(new BoardEdit(page), "DBEditNumber");
+    DBEditNumber = named(new zt::ui::TDBEdit(page), "DBEditNumber");
     fields->addWidget(new QLabel(QStringLiteral("Type:"), page), 0, 0);
     fields->addWidget(DBComboBoxType, 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("Number:"), page), 1, 0);
     fields->addWidget(DBEditNumber, 1, 1);
     layout->addLayout(fields);
-    DBGridPhone = named(new BoardGrid(page), "DBGridPhone");
+    DBGridPhone = named(new zt::ui::TDBGrid(page), "DBGridPhone");
     layout->addWidget(DBGridPhone, 1);
     return page;
 }
@@ -408,7 +407,7 @@ QWidget *TMainForm::createEMailPage() {
     page->setProperty("HelpContext", 5);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
-    DBEditEMail = named(new BoardEdit(page), "DBEditEMail");
+    DBEditEMail = named(new zt::ui::TDBEdit(page), "DBEditEMail");
     auto *label = new QLabel(QStringLiteral("&Address:"), page);
     label->setBuddy(DBEditEMail);
     layout->addWidget(label);
@@ -437,9 +436,9 @@ QWidget *TMainForm::createGroupsPage() {
         ++i;
     }
     layout->addLayout(buttons);
-    DBLookupComboBoxGroup = named(new BoardLookupComboBox(page), "DBLookupComboBoxGroup");
+    DBLookupComboBoxGroup = named(new zt::ui::TDBLookupComboBox(page), "DBLookupComboBoxGroup");
     layout->addWidget(DBLookupComboBoxGroup);
-    DBGridEmpGroup = named(new BoardGrid(page), "DBGridEmpGroup");
+    DBGridEmpGroup = named(new zt::ui::TDBGrid(page), "DBGridEmpGroup");
     layout->addWidget(DBGridEmpGroup, 1);
     return page;
 }
@@ -450,13 +449,13 @@ QWidget *TMainForm::createConfigPage() {
     auto *grid = new QGridLayout(page);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setVerticalSpacing(2);
-    DBEditArrivalTime = named(new BoardTimeEdit(page), "DBEditArrivalTime");
-    auto number = [page](QLineEdit *&edit, BoardUpDown *&upDown, const char *editName, const char *upDownName,
+    DBEditArrivalTime = named(new zt::controls::TDBTimeEdit(page), "DBEditArrivalTime");
+    auto number = [page](QLineEdit *&edit, zt::ui::TUpDown *&upDown, const char *editName, const char *upDownName,
                          int min, int max, int step) {
         edit = named(new QLineEdit(page), editName);
         edit->setReadOnly(true);
         edit->setMaximumWidth(40);
-        upDown = named(new BoardUpDown(page), upDownName);
+        upDown = named(new zt::ui::TUpDown(page), upDownName);
         upDown->SetRange(min, max);
         upDown->SetIncrement(step);
         upDown->SetAssociate(edit);
@@ -483,11 +482,11 @@ QWidget *TMainForm::createConfigPage() {
     addRow(QStringLiteral("&Lunch (min):"), EditLunchDuration, UpDownLunchDuration);
     addRow(QStringLiteral("&Break (min):"), EditBreakDuration, UpDownBreakDuration);
     addRow(QStringLiteral("&Idle (min):"), EditIdleTime, UpDownIdleTime);
-    DBCheckBoxMarkIdle = named(new BoardCheckBox(QStringLiteral("Mar&k Idle"), page), "DBCheckBoxMarkIdle");
-    DBCheckBoxPrivileged = named(new BoardCheckBox(QStringLiteral("Privileged"), page), "DBCheckBoxPrivileged");
-    DBCheckBoxAutoDesk = named(new BoardCheckBox(QStringLiteral("A&uto Desk"), page), "DBCheckBoxAutoDesk");
-    DBCheckBoxShowTime = named(new BoardCheckBox(QStringLiteral("Save Changed Time"), page), "DBCheckBoxShowTime");
-    DBCheckBoxStartMin = named(new BoardCheckBox(QStringLiteral("Start Minimi&zed"), page), "DBCheckBoxStartMin");
+    DBCheckBoxMarkIdle = named(new zt::ui::TDBCheckBox(QStringLiteral("Mar&k Idle"), page), "DBCheckBoxMarkIdle");
+    DBCheckBoxPrivileged = named(new zt::ui::TDBCheckBox(QStringLiteral("Privileged"), page), "DBCheckBoxPrivileged");
+    DBCheckBoxAutoDesk = named(new zt::ui::TDBCheckBox(QStringLiteral("A&uto Desk"), page), "DBCheckBoxAutoDesk");
+    DBCheckBoxShowTime = named(new zt::ui::TDBCheckBox(QStringLiteral("Save Changed Time"), page), "DBCheckBoxShowTime");
+    DBCheckBoxStartMin = named(new zt::ui::TDBCheckBox(QStringLiteral("Start Minimi&zed"), page), "DBCheckBoxStartMin");
     for (QWidget *box : {static_cast<QWidget *>(DBCheckBoxMarkIdle), static_cast<QWidget *>(DBCheckBoxPrivileged),
                          static_cast<QWidget *>(DBCheckBoxAutoDesk), static_cast<QWidget *>(DBCheckBoxShowTime),
                          static_cast<QWidget *>(DBCheckBoxStartMin)})
@@ -552,8 +551,8 @@ void TMainForm::bindHandlers() {
     connect(TabControlEmpList, &QTabBar::currentChanged, this, [change, this] { change(TabControlEmpList); });
     connect(EditGoTo, &QLineEdit::textChanged, this, [change, this] { change(EditGoTo); });
     connect(ComboBoxStatus, &QComboBox::currentIndexChanged, this, [change, this] { change(ComboBoxStatus); });
-    connect(DBComboBoxStatus, &QComboBox::currentIndexChanged, this, [change, this] { change(DBComboBoxStatus); });
-    connect(DBComboBoxType, &QComboBox::currentIndexChanged, this, [change, this] { change(DBComboBoxType); });
+    DBComboBoxStatus->OnChange = [this](QObject *sender) { OnChange(sender); };
+    DBComboBoxType->OnChange = [this](QObject *sender) { OnChange(sender); };
     connect(DBEditRemark, &QLineEdit::textEdited, this, [change, this] { change(DBEditRemark); });
 
     connect(TabbedNotebookEmp, &QTabWidget::currentChanged, this, [this](int page) {
@@ -569,14 +568,14 @@ void TMainForm::bindHandlers() {
         TabbedNotebookEmp->setCurrentIndex(notebookPage_);
         revertingPage_ = false;
     });
-    DBLookupComboBoxGroup->OnDropDown = [this] { OnDropDown(DBLookupComboBoxGroup); };
-#ifdef ZT_HAS_TRAY
+    DBLookupComboBoxGroup->OnDropDown = [this](QObject *sender) { OnDropDown(sender); };
+    DBGridEmp->OnEnter = [this](QObject *sender) { OnEnter(sender); };
+    for (zt::ui::TDBGrid *grid : {DBGridEmp, DBGridPhone, DBGridEmpGroup})
+        grid->OnKeyDown = [this](QObject *sender, int &key, Qt::KeyboardModifiers shift) { OnKeyDown(sender, key, shift); };
     TrayNotifyIcon->OnDblClick = [this](QObject *sender) { OnDblClick(sender); };
-#endif
 
     for (QObject *watched : {static_cast<QObject *>(PanelView), static_cast<QObject *>(LabelView),
-                             static_cast<QObject *>(DBGridEmp), static_cast<QObject *>(DBGridPhone),
-                             static_cast<QObject *>(DBGridEmpGroup), static_cast<QObject *>(ComboBoxStatus),
+                             static_cast<QObject *>(ComboBoxStatus),
                              static_cast<QObject *>(DBComboBoxStatus), static_cast<QObject *>(DBComboBoxType),
                              static_cast<QObject *>(TabbedNotebookEmp->tabBar())})
         watched->installEventFilter(this);
@@ -584,26 +583,30 @@ void TMainForm::bindHandlers() {
 
 void TMainForm::bindDataModule() {
     TDataMod &d = *DataMod;
+    auto bind = [](auto *control, zt::db::TDataSource *source, const QString &field) {
+        control->SetDataSource(source);
+        control->SetDataField(field);
+    };
     DBGridEmp->SetDataSource(d.DataSourceEmp);
-    DBEditFirstName->SetDataField(d.DataSourceEmp, QStringLiteral("EmpFirstName"));
-    DBEditLastName->SetDataField(d.DataSourceEmp, QStringLiteral("EmpLastName"));
-    DBComboBoxStatus->SetDataField(d.DataSourceEmp, QStringLiteral("EmpStatus"));
-    DBTextReturn->SetDataField(d.DataSourceEmp, QStringLiteral("CalcReturn"));
-    DBEditRemark->SetDataField(d.DataSourceEmp, QStringLiteral("EmpRemark"));
-    DBTextLastChanged->SetDataField(d.DataSourceEmp, QStringLiteral("LastChanged"));
-    DBMemo1->SetDataField(d.DataSourceEmp, QStringLiteral("EmpNotes"));
-    DBComboBoxType->SetDataField(d.DataSourcePhone, QStringLiteral("PhoneType"));
-    DBEditNumber->SetDataField(d.DataSourcePhone, QStringLiteral("PhoneNum"));
+    bind(DBEditFirstName, d.DataSourceEmp, QStringLiteral("EmpFirstName"));
+    bind(DBEditLastName, d.DataSourceEmp, QStringLiteral("EmpLastName"));
+    bind(DBComboBoxStatus, d.DataSourceEmp, QStringLiteral("EmpStatus"));
+    bind(DBTextReturn, d.DataSourceEmp, QStringLiteral("CalcReturn"));
+    bind(DBEditRemark, d.DataSourceEmp, QStringLiteral("EmpRemark"));
+    bind(DBTextLastChanged, d.DataSourceEmp, QStringLiteral("LastChanged"));
+    bind(DBMemo1, d.DataSourceEmp, QStringLiteral("EmpNotes"));
+    bind(DBComboBoxType, d.DataSourcePhone, QStringLiteral("PhoneType"));
+    bind(DBEditNumber, d.DataSourcePhone, QStringLiteral("PhoneNum"));
     DBGridPhone->SetDataSource(d.DataSourcePhone);
-    DBEditEMail->SetDataField(d.DataSourceEmp, QStringLiteral("EmpEMail"));
-    DBLookupComboBoxGroup->SetLookupField(d.DataSourceEmpGroup, QStringLiteral("GroupName"));
+    bind(DBEditEMail, d.DataSourceEmp, QStringLiteral("EmpEMail"));
+    bind(DBLookupComboBoxGroup, d.DataSourceEmpGroup, QStringLiteral("GroupName"));
     DBGridEmpGroup->SetDataSource(d.DataSourceEmpGroup);
-    DBEditArrivalTime->SetDataField(d.DataSourceEmp, QStringLiteral("EmpArrivalTime"));
-    DBCheckBoxMarkIdle->SetDataField(d.DataSourceEmp, QStringLiteral("EmpMarkIdle"));
-    DBCheckBoxPrivileged->SetDataField(d.DataSourceEmp, QStringLiteral("EmpCanChangeStatus"));
-    DBCheckBoxAutoDesk->SetDataField(d.DataSourceEmp, QStringLiteral("EmpAutoDesk"));
-    DBCheckBoxShowTime->SetDataField(d.DataSourceEmp, QStringLiteral("EmpShowTime"));
-    DBCheckBoxStartMin->SetDataField(d.DataSourceEmp, QStringLiteral("EmpStartMin"));
+    bind(DBEditArrivalTime, d.DataSourceEmp, QStringLiteral("EmpArrivalTime"));
+    bind(DBCheckBoxMarkIdle, d.DataSourceEmp, QStringLiteral("EmpMarkIdle"));
+    bind(DBCheckBoxPrivileged, d.DataSourceEmp, QStringLiteral("EmpCanChangeStatus"));
+    bind(DBCheckBoxAutoDesk, d.DataSourceEmp, QStringLiteral("EmpAutoDesk"));
+    bind(DBCheckBoxShowTime, d.DataSourceEmp, QStringLiteral("EmpShowTime"));
+    bind(DBCheckBoxStartMin, d.DataSourceEmp, QStringLiteral("EmpStartMin"));
 
     d.Hooks.beginUpdating = [this] { ++FUpdating; };
     d.Hooks.endUpdating = [this] { --FUpdating; };
@@ -654,9 +657,7 @@ void TMainForm::UpdateCaption() {
                                         row ? d.TableEmpEmpLastName->AsString() : QString(),
                                         row ? d.TableEmpEmpStatus->AsString() : QString());
     setWindowTitle(caption);
-#ifdef ZT_HAS_TRAY
     TrayNotifyIcon->SetHint(caption);
-#endif
     if (zt::ui::TApplication *app = zt::ui::Application()) app->SetTitle(caption);
 }
 
@@ -765,7 +766,7 @@ void TMainForm::OnChangeNotebook(QObject *, int, bool &allowChange) {
 
 void TMainForm::OnDropDown(QObject *) {
     const int groups = DataMod->TableGroupName->RecordCount();
-    DBLookupComboBoxGroup->setMaxVisibleItems(groups < 5 ? std::max(groups, 1) : 4);
+    DBLookupComboBoxGroup->SetDropDownRows(groups < 5 ? std::max(groups, 1) : 4);
 }
 
 void TMainForm::OnPopup(QObject *) {
@@ -871,14 +872,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
         if (PanelView->isEnabled()) zt::ui::Guarded(watched, [&] { OnClick(watched); });
         return true;
     }
-    if (watched == DBGridEmp && event->type() == QEvent::FocusIn) zt::ui::Guarded(watched, [&] { OnEnter(watched); });
     if (watched == TabbedNotebookEmp->tabBar() && event->type() == QEvent::MouseButtonRelease)
         zt::ui::Guarded(TabbedNotebookEmp, [&] { OnClick(TabbedNotebookEmp); });
-    if (event->type() == QEvent::KeyPress &&
-        (watched == DBGridEmp || watched == DBGridPhone || watched == DBGridEmpGroup)) {
-        int key = static_cast<QKeyEvent *>(event)->key();
-        zt::ui::Guarded(watched, [&] { OnKeyDown(watched, key, static_cast<QKeyEvent *>(event)->modifiers()); });
-    }
     if (event->type() == QEvent::KeyPress &&
         (watched == ComboBoxStatus || watched == DBComboBoxStatus || watched == DBComboBoxType)) {
         const QString text = static_cast<QKeyEvent *>(event)->text();

@@ -3,14 +3,16 @@
 // box; on the right the current employee's record in a notebook; toolbar, status bar, main menu, view
 // menu and the tray icon with its menu. The view (group, presence, sort order) changes only in SetView.
 
-#include "BoardControls.h"
+#include "DBTimeEdit.h"
 #include "datetime/DateTime.h"
 #include "ui/Controls.h"
+#include "ui/DataControls.h"
 #include "ui/Form.h"
 
 #include <QString>
 
 class QAction;
+class QComboBox;
 class QEvent;
 class QFrame;
 class QGroupBox;
@@ -43,32 +45,32 @@ public:
     QTabBar *TabControlEmpList;
     QFrame *PanelView;
     QLabel *LabelView;
-    BoardGrid *DBGridEmp;
+    zt::ui::TDBGrid *DBGridEmp;
     // Record pane
     QFrame *Panel1;
     QGroupBox *GroupBoxName;
-    BoardEdit *DBEditFirstName, *DBEditLastName;
+    zt::ui::TDBEdit *DBEditFirstName, *DBEditLastName;
     zt::ui::TButton *BitBtnEmpPost, *BitBtnEmpCancel;
     QTabWidget *TabbedNotebookEmp;
-    BoardComboBox *DBComboBoxStatus;
-    BoardText *DBTextReturn, *DBTextLastChanged;
+    zt::ui::TDBComboBox *DBComboBoxStatus;
+    zt::ui::TDBText *DBTextReturn, *DBTextLastChanged;
     zt::ui::TButton *BitBtnCalendar;
-    BoardEdit *DBEditRemark;
-    BoardMemo *DBMemo1;
+    zt::ui::TDBEdit *DBEditRemark;
+    zt::ui::TDBMemo *DBMemo1;
     zt::ui::TButton *BitBtnPhoneInsert, *BitBtnPhoneDelete, *BitBtnPhoneEdit, *BitBtnPhoneRefresh,
         *BitBtnPhonePost, *BitBtnPhoneCancel;
-    BoardComboBox *DBComboBoxType;
-    BoardEdit *DBEditNumber;
-    BoardGrid *DBGridPhone;
-    BoardEdit *DBEditEMail;
+    zt::ui::TDBComboBox *DBComboBoxType;
+    zt::ui::TDBEdit *DBEditNumber;
+    zt::ui::TDBGrid *DBGridPhone;
+    zt::ui::TDBEdit *DBEditEMail;
     zt::ui::TButton *BitBtnEmpGroupInsert, *BitBtnEmpGroupDelete, *BitBtnEmpGroupRefresh, *BitBtnEmpGroupPost,
         *BitBtnEmpGroupCancel;
-    BoardLookupComboBox *DBLookupComboBoxGroup;
-    BoardGrid *DBGridEmpGroup;
-    BoardTimeEdit *DBEditArrivalTime;
+    zt::ui::TDBLookupComboBox *DBLookupComboBoxGroup;
+    zt::ui::TDBGrid *DBGridEmpGroup;
+    zt::controls::TDBTimeEdit *DBEditArrivalTime;
     QLineEdit *EditLunchDuration, *EditIdleTime, *EditBreakDuration;
-    BoardUpDown *UpDownLunchDuration, *UpDownIdleTime, *UpDownBreakDuration;
-    BoardCheckBox *DBCheckBoxMarkIdle, *DBCheckBoxPrivileged, *DBCheckBoxAutoDesk, *DBCheckBoxShowTime,
+    zt::ui::TUpDown *UpDownLunchDuration, *UpDownIdleTime, *UpDownBreakDuration;
+    zt::ui::TDBCheckBox *DBCheckBoxMarkIdle, *DBCheckBoxPrivileged, *DBCheckBoxAutoDesk, *DBCheckBoxShowTime,
         *DBCheckBoxStartMin;
     zt::ui::TButton *ButtonWorkWeek, *ButtonHotKeys, *ButtonSetPassword;
     QStatusBar *StatusBar;

@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "DataMod.h"
 #include "DatabaseConnection.h"
+#include "FormConnParms.h"
 #include "FormProgress.h"
 #include "MainForm.h"
 #include "MessageBoxes.h"
@@ -28,7 +29,7 @@ StartPath DecideStart(int parameterCount, bool connected, const QString &abortVa
     return abortValue == QStringLiteral("No") ? StartPath::CannotConnect : StartPath::EndSilently;
 }
 
-std::function<void(QObject *owner)> RunStartConnectionSettings = [](QObject *) {};
+std::function<void(QObject *owner)> RunStartConnectionSettings = RunConnectionSettings;
 
 bool ConnectToServer() {
     auto database = std::make_unique<zt::db::TDatabase>();

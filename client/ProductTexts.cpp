@@ -1,3 +1,0 @@
-#include "ProductTexts.h"
-
-QPixmap ProductPicture() { return QPixmap(QStringLiteral(":/zentary/product.png")); }
