@@ -53,6 +53,12 @@ bool ConnectToServer() {
     return false;
 }
 
+void AdvanceSplash(int tablesOpened) {
+    if (!FormProgress) return;
+    FormProgress->ProgressBar->setValue(tablesOpened);
+    FormProgress->ProgressBar->repaint();
+}
+
 int RunClient(int &argc, char **argv, int parameterCount) {
     zt::ui::TApplication app(argc, argv);
     app.SetTitle(kProductName);
@@ -67,11 +73,7 @@ int RunClient(int &argc, char **argv, int parameterCount) {
         FormProgress->show();
         FormProgress->repaint();
         app.processEvents();
-        DataMod = new TDataMod(nullptr, &app, [](int opened) {
-            if (!FormProgress) return;
-            FormProgress->ProgressBar->setValue(opened);
-            FormProgress->ProgressBar->repaint();
-        });
+        DataMod = new TDataMod(nullptr, &app, AdvanceSplash);
         app.Own(DataMod);
         app.SetTitle(kProductName);
         app.CreateForm<TMainForm>();

@@ -28,5 +28,8 @@ extern std::function<void(QObject *owner)> RunStartConnectionSettings;
 // "Cannot connect to server!" and then the connection settings.
 bool ConnectToServer();
 
+// The splash bar after this many of the data module's tables have opened.
+void AdvanceSplash(int tablesOpened);
+
 // The program block: parameterCount is counted before the toolkit takes its own options out.
 int RunClient(int &argc, char **argv, int parameterCount);

@@ -4,6 +4,7 @@
 #include "ControlRules.h"
 #include "DataMod.h"
 #include "DatabaseConnection.h"
+#include "FormProgress.h"
 #include "MainForm.h"
 #include "SeedOffice.h"
 #include "StartUp.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -335,6 +337,22 @@ TEST_F(BoardWindow, MembershipInsertNeedsAGroupLeftToJoin) {
 TEST_F(BoardWindow, NotebookGroupDropDownRows) {
     form->OnDropDown(form->DBLookupComboBoxGroup);
     EXPECT_EQ(form->DBLookupComboBoxGroup->maxVisibleItems(), 3);
+}
+
+TEST(StartUp, SplashBarIsFullWhenTheDataModuleExists) {
+    zt::testing::ScopedXdgDirs dirs;
+    zt::db::TDatabase database;
+    OpenClientDatabase(database);
+    FormProgress = new TFormProgress(nullptr);
+    FormProgress->show();
+    EXPECT_EQ(FormProgress->ProgressBar->value(), 0);
+    auto *dataModule = new TDataMod(&database, nullptr, AdvanceSplash);
+    EXPECT_EQ(FormProgress->ProgressBar->value(), FormProgress->ProgressBar->maximum());
+    EXPECT_EQ(FormProgress->ProgressBar->maximum(), 10);
+    delete FormProgress;
+    FormProgress = nullptr;
+    delete dataModule;
+    zt::db::TDatabase::SetDefault(nullptr);
 }
 
 // The connection check on an address where no server listens.
