@@ -55,7 +55,9 @@ QVariant TField::normalize(const QVariant &value) const {
     switch (type_) {
     case FieldType::String:
     case FieldType::Memo: {
-        const QString text = cutToSize(value.toString(), size_);
+        QString text = value.toString();
+        text.remove(QChar(u'\0'));  // PostgreSQL cannot hold it; both backends store the same text
+        text = cutToSize(text, size_);
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case FieldType::Integer:

@@ -10,7 +10,8 @@
 //   calculated fields may also be written while the table calculates (dsCalcFields). ReadOnly only keeps
 //   data-aware controls from changing the field (CanModify); code may still write it.
 // - String fields keep at most Size characters: longer text is cut. The empty text is null, as the
-//   platform's string fields have it (so a required string field must not be empty).
+//   platform's string fields have it (so a required string field must not be empty). NUL characters,
+//   which PostgreSQL cannot store, are dropped from strings and memos.
 // - Conversions: AsString of an integer is its decimal text, of a Boolean "True"/"False", of a date-time
 //   the "c" format; AsInteger of a text parses it (DatabaseError when it is no number). Null reads as "",
 //   0, false, 0.0. Memo fields are read and written with AsString.

@@ -75,8 +75,8 @@ TTable::TTable(TDatabase *database, QObject *parent) : TTable(parent) { d_->data
 TTable::~TTable() {
     dropEdit();
     state_ = DataSetState::Inactive;
-    d_->rows.clear();
     d_->shown.clear();
+    d_->rows.clear();
     for (TDataSource *source : std::vector<TDataSource *>(d_->sources)) source->tableDestroyed();
     if (d_->openedOn) d_->openedOn->unregisterTable(this);
 }
@@ -95,31 +95,16 @@ void TTable::SetTableName(const QString &name) {
     tableName_ = name;
 }
 
-void TTable::SetIndexName(const QString &name) {
-    if (Active()) checkBrowseMode();
-    const QString oldName = indexName_, oldFields = indexFieldNames_;
-    indexName_ = name;
-    indexFieldNames_.clear();
-    if (!Active()) return;
-    try {
-        keyFieldIndexes();
-    } catch (...) {
-        indexName_ = oldName;
-        indexFieldNames_ = oldFields;
-        throw;
-    }
-    Row *row = currentRow();
-    const std::int64_t id = row ? row->id : 0;
-    fetch();
-    relocate(id, 0);
-    notify(DataEvent::DataSetChange);
-}
+void TTable::SetIndexName(const QString &name) { changeOrder(name, QString()); }
 
-void TTable::SetIndexFieldNames(const QString &fieldNames) {
+void TTable::SetIndexFieldNames(const QString &fieldNames) { changeOrder(QString(), fieldNames); }
+
+// A new order for an open table re-reads it and keeps the current row; an unknown index changes nothing.
+void TTable::changeOrder(const QString &indexName, const QString &fieldNames) {
     if (Active()) checkBrowseMode();
     const QString oldName = indexName_, oldFields = indexFieldNames_;
+    indexName_ = indexName;
     indexFieldNames_ = fieldNames;
-    indexName_.clear();
     if (!Active()) return;
     try {
         keyFieldIndexes();
@@ -399,7 +384,13 @@ void TTable::Open() {
 void TTable::Close() {
     if (!Active()) return;
     if (BeforeClose) BeforeClose(*this);
+    closeSilently();
+}
+
+// Closing without events: what a closing database or a destroyed table does.
+void TTable::closeSilently() {
     dropEdit();
+    if (!Active()) return;
     state_ = DataSetState::Inactive;
     d_->rows.clear();
     d_->shown.clear();
@@ -409,15 +400,7 @@ void TTable::Close() {
 }
 
 void TTable::databaseClosing() {
-    dropEdit();
-    if (Active()) {
-        state_ = DataSetState::Inactive;
-        d_->rows.clear();
-        d_->shown.clear();
-        d_->cur = -1;
-        bof_ = eof_ = true;
-        notify(DataEvent::StateChange);
-    }
+    closeSilently();
     if (d_->openedOn) d_->openedOn->unregisterTable(this);
     d_->openedOn = nullptr;
 }
@@ -708,10 +691,7 @@ void TTable::Insert() {
         }
     }
     computeLookups(*d_->inserting);
-    state_ = DataSetState::Insert;
-    modified_ = false;
-    notify(DataEvent::StateChange);
-    notify(DataEvent::DataSetChange);
+    settle(DataSetState::Insert);
     if (AfterInsert) AfterInsert(*this);
 }
 
@@ -785,6 +765,14 @@ void TTable::placeRow(Row *row) {
     d_->cur = static_cast<int>(d_->shown.insert(shownAt, row) - d_->shown.begin());
 }
 
+// The end of every change: the new state, and the data sources told of it and of the changed rows.
+void TTable::settle(DataSetState state) {
+    state_ = state;
+    modified_ = false;
+    notify(DataEvent::StateChange);
+    notify(DataEvent::DataSetChange);
+}
+
 void TTable::Post() {
     checkActive();
     UpdateRecord();
@@ -817,12 +805,9 @@ void TTable::Post() {
     if (d_->lockedId) sql.unlock(tableName_, d_->lockedId, this);
     d_->lockedId = 0;
     placeRow(row);
-    state_ = DataSetState::Browse;
-    modified_ = false;
     calculate(*row);
     bof_ = eof_ = false;
-    notify(DataEvent::StateChange);
-    notify(DataEvent::DataSetChange);
+    settle(DataSetState::Browse);
     if (AfterPost) AfterPost(*this);
 }
 
@@ -838,8 +823,7 @@ void TTable::Cancel() {
         d_->cur = size == 0 ? -1 : std::clamp(place, 0, size - 1);
         bof_ = eof_ = size == 0;
     }
-    notify(DataEvent::StateChange);
-    notify(DataEvent::DataSetChange);
+    settle(DataSetState::Browse);
     if (AfterCancel) AfterCancel(*this);
 }
 
@@ -874,10 +858,7 @@ void TTable::Delete() {
     d_->cur = size == 0 ? -1 : std::min(d_->cur, size - 1);
     bof_ = size == 0;
     eof_ = size == 0 || wasLast;
-    state_ = DataSetState::Browse;
-    modified_ = false;
-    notify(DataEvent::StateChange);
-    notify(DataEvent::DataSetChange);
+    settle(DataSetState::Browse);
     if (AfterDelete) AfterDelete(*this);
 }
 

@@ -175,6 +175,7 @@ private:
     void checkActive() const;
     void checkCanModify() const;
     void checkBrowseMode();
+    void changeOrder(const QString &indexName, const QString &fieldNames);
     void fetch();
     void filterAndCalc();
     void calculate(Row &row);
@@ -184,6 +185,8 @@ private:
     void placeRow(Row *row);
     void relocate(std::int64_t id, int fallback);
     void dropEdit();
+    void closeSilently();
+    void settle(DataSetState state);
     void setLookupKeys(const TField &field, const QVariant &value);
     void masterChanged(bool force);
     QVariantList masterValues(bool &usable) const;

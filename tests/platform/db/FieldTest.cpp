@@ -8,13 +8,21 @@
 
 using namespace zt::db;
 
-TEST(FieldTest, ValuesAreBroughtIntoTheFieldsStoredForm) {
+namespace {
+
+class FieldTest : public ::testing::Test {
+protected:
     TTable t;
     TField *text = t.AddField(QStringLiteral("Text"), FieldType::String, 5);
     TField *memo = t.AddField(QStringLiteral("Memo"), FieldType::Memo);
     TField *number = t.AddField(QStringLiteral("Number"), FieldType::Integer);
     TField *flag = t.AddField(QStringLiteral("Flag"), FieldType::Boolean);
     TField *when = t.AddField(QStringLiteral("When"), FieldType::DateTime);
+};
+
+}  // namespace
+
+TEST_F(FieldTest, ValuesAreBroughtIntoTheFieldsStoredForm) {
     const QString emoji = QStringLiteral("\U0001F600");
     struct Case {
         TField *field;
@@ -29,6 +37,7 @@ TEST(FieldTest, ValuesAreBroughtIntoTheFieldsStoredForm) {
         {text, QStringLiteral("a") + emoji.repeated(5), QStringLiteral("a") + emoji.repeated(4)},  // never half a character
         {text, 12345678, QStringLiteral("12345")},
         {memo, QString(10000, QLatin1Char('m')), QString(10000, QLatin1Char('m'))},
+        {memo, QStringLiteral("a\0b"), QStringLiteral("ab")},
         {number, QStringLiteral(" 42 "), 42},
         {number, QStringLiteral(""), QVariant()},
         {number, true, 1},
@@ -49,17 +58,12 @@ TEST(FieldTest, ValuesAreBroughtIntoTheFieldsStoredForm) {
     for (const auto &[field, in] : refused) EXPECT_THROW(field->normalize(in), DatabaseError) << in.toString().toStdString();
 }
 
-TEST(FieldTest, TextAndDisplayDefaults) {
-    TTable t;
-    TField *text = t.AddField(QStringLiteral("Text"), FieldType::String, 7);
-    TField *number = t.AddField(QStringLiteral("Number"), FieldType::Integer);
-    TField *flag = t.AddField(QStringLiteral("Flag"), FieldType::Boolean);
-    TField *when = t.AddField(QStringLiteral("When"), FieldType::DateTime);
+TEST_F(FieldTest, TextAndDisplayDefaults) {
     EXPECT_EQ(number->textOf(-5), QStringLiteral("-5"));
     EXPECT_EQ(flag->textOf(true), QStringLiteral("True"));
     EXPECT_EQ(flag->textOf(QVariant()), QString());
     EXPECT_EQ(when->textOf(25460.5), zt::datetime::FormatDateTime(QStringLiteral("c"), 25460.5));
-    EXPECT_EQ(text->DisplayWidth(), 7);
+    EXPECT_EQ(text->DisplayWidth(), 5);
     EXPECT_EQ(number->DisplayWidth(), 10);
     number->SetDisplayWidth(0);
     EXPECT_EQ(number->DisplayWidth(), 0) << "a width of 0 is a width";

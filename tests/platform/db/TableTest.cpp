@@ -17,7 +17,9 @@ TYPED_TEST_SUITE(TableTest, zt::testing::BothBackends, zt::testing::BackendName)
 
 namespace {
 
-QString cutTo(const QString &text, int size) {
+// The text a field of that size keeps: NUL characters dropped, then cut to whole characters.
+QString cutTo(QString text, int size) {
+    text.remove(QChar(u'\0'));
     const QList<uint> points = text.toUcs4();
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), std::min<qsizetype>(points.size(), size));
 }
@@ -326,6 +328,7 @@ TYPED_TEST(TableTest, HostileTextIsStoredAsTypedWithinTheFieldSize) {
         QStringLiteral("\U0001F600\U0001F601\U0001F602\U0001F603\U0001F604\U0001F605\U0001F606\U0001F607\U0001F608\U0001F609\U0001F60A"),
         QStringLiteral("line\nbreak\ttab\r"),
         QStringLiteral("trailing   "),
+        QStringLiteral("nul\0inside"),
         QString(10000, QLatin1Char('x')),
         QString(10000, QChar(0x00e9)),
     };
@@ -358,7 +361,7 @@ TYPED_TEST(TableTest, HostileTextIsStoredAsTypedWithinTheFieldSize) {
         ASSERT_TRUE(tb->FindKey({i}));
         EXPECT_EQ(tb->FieldByName(QStringLiteral("Name"))->AsString(), cutTo(texts[i], 10)) << i;
         EXPECT_EQ(tb->FieldByName(QStringLiteral("First"))->AsString(), cutTo(texts[i], 8)) << i;
-        EXPECT_EQ(tb->FieldByName(QStringLiteral("Notes"))->AsString(), texts[i]) << i;
+        EXPECT_EQ(tb->FieldByName(QStringLiteral("Notes"))->AsString(), cutTo(texts[i], 100000)) << i;
     }
     // The text is also a search key like any other.
     tb->SetIndexName(QStringLiteral("ByName"));
