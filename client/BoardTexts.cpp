@@ -13,8 +13,8 @@ QString PersonName(const QString &firstName, const QString &lastName) {
     return firstName + QLatin1Char(' ') + lastName;
 }
 
-QString ReturnText(TDateTime returnTime) {
-    if (returnTime == kNoReturnDate) return kNoReturnText;
+QString ReturnText(TDateTime returnTime, TDateTime noReturnDate) {
+    if (returnTime == noReturnDate) return kNoReturnText;
     return FormatDateTime(kMomentFormat, returnTime);
 }
 

@@ -24,7 +24,8 @@ QString BoardName(const QString &firstName, const QString &lastName, bool firstN
 QString PersonName(const QString &firstName, const QString &lastName);
 
 // "None" for the no-return date (compared exactly), else the moment.
-QString ReturnText(zt::datetime::TDateTime returnTime);
+QString ReturnText(zt::datetime::TDateTime returnTime,
+                   zt::datetime::TDateTime noReturnDate = zt::datetime::kNoReturnDate);
 
 // "when; who": the moment when the row shows times and the stamp has one, else the date alone.
 QString LastChangedText(zt::datetime::TDateTime lastUpdated, bool showTime, const QString &who);
