@@ -1,0 +1,192 @@
+// The board's refresh (the employee table re-read with its calculated fields, its filter and the tables
+// those read) against one plain query that fetches the same rows with their Office numbers, for 1,000
+// and 10,000 employees on both backends. Prints refresh time / plain query time per size and backend.
+//
+// Run: build/bench/board_refresh_bench   (PostgreSQL runs on a throwaway cluster of its own)
+
+#include "DataMod.h"
+#include "DatabaseSchema.h"
+#include "PostgresCluster.h"
+#include "StatusRules.h"
+#include "TestEnvironment.h"
+
+#include "datetime/DateTime.h"
+#include "db/Database.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace zt::db;
+using namespace zt::datetime;
+
+namespace {
+
+const char *backendName(Backend b) { return b == Backend::Sqlite ? "Sqlite" : "Postgres"; }
+
+zt::testing::PostgresCluster &cluster() {
+    static zt::testing::PostgresCluster instance;
+    return instance;
+}
+
+const TableDef &defOf(const QString &name) {
+    for (const TableDef &def : ClientTableDefs()) {
+        if (def.name == name) return def;
+    }
+    std::fprintf(stderr, "no table %s\n", qPrintable(name));
+    std::abort();
+}
+
+// An office of n employees, each with an Office and a Mobile phone and one membership, in various states.
+void seed(TDatabase &db, int n) {
+    const TDateTime today = Today();
+    std::vector<QVariantMap> employees, phones, memberships, groups;
+    for (int g = 1; g <= 5; ++g) groups.push_back({{"GroupKey", g}, {"GroupName", QStringLiteral("Group %1").arg(g)}});
+    for (int key = 1; key <= n; ++key) {
+        const int updater = key % 3 == 0 ? 0 : key % 3 == 1 ? key : (key % n) + 1;
+        employees.push_back({{"EmpKey", key},
+                             {"EmpFirstName", QStringLiteral("F%1").arg(key * 7919 % n, 5, 10, QLatin1Char('0'))},
+                             {"EmpLastName", QStringLiteral("L%1").arg(key, 5, 10, QLatin1Char('0'))},
+                             {"EmpStatus", kStatusNames[key % 6]},
+                             {"EmpReturn", key % 2 ? kNoReturnDate : today + EncodeTime(15, 30)},
+                             {"EmpRemark", QStringLiteral("remark %1").arg(key)},
+                             {"EmpLastUpdatedDate", key % 4 ? today + EncodeTime(9, key % 60) : today - 1},
+                             {"EmpLastUpdatedBy", updater},
+                             {"EmpShowTime", key % 2 == 0},
+                             {"EmpLunchDuration", 30},
+                             {"EmpBreakDuration", 15},
+                             {"EmpEMail", QStringLiteral("e%1@example.org").arg(key)}});
+        phones.push_back({{"PhoneEmpKey", key}, {"PhoneType", "Office"}, {"PhoneNum", QString::number(1000 + key)}});
+        phones.push_back({{"PhoneEmpKey", key}, {"PhoneType", "Mobile"}, {"PhoneNum", QString::number(9000 + key)}});
+        memberships.push_back({{"EmpKey", key}, {"GroupKey", key % 5 + 1}});
+    }
+    db.EnsureTable(defOf(kEmployeeTable), employees);
+    db.EnsureTable(defOf(kPhoneTable), phones);
+    db.EnsureTable(defOf(kEmpGroupTable), memberships);
+    db.EnsureTable(defOf(kGroupTable), groups);
+    CreateClientTables(db);
+}
+
+struct Office {
+    std::unique_ptr<TDatabase> db;
+    std::unique_ptr<TDataMod> dm;
+    QString plainConnection;
+};
+
+Office &office(Backend backend, int n) {
+    static std::map<std::pair<Backend, int>, Office> offices;
+    Office &o = offices[{backend, n}];
+    if (o.dm) return o;
+    ConnectionParams params;
+    params.backend = backend;
+    const QString name = QStringLiteral("bench_%1_%2").arg(backendName(backend)).arg(n).toLower();
+    QSqlDatabase plain;
+    o.plainConnection = QStringLiteral("plain-") + name;
+    if (backend == Backend::Sqlite) {
+        params.sqlitePath = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/%1.db").arg(name);
+        plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), o.plainConnection);
+        plain.setDatabaseName(params.sqlitePath);
+    } else {
+        if (!cluster().running() || !cluster().createDatabase(name)) {
+            std::fprintf(stderr, "no PostgreSQL: %s\n", qPrintable(cluster().error()));
+            std::exit(1);
+        }
+        params.host = cluster().socketDir();
+        params.port = cluster().port();
+        params.databaseName = name;
+        plain = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), o.plainConnection);
+        plain.setHostName(params.host);
+        plain.setPort(params.port);
+        plain.setDatabaseName(name);
+    }
+    o.db = std::make_unique<TDatabase>();
+    o.db->Open(params);
+    seed(*o.db, n);
+    o.dm = std::make_unique<TDataMod>(o.db.get());
+    if (!plain.open()) {
+        std::fprintf(stderr, "plain connection: %s\n", qPrintable(plain.lastError().text()));
+        std::exit(1);
+    }
+    return o;
+}
+
+void BoardRefresh(benchmark::State &state, Backend backend, int n) {
+    TDataMod &dm = *office(backend, n).dm;
+    for (auto _ : state) dm.TableEmp->Refresh();
+    if (dm.TableEmp->ShownRecordCount() != n) state.SkipWithError("the board lost rows");
+    state.counters["rows"] = dm.TableEmp->ShownRecordCount();
+}
+
+void PlainQuery(benchmark::State &state, Backend backend, int n) {
+    QSqlDatabase plain = QSqlDatabase::database(office(backend, n).plainConnection);
+    const QString sql = QStringLiteral(
+        "SELECT e.*, p.\"PhoneNum\" FROM \"employee\" e LEFT JOIN \"phone\" p ON p.\"PhoneEmpKey\" = e.\"EmpKey\" "
+        "AND p.\"PhoneType\" = 'Office' ORDER BY e.\"EmpFirstName\", e.\"EmpLastName\"");
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q(plain);
+        q.setForwardOnly(true);
+        if (!q.exec(sql)) {
+            state.SkipWithError(qPrintable(q.lastError().text()));
+            return;
+        }
+        const int columns = q.record().count();
+        rows = 0;
+        while (q.next()) {
+            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
+            ++rows;
+        }
+    }
+    state.counters["rows"] = rows;
+}
+
+// Keeps each run's time so that the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    zt::testing::ScopedXdgDirs dirs;  // the data module reads settings: never the user's
+    QCoreApplication app(argc, argv);
+    setClockForTesting(EncodeDate(2026, 12, 11) + EncodeTime(12, 3, 40));
+
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        for (int n : {1000, 10000}) {
+            const std::string suffix = std::string("/") + backendName(backend) + "/" + std::to_string(n);
+            benchmark::RegisterBenchmark(("BoardRefresh" + suffix).c_str(), BoardRefresh, backend, n)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("PlainQuery" + suffix).c_str(), PlainQuery, backend, n)
+                ->Unit(benchmark::kMillisecond);
+            pairs.emplace_back("BoardRefresh" + suffix, "PlainQuery" + suffix);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nboard refresh / plain query (target: at most 2.0)\n");
+    for (const auto &[refresh, plain] : pairs) {
+        const auto r = reporter.times.find(refresh), p = reporter.times.find(plain);
+        if (r == reporter.times.end() || p == reporter.times.end() || p->second <= 0) continue;
+        std::printf("  %-28s %6.2f\n", refresh.substr(std::string("BoardRefresh/").size()).c_str(), r->second / p->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
