@@ -12,6 +12,7 @@
 
 #include "datetime/DateTime.h"
 #include "db/Database.h"
+#include "db/Table.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,8 +82,10 @@ struct Office {
     QString plainConnection;
 };
 
+// Closed before the application object goes.
+std::map<std::pair<Backend, int>, Office> offices;
+
 Office &office(Backend backend, int n) {
-    static std::map<std::pair<Backend, int>, Office> offices;
     Office &o = offices[{backend, n}];
     if (o.dm) return o;
     ConnectionParams params;
@@ -148,13 +151,51 @@ void PlainQuery(benchmark::State &state, Backend backend, int n) {
     state.counters["rows"] = rows;
 }
 
+// Where a refresh's time goes: one table component alone re-reading a table (no calculated fields, no
+// filter), beside the plain query that reads the same rows in the same order.
+struct Part {
+    const char *table, *index, *orderBy;
+};
+const Part kParts[] = {{"employee", "FirstName", "\"EmpFirstName\", \"EmpLastName\""},
+                       {"phone", "", "\"PhoneEmpKey\", \"PhoneType\""}};
+
+void PartTableRefresh(benchmark::State &state, Backend backend, int n, Part part) {
+    Office &o = office(backend, n);
+    TTable table(o.db.get());
+    table.SetTableName(QString::fromLatin1(part.table));
+    table.SetIndexName(QString::fromLatin1(part.index));
+    if (!*part.index) table.SetIndexFieldNames(QStringLiteral("PhoneEmpKey;PhoneType"));
+    for (const ColumnDef &c : defOf(QString::fromLatin1(part.table)).columns) table.AddField(c.name, c.type, c.size);
+    table.Open();
+    for (auto _ : state) table.Refresh();
+    state.counters["rows"] = table.RecordCount();
+}
+
+void PartQuery(benchmark::State &state, Backend backend, int n, Part part) {
+    QSqlDatabase plain = QSqlDatabase::database(office(backend, n).plainConnection);
+    const QString sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(part.table, part.orderBy);
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q(plain);
+        q.setForwardOnly(true);
+        q.exec(sql);
+        const int columns = q.record().count();
+        rows = 0;
+        while (q.next()) {
+            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
+            ++rows;
+        }
+    }
+    state.counters["rows"] = rows;
+}
+
 // Keeps each run's time so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
     }
     std::map<std::string, double> times;
@@ -176,17 +217,32 @@ int main(int argc, char **argv) {
             benchmark::RegisterBenchmark(("PlainQuery" + suffix).c_str(), PlainQuery, backend, n)
                 ->Unit(benchmark::kMillisecond);
             pairs.emplace_back("BoardRefresh" + suffix, "PlainQuery" + suffix);
+            for (const Part &part : kParts) {
+                const std::string name = std::string("/") + part.table + suffix;
+                benchmark::RegisterBenchmark(("Part/TableRefresh" + name).c_str(), PartTableRefresh, backend, n, part)
+                    ->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark(("Part/Query" + name).c_str(), PartQuery, backend, n, part)
+                    ->Unit(benchmark::kMillisecond);
+                pairs.emplace_back("Part/TableRefresh" + name, "Part/Query" + name);
+            }
         }
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nboard refresh / plain query (target: at most 2.0)\n");
+    std::printf("\ntable component / plain query (board refresh target: at most 2.0)\n");
     for (const auto &[refresh, plain] : pairs) {
         const auto r = reporter.times.find(refresh), p = reporter.times.find(plain);
         if (r == reporter.times.end() || p == reporter.times.end() || p->second <= 0) continue;
-        std::printf("  %-28s %6.2f\n", refresh.substr(std::string("BoardRefresh/").size()).c_str(), r->second / p->second);
+        std::printf("  %-40s %6.2f\n", refresh.c_str(), r->second / p->second);
     }
+    std::fflush(stdout);
     benchmark::Shutdown();
+    for (auto &[key, o] : offices) {
+        o.dm.reset();
+        o.db.reset();
+        QSqlDatabase::removeDatabase(o.plainConnection);
+    }
+    offices.clear();
     return 0;
 }

@@ -11,7 +11,12 @@
 
 #include <QVariantMap>
 #include <memory>
+#include <ostream>
 #include <vector>
+
+namespace zt::db {
+inline void PrintTo(Backend backend, std::ostream *os) { *os << (backend == Backend::Sqlite ? "SQLite" : "PostgreSQL"); }
+}  // namespace zt::db
 
 namespace zt::testing {
 
