@@ -139,11 +139,9 @@ void BoardRefreshWithoutCalc(benchmark::State &state, Backend backend, int n) {
     dm.TableEmp->Refresh();
 }
 
-void PlainQuery(benchmark::State &state, Backend backend, int n) {
+// Runs the query and reads every value of every row, as a table component does.
+void RunQuery(benchmark::State &state, Backend backend, int n, const QString &sql) {
     QSqlDatabase plain = QSqlDatabase::database(office(backend, n).plainConnection);
-    const QString sql = QStringLiteral(
-        "SELECT e.*, p.\"PhoneNum\" FROM \"employee\" e LEFT JOIN \"phone\" p ON p.\"PhoneEmpKey\" = e.\"EmpKey\" "
-        "AND p.\"PhoneType\" = 'Office' ORDER BY e.\"EmpFirstName\", e.\"EmpLastName\"");
     int rows = 0;
     for (auto _ : state) {
         QSqlQuery q(plain);
@@ -160,6 +158,13 @@ void PlainQuery(benchmark::State &state, Backend backend, int n) {
         }
     }
     state.counters["rows"] = rows;
+}
+
+// The board's rows with their Office numbers, in the board's order.
+void PlainQuery(benchmark::State &state, Backend backend, int n) {
+    RunQuery(state, backend, n,
+             QStringLiteral("SELECT e.*, p.\"PhoneNum\" FROM \"employee\" e LEFT JOIN \"phone\" p ON p.\"PhoneEmpKey\" = "
+                            "e.\"EmpKey\" AND p.\"PhoneType\" = 'Office' ORDER BY e.\"EmpFirstName\", e.\"EmpLastName\""));
 }
 
 // Where a refresh's time goes: one table component alone re-reading a table (no calculated fields, no
@@ -183,21 +188,7 @@ void PartTableRefresh(benchmark::State &state, Backend backend, int n, Part part
 }
 
 void PartQuery(benchmark::State &state, Backend backend, int n, Part part) {
-    QSqlDatabase plain = QSqlDatabase::database(office(backend, n).plainConnection);
-    const QString sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(part.table, part.orderBy);
-    int rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q(plain);
-        q.setForwardOnly(true);
-        q.exec(sql);
-        const int columns = q.record().count();
-        rows = 0;
-        while (q.next()) {
-            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
-            ++rows;
-        }
-    }
-    state.counters["rows"] = rows;
+    RunQuery(state, backend, n, QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(part.table, part.orderBy));
 }
 
 // Keeps each run's time so that the ratios can be printed after the table.
