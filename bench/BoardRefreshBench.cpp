@@ -2,7 +2,8 @@
 // those read) against one plain query that fetches the same rows with their Office numbers, for 1,000
 // and 10,000 employees on both backends. Prints refresh time / plain query time per size and backend.
 //
-// Run: build/bench/board_refresh_bench   (PostgreSQL runs on a throwaway cluster of its own)
+// Run: build/bench/board_refresh_bench [--benchmark_repetitions=5]   (PostgreSQL runs on a throwaway cluster
+// of its own)
 
 #include "DataMod.h"
 #include "DatabaseSchema.h"
@@ -23,6 +24,7 @@
 #include <QSqlRecord>
 
 #include <cstdio>
+#include <utility>
 #include <map>
 #include <memory>
 
@@ -128,11 +130,18 @@ void BoardRefresh(benchmark::State &state, Backend backend, int n) {
     state.counters["rows"] = dm.TableEmp->ShownRecordCount();
 }
 
-void PlainQuery(benchmark::State &state, Backend backend, int n) {
+// The same refresh with the calculated fields left empty: what the table layer's reads cost on their own.
+void BoardRefreshWithoutCalc(benchmark::State &state, Backend backend, int n) {
+    TDataMod &dm = *office(backend, n).dm;
+    auto calc = std::exchange(dm.TableEmp->OnCalcFields, nullptr);
+    for (auto _ : state) dm.TableEmp->Refresh();
+    dm.TableEmp->OnCalcFields = std::move(calc);
+    dm.TableEmp->Refresh();
+}
+
+// Runs the query and reads every value of every row, as a table component does.
+void RunQuery(benchmark::State &state, Backend backend, int n, const QString &sql) {
     QSqlDatabase plain = QSqlDatabase::database(office(backend, n).plainConnection);
-    const QString sql = QStringLiteral(
-        "SELECT e.*, p.\"PhoneNum\" FROM \"employee\" e LEFT JOIN \"phone\" p ON p.\"PhoneEmpKey\" = e.\"EmpKey\" "
-        "AND p.\"PhoneType\" = 'Office' ORDER BY e.\"EmpFirstName\", e.\"EmpLastName\"");
     int rows = 0;
     for (auto _ : state) {
         QSqlQuery q(plain);
@@ -149,6 +158,13 @@ void PlainQuery(benchmark::State &state, Backend backend, int n) {
         }
     }
     state.counters["rows"] = rows;
+}
+
+// The board's rows with their Office numbers, in the board's order.
+void PlainQuery(benchmark::State &state, Backend backend, int n) {
+    RunQuery(state, backend, n,
+             QStringLiteral("SELECT e.*, p.\"PhoneNum\" FROM \"employee\" e LEFT JOIN \"phone\" p ON p.\"PhoneEmpKey\" = "
+                            "e.\"EmpKey\" AND p.\"PhoneType\" = 'Office' ORDER BY e.\"EmpFirstName\", e.\"EmpLastName\""));
 }
 
 // Where a refresh's time goes: one table component alone re-reading a table (no calculated fields, no
@@ -172,21 +188,7 @@ void PartTableRefresh(benchmark::State &state, Backend backend, int n, Part part
 }
 
 void PartQuery(benchmark::State &state, Backend backend, int n, Part part) {
-    QSqlDatabase plain = QSqlDatabase::database(office(backend, n).plainConnection);
-    const QString sql = QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(part.table, part.orderBy);
-    int rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q(plain);
-        q.setForwardOnly(true);
-        q.exec(sql);
-        const int columns = q.record().count();
-        rows = 0;
-        while (q.next()) {
-            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
-            ++rows;
-        }
-    }
-    state.counters["rows"] = rows;
+    RunQuery(state, backend, n, QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(part.table, part.orderBy));
 }
 
 // Keeps each run's time so that the ratios can be printed after the table.
@@ -195,7 +197,9 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (!run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            // With repetitions, the median stands for the run.
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")) continue;
+            times[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
     }
     std::map<std::string, double> times;
@@ -216,7 +220,11 @@ int main(int argc, char **argv) {
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("PlainQuery" + suffix).c_str(), PlainQuery, backend, n)
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("Part/BoardRefreshWithoutCalc" + suffix).c_str(), BoardRefreshWithoutCalc,
+                                         backend, n)
+                ->Unit(benchmark::kMillisecond);
             pairs.emplace_back("BoardRefresh" + suffix, "PlainQuery" + suffix);
+            pairs.emplace_back("Part/BoardRefreshWithoutCalc" + suffix, "PlainQuery" + suffix);
             for (const Part &part : kParts) {
                 const std::string name = std::string("/") + part.table + suffix;
                 benchmark::RegisterBenchmark(("Part/TableRefresh" + name).c_str(), PartTableRefresh, backend, n, part)

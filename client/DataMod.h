@@ -25,7 +25,7 @@ struct TDataModHooks {
     std::function<void()> beginUpdating, endUpdating;
     // The main window's duration edits and buttons follow the current employee.
     std::function<void()> showEmployeeDurations;
-    // Clears the main window's Go-to box unless it has the focus.
+    // Clears the main window's Go-to box, with the change guard raised, unless the box has the focus.
     std::function<void()> clearGoTo;
     // Whether the Groups and the Holidays dialogs exist now.
     std::function<bool()> groupDialogExists, holidayDialogExists;

@@ -357,11 +357,28 @@ TEST_P(DataModule, LoadHolidaysDeletesThePastAndBlocksTheRest) {
                                {{"HolidayName", "Fourth"}, {"Day", EncodeDate(2027, 1, 4)}},
                                {{"HolidayName", "Old"}, {"Day", EncodeDate(2025, 12, 25)}}});
     TDataMod &dm = openDataMod();
+    // Another client, with the holidays read before this one deletes them.
+    auto other = secondConnection();
+    TDataMod otherDm(other.get());
+
+    // A past holiday that another client is editing cannot be deleted: the error reaches the caller.
+    ASSERT_TRUE(otherDm.TableHoliday->FindKey({EncodeDate(2027, 1, 1)}));
+    otherDm.TableHoliday->Edit();
     std::vector<TDateTime> blocked;
+    EXPECT_THROW(dm.LoadHolidays([&](TDateTime day) { blocked.push_back(day); return true; }), DatabaseError);
+    EXPECT_TRUE(blocked.empty());
+    otherDm.TableHoliday->Cancel();
+
     dm.LoadHolidays([&](TDateTime day) {
         blocked.push_back(day);
         return blocked.size() < 2;  // a full calendar refuses more; loading goes on
     });
+    EXPECT_EQ(blocked, (std::vector<TDateTime>{EncodeDate(2027, 1, 5), EncodeDate(2027, 1, 9)}));
+    EXPECT_EQ(storedColumn(kHolidayTable, "Primary", "HolidayName"), (QVariantList{"Fifth", "Ninth"}));
+
+    // The other client deletes the same rows again without harm.
+    blocked.clear();
+    otherDm.LoadHolidays([&](TDateTime day) { blocked.push_back(day); return true; });
     EXPECT_EQ(blocked, (std::vector<TDateTime>{EncodeDate(2027, 1, 5), EncodeDate(2027, 1, 9)}));
     EXPECT_EQ(storedColumn(kHolidayTable, "Primary", "HolidayName"), (QVariantList{"Fifth", "Ninth"}));
 
