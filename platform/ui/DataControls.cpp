@@ -59,6 +59,19 @@ bool TFieldControl::beginChange() {
     return editing;
 }
 
+bool TFieldControl::takesTextKey(QKeyEvent *event, bool typing) {
+    if (event->key() == Qt::Key_Escape) {
+        if (link_.IsModified()) link_.Reset();
+        event->ignore();  // the form's cancel button still hears it
+        return false;
+    }
+    if (typing && !beginChange()) {
+        MessageBeep();
+        return false;
+    }
+    return true;
+}
+
 // ---- TDBEdit
 
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent) {
@@ -90,16 +103,7 @@ void TDBEdit::showField() {
 void TDBEdit::updateReadOnly() { QLineEdit::setReadOnly(!changeable()); }
 
 void TDBEdit::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        if (link_.IsModified()) link_.Reset();
-        event->ignore();  // the form's cancel button still hears it
-        return;
-    }
-    if (changesText(event) && !beginChange()) {
-        MessageBeep();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
+    if (takesTextKey(event, changesText(event))) QLineEdit::keyPressEvent(event);
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent *event) {
@@ -140,17 +144,8 @@ void TDBMemo::showField() {
 void TDBMemo::updateReadOnly() { QPlainTextEdit::setReadOnly(!changeable()); }
 
 void TDBMemo::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_Escape) {
-        if (link_.IsModified()) link_.Reset();
-        event->ignore();
-        return;
-    }
     const bool typing = changesText(event) || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (typing && !beginChange()) {
-        MessageBeep();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
+    if (takesTextKey(event, typing)) QPlainTextEdit::keyPressEvent(event);
 }
 
 void TDBMemo::focusOutEvent(QFocusEvent *event) {
@@ -177,12 +172,36 @@ void TDBCheckBox::nextCheckState() {
     Guarded(this, [this] { link_.UpdateRecord(); });
 }
 
+// ---- TDBListControl
+
+TDBListControl::TDBListControl(QWidget *parent) : QComboBox(parent) {
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this](int index) { chosen(index); });
+}
+
+void TDBListControl::showPopup() {
+    if (!changeable()) return;
+    dropDown();
+    QComboBox::showPopup();
+}
+
+void TDBListControl::keyPressEvent(QKeyEvent *event) {
+    if (!changeable() && !passesList(event)) return;
+    QComboBox::keyPressEvent(event);
+}
+
+void TDBListControl::wheelEvent(QWheelEvent *event) {
+    if (!changeable()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
 // ---- TDBComboBox
 
-TDBComboBox::TDBComboBox(QWidget *parent) : QComboBox(parent) {
-    setEditable(false);
+TDBComboBox::TDBComboBox(QWidget *parent) : TDBListControl(parent) {
     link_.OnDataChange = [this] { showField(); };
-    connect(this, &QComboBox::activated, this, &TDBComboBox::chosen);
 }
 
 void TDBComboBox::SetItems(const QStringList &items) {
@@ -217,29 +236,10 @@ void TDBComboBox::chosen(int index) {
     showField();
 }
 
-void TDBComboBox::showPopup() {
-    if (changeable()) QComboBox::showPopup();
-}
-
-void TDBComboBox::keyPressEvent(QKeyEvent *event) {
-    if (!changeable() && !passesList(event)) return;
-    QComboBox::keyPressEvent(event);
-}
-
-void TDBComboBox::wheelEvent(QWheelEvent *event) {
-    if (!changeable()) {
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
-}
-
 // ---- TDBLookupComboBox
 
-TDBLookupComboBox::TDBLookupComboBox(QWidget *parent) : QComboBox(parent) {
-    setEditable(false);
+TDBLookupComboBox::TDBLookupComboBox(QWidget *parent) : TDBListControl(parent) {
     link_.OnDataChange = [this] { showField(); };
-    connect(this, &QComboBox::activated, this, &TDBLookupComboBox::chosen);
 }
 
 void TDBLookupComboBox::fillList() {
@@ -292,24 +292,9 @@ void TDBLookupComboBox::chosen(int index) {
     showField();
 }
 
-void TDBLookupComboBox::showPopup() {
-    if (!changeable()) return;
+void TDBLookupComboBox::dropDown() {
     Fire(OnDropDown, this);
     showField();
-    QComboBox::showPopup();
-}
-
-void TDBLookupComboBox::keyPressEvent(QKeyEvent *event) {
-    if (!changeable() && !passesList(event)) return;
-    QComboBox::keyPressEvent(event);
-}
-
-void TDBLookupComboBox::wheelEvent(QWheelEvent *event) {
-    if (!changeable()) {
-        event->ignore();
-        return;
-    }
-    QComboBox::wheelEvent(event);
 }
 
 // ---- TDBText

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <memory>
 
+class QKeyEvent;
+
 namespace zt::db {
 class TDataSource;
 class TField;
@@ -49,6 +51,9 @@ protected:
     bool beginChange();
     // The field can take a change now, or would through AutoEdit.
     bool changeable() const;
+    // For an edit's key: Esc takes the user's change back (and goes on to the form's cancel button), a
+    // typing key that cannot change the field beeps. True when the edit handles the key as usual.
+    bool takesTextKey(QKeyEvent *event, bool typing);
 };
 
 class TDBEdit : public QLineEdit, public TFieldControl {
@@ -92,52 +97,60 @@ protected:
     void nextCheckState() override;
 };
 
+// What both drop-down lists share: no list, key or wheel choice while the field cannot change.
+class TDBListControl : public QComboBox, public TFieldControl {
+    Q_OBJECT
+public:
+    explicit TDBListControl(QWidget *parent = nullptr);
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    void showPopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    // The list is about to open.
+    virtual void dropDown() {}
+    virtual void chosen(int index) = 0;
+    bool showing_ = false;
+};
+
 // A text field chosen from the items (a drop-down list): an item is selected when the field holds its
 // text exactly, else none. Choosing an item writes its text; OnChange follows every change the user makes.
-class TDBComboBox : public QComboBox, public TFieldControl {
+class TDBComboBox : public TDBListControl {
     Q_OBJECT
 public:
     explicit TDBComboBox(QWidget *parent = nullptr);
-    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     void SetItems(const QStringList &items);
     QStringList Items() const;
-    void showPopup() override;
 
     TNotifyEvent OnChange;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
+    void chosen(int index) override;
 
 private:
     void showField();
-    void chosen(int index);
-    bool showing_ = false;
 };
 
 // A lookup field: the list holds the lookup table's result values; choosing one writes its key into the
 // record's key field, and the lookup field follows.
-class TDBLookupComboBox : public QComboBox, public TFieldControl {
+class TDBLookupComboBox : public TDBListControl {
     Q_OBJECT
 public:
     explicit TDBLookupComboBox(QWidget *parent = nullptr);
-    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     void SetDropDownRows(int rows) { setMaxVisibleItems(rows); }
     int DropDownRows() const { return maxVisibleItems(); }
-    void showPopup() override;
 
     TNotifyEvent OnDropDown;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
+    void dropDown() override;
+    void chosen(int index) override;
 
 private:
     void fillList();
     void showField();
-    void chosen(int index);
     std::vector<QVariant> keys_;
-    bool showing_ = false;
 };
 
 // A read-only text of a field.

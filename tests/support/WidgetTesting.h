@@ -27,7 +27,7 @@ void OnNextModal(std::function<void(T &)> steps) {
             if (modal) modal->close();
             return;
         }
-        QTest::qWaitForWindowActive(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog)) << "the dialog became active";
         steps(*dialog);
     });
 }

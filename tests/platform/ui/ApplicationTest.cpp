@@ -213,9 +213,9 @@ TEST(Application, ActivationMinimiseAndTheTaskButton) {
     TForm other(nullptr);
     other.show();
     other.activateWindow();
-    QTest::qWaitForWindowActive(&other);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
     main.activateWindow();
-    QTest::qWaitForWindowActive(&main);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
     EXPECT_EQ(activations, 1) << "moving between the program's own windows is no new activation";
     Q_EMIT static_cast<QGuiApplication *>(Application())->applicationStateChanged(Qt::ApplicationHidden);
     Q_EMIT static_cast<QGuiApplication *>(Application())->applicationStateChanged(Qt::ApplicationActive);
