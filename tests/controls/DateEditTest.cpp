@@ -3,6 +3,7 @@
 #include "DateEdit.h"
 #include "datetime/DateFormat.h"
 
+#include <QApplication>
 #include <QImage>
 
 using namespace zt::controls;
@@ -295,4 +296,31 @@ TEST_F(DateEditTest, PaintsBlockedTodayAndTheSelection) {
     EXPECT_EQ(image.pixelColor(selected.right - 1, selected.bottom - 1), QColor(0xff, 0xff, 0xff));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(0xff, 0xff, 0xff)) << "the raised frame";
     EXPECT_EQ(image.pixelColor(popup->width() - 1, popup->height() - 1), QColor(0x80, 0x80, 0x80));
+}
+
+TEST_F(DateEditTest, HoverHighlightsTheArrowsAndTheCaption) {
+    TqdCalendarPopup *popup = Open(D(2026, 8, 12));
+    const CalendarGeometry &g = popup->Geometry();
+    const Rect next = g.NextArrow();
+    const QPoint inArrow(next.left + 6, next.top + 7);  // inside the right-pointing triangle
+    const QColor highlight = popup->palette().color(QPalette::Highlight);
+    const QColor text = popup->palette().color(QPalette::ButtonText);
+    EXPECT_EQ(popup->grab().toImage().pixelColor(inArrow), text);
+    QTest::mouseMove(popup, inArrow);
+    EXPECT_EQ(popup->grab().toImage().pixelColor(inArrow), highlight);
+    QTest::mouseMove(popup, Centre(g.Caption()));
+    const QImage captionHot = popup->grab().toImage();
+    EXPECT_EQ(captionHot.pixelColor(inArrow), text);
+    bool captionHighlighted = false;
+    const QRect caption = g.Caption().toQRect();
+    for (int y = caption.top(); y <= caption.bottom() && !captionHighlighted; ++y) {
+        for (int x = caption.left(); x <= caption.right(); ++x) captionHighlighted |= captionHot.pixelColor(x, y) == highlight;
+    }
+    EXPECT_TRUE(captionHighlighted);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(popup, &leave);
+    const QImage left = popup->grab().toImage();
+    for (int y = caption.top(); y <= caption.bottom(); ++y) {
+        for (int x = caption.left(); x <= caption.right(); ++x) ASSERT_NE(left.pixelColor(x, y), highlight);
+    }
 }

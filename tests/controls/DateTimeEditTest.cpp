@@ -5,6 +5,7 @@
 #include "TimePopup.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 
@@ -122,4 +123,22 @@ TEST_F(DateTimeEditTest, ReadOnlyShowsGreyTextAndADisabledButton) {
     EXPECT_TRUE(edit->DropDownButton()->isEnabled());
     EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Text), app.color(QPalette::Active, QPalette::Text));
     EXPECT_TRUE(edit->isReadOnly());
+}
+
+TEST_F(DateTimeEditTest, PopupsOpenUnderTheEditOrAboveItAtTheScreensBottom) {
+    auto *edit = MakeEdit<TDateEdit>();
+    const QRect screen = edit->screen()->geometry();
+    TqdCalendarPopup *popup = edit->Calendar();
+
+    edit->DropDown();
+    EXPECT_EQ(popup->geometry().topLeft(), edit->mapToGlobal(QPoint(0, edit->height())));
+    popup->hide();
+
+    // The form at the screen's bottom-right corner: the popup ends at the right edge, above the edit.
+    Form()->move(screen.right() + 1 - Form()->width(), screen.bottom() + 1 - Form()->height());
+    edit->move(Form()->width() - edit->width(), Form()->height() - edit->height());
+    QTRY_COMPARE(edit->mapToGlobal(QPoint(0, 0)).y() + edit->height(), screen.bottom() + 1);
+    edit->DropDown();
+    EXPECT_EQ(popup->geometry().right(), screen.right());
+    EXPECT_EQ(popup->geometry().bottom() + 1, edit->mapToGlobal(QPoint(0, 0)).y());
 }
