@@ -17,6 +17,7 @@
 #include <QActionGroup>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -71,6 +72,30 @@ TButton *bitButton(const QString &name, const QString &caption, const QString &h
     return button;
 }
 
+// The two-part hints of the record buttons of a list, from the verb and the record's name.
+QString listHint(const QString &verb, const QString &record) {
+    static const QHash<QString, QString> forms = {
+        {"Insert", "Creates an %1 record"},     {"Delete", "Deletes current %1 record"},
+        {"Edit", "Edits current %1 record"},    {"Refresh", "Refreshes list of %1 records"},
+        {"Post", "Saves changes to %1 record"}, {"Cancel", "Cancels changes to %1 record"},
+    };
+    return verb + u'|' + forms.value(verb).arg(record);
+}
+
+// A list's record buttons, "BitBtn<list><verb>", three to a row.
+QGridLayout *listButtons(QWidget *page, const QString &list, const QString &record,
+                         std::initializer_list<std::pair<TButton **, QString>> buttons) {
+    auto *grid = new QGridLayout;
+    grid->setSpacing(2);
+    int i = 0;
+    for (const auto &[button, verb] : buttons) {
+        *button = bitButton("BitBtn" + list + verb, verb, listHint(verb, record), page);
+        grid->addWidget(*button, i / 3, i % 3);
+        ++i;
+    }
+    return grid;
+}
+
 QAction *menuItem(QMenu *menu, const QString &name, const QString &caption, const QString &hint = {}) {
     QAction *item = menu->addAction(caption);
     item->setObjectName(name);
@@ -121,27 +146,26 @@ void TMainForm::createComponents() {
     auto *tools = new QHBoxLayout(SpeedPanel);
     tools->setContentsMargins(4, 3, 4, 3);
     tools->setSpacing(3);
-    auto speedButton = [&](QToolButton *&button, const char *name, const QString &caption, QAction *item) {
+    auto speedButton = [&](QToolButton *&button, const char *name, const QString &caption) {
         button = named(new QToolButton(SpeedPanel), name);
         button->setText(caption);
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRaise(true);
         button->setEnabled(false);
-        zt::ui::SetHint(button, item->property("Hint").toString().isEmpty() ? caption : item->toolTip());
         tools->addWidget(button);
     };
-    speedButton(CutBtn, "CutBtn", QStringLiteral("Cut"), CutItem);
-    speedButton(CopyBtn, "CopyBtn", QStringLiteral("Copy"), CopyItem);
-    speedButton(PasteBtn, "PasteBtn", QStringLiteral("Paste"), PasteItem);
+    speedButton(CutBtn, "CutBtn", QStringLiteral("Cut"));
+    speedButton(CopyBtn, "CopyBtn", QStringLiteral("Copy"));
+    speedButton(PasteBtn, "PasteBtn", QStringLiteral("Paste"));
     zt::ui::SetHint(CutBtn, QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
     zt::ui::SetHint(CopyBtn, QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
     zt::ui::SetHint(PasteBtn, QStringLiteral("Paste|Inserts Clipboard contents"));
     tools->addSpacing(6);
     BitBtnSendMail = bitButton("BitBtnSendMail", "Send", "Send|Sends an EMail to Employees, Groups and others", SpeedPanel);
-    BitBtnEmpInsert = bitButton("BitBtnEmpInsert", "Insert", "Insert|Creates an Employee record", SpeedPanel);
-    BitBtnEmpDelete = bitButton("BitBtnEmpDelete", "Delete", "Delete|Deletes current Employee record", SpeedPanel);
-    BitBtnEmpEdit = bitButton("BitBtnEmpEdit", "Edit", "Edit|Edits current Employee record", SpeedPanel);
-    BitBtnEmpRefresh = bitButton("BitBtnEmpRefresh", "Refresh", "Refresh|Refreshes list of Employee records", SpeedPanel);
+    BitBtnEmpInsert = bitButton("BitBtnEmpInsert", "Insert", listHint("Insert", "Employee"), SpeedPanel);
+    BitBtnEmpDelete = bitButton("BitBtnEmpDelete", "Delete", listHint("Delete", "Employee"), SpeedPanel);
+    BitBtnEmpEdit = bitButton("BitBtnEmpEdit", "Edit", listHint("Edit", "Employee"), SpeedPanel);
+    BitBtnEmpRefresh = bitButton("BitBtnEmpRefresh", "Refresh", listHint("Refresh", "Employee"), SpeedPanel);
     BitBtnHome = bitButton("BitBtnHome", "Home", "Home|Goes to Employee record of current logged-on user", SpeedPanel);
     for (TButton *b : {BitBtnSendMail, BitBtnEmpInsert, BitBtnEmpDelete, BitBtnEmpEdit, BitBtnEmpRefresh, BitBtnHome}) {
         b->setFocusPolicy(Qt::NoFocus);
@@ -307,8 +331,8 @@ QWidget *TMainForm::createRecordPane() {
     layout->addWidget(GroupBoxName);
 
     auto *buttons = new QHBoxLayout;
-    BitBtnEmpPost = bitButton("BitBtnEmpPost", "Post", "Post|Saves changes to Employee record", Panel1);
-    BitBtnEmpCancel = bitButton("BitBtnEmpCancel", "Cancel", "Cancel|Cancels changes to Employee record", Panel1);
+    BitBtnEmpPost = bitButton("BitBtnEmpPost", "Post", listHint("Post", "Employee"), Panel1);
+    BitBtnEmpCancel = bitButton("BitBtnEmpCancel", "Cancel", listHint("Cancel", "Employee"), Panel1);
     BitBtnEmpCancel->SetCancel(true);
     buttons->addStretch(1);
     buttons->addWidget(BitBtnEmpPost);
@@ -372,21 +396,10 @@ QWidget *TMainForm::createPhonePage() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
-    auto *buttons = new QGridLayout;
-    buttons->setSpacing(2);
-    BitBtnPhoneInsert = bitButton("BitBtnPhoneInsert", "Insert", "Insert|Creates an Employee Phone record", page);
-    BitBtnPhoneDelete = bitButton("BitBtnPhoneDelete", "Delete", "Delete|Deletes current Employee Phone record", page);
-    BitBtnPhoneEdit = bitButton("BitBtnPhoneEdit", "Edit", "Edit|Edits current Employee Phone record", page);
-    BitBtnPhoneRefresh = bitButton("BitBtnPhoneRefresh", "Refresh", "Refresh|Refreshes list of Employee Phone records", page);
-    BitBtnPhonePost = bitButton("BitBtnPhonePost", "Post", "Post|Saves changes to Employee Phone record", page);
-    BitBtnPhoneCancel = bitButton("BitBtnPhoneCancel", "Cancel", "Cancel|Cancels changes to Employee Phone record", page);
-    int i = 0;
-    for (TButton *b : {BitBtnPhoneInsert, BitBtnPhoneDelete, BitBtnPhoneEdit, BitBtnPhoneRefresh, BitBtnPhonePost,
-                       BitBtnPhoneCancel}) {
-        buttons->addWidget(b, i / 3, i % 3);
-        ++i;
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(listButtons(page, "Phone", "Employee Phone",
+                                  {{&BitBtnPhoneInsert, "Insert"}, {&BitBtnPhoneDelete, "Delete"},
+                                   {&BitBtnPhoneEdit, "Edit"}, {&BitBtnPhoneRefresh, "Refresh"},
+                                   {&BitBtnPhonePost, "Post"}, {&BitBtnPhoneCancel, "Cancel"}}));
     auto *fields = new QGridLayout;
     DBComboBoxType = named(new zt::ui::TDBComboBox(page), "DBComboBoxType");
     DBComboBoxType->SetItems({"Office", "Pager", "Mobile", "Home"});
@@ -420,22 +433,10 @@ QWidget *TMainForm::createGroupsPage() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
-    auto *buttons = new QGridLayout;
-    buttons->setSpacing(2);
-    BitBtnEmpGroupInsert = bitButton("BitBtnEmpGroupInsert", "Insert", "Insert|Creates an Employee Group record", page);
-    BitBtnEmpGroupDelete = bitButton("BitBtnEmpGroupDelete", "Delete", "Delete|Deletes current Employee Group record", page);
-    BitBtnEmpGroupRefresh =
-        bitButton("BitBtnEmpGroupRefresh", "Refresh", "Refresh|Refreshes list of Employee Group records", page);
-    BitBtnEmpGroupPost = bitButton("BitBtnEmpGroupPost", "Post", "Post|Saves changes to Employee Group record", page);
-    BitBtnEmpGroupCancel =
-        bitButton("BitBtnEmpGroupCancel", "Cancel", "Cancel|Cancels changes to Employee Group record", page);
-    int i = 0;
-    for (TButton *b : {BitBtnEmpGroupInsert, BitBtnEmpGroupDelete, BitBtnEmpGroupRefresh, BitBtnEmpGroupPost,
-                       BitBtnEmpGroupCancel}) {
-        buttons->addWidget(b, i / 3, i % 3);
-        ++i;
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(listButtons(page, "EmpGroup", "Employee Group",
+                                  {{&BitBtnEmpGroupInsert, "Insert"}, {&BitBtnEmpGroupDelete, "Delete"},
+                                   {&BitBtnEmpGroupRefresh, "Refresh"}, {&BitBtnEmpGroupPost, "Post"},
+                                   {&BitBtnEmpGroupCancel, "Cancel"}}));
     DBLookupComboBoxGroup = named(new zt::ui::TDBLookupComboBox(page), "DBLookupComboBoxGroup");
     layout->addWidget(DBLookupComboBoxGroup);
     DBGridEmpGroup = named(new zt::ui::TDBGrid(page), "DBGridEmpGroup");

@@ -100,6 +100,28 @@ TEST_F(BoardWindow, FirstActivationShowsTheWholeBoardWithGroupTabs) {
     EXPECT_EQ(form->DBGridEmp->model()->headerData(4, Qt::Horizontal).toString(), "Remark");
 }
 
+TEST_F(BoardWindow, ButtonsAndMenuItemsCarryTheirTwoPartHints) {
+    struct Case {
+        const char *name, *tip, *statusLine;
+    } cases[] = {
+        {"BitBtnEmpInsert", "Insert", "Creates an Employee record"},
+        {"BitBtnEmpCancel", "Cancel", "Cancels changes to Employee record"},
+        {"BitBtnPhoneRefresh", "Refresh", "Refreshes list of Employee Phone records"},
+        {"BitBtnEmpGroupDelete", "Delete", "Deletes current Employee Group record"},
+        {"BitBtnHome", "Home", "Goes to Employee record of current logged-on user"},
+        {"CutBtn", "Cut", "Cuts the selection and puts it on the Clipboard"},
+        {"ComboBoxStatus", "Status", "Status of current logged-on user"},
+    };
+    for (const Case &c : cases) {
+        auto *w = form->findChild<QWidget *>(c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->toolTip(), c.tip) << c.name;
+        EXPECT_EQ(w->statusTip(), c.statusLine) << c.name;
+    }
+    EXPECT_EQ(form->MenuItemLogoff->statusTip(), "Logoffs the current logged-on user");
+    EXPECT_EQ(form->HelpAboutItem->text(), "&About Zentary...");
+}
+
 TEST_F(BoardWindow, ViewChangesRefreshOnlyWhenPresenceOrGroupChangeOrWhenForced) {
     addEmployeeBehindTheBoard(21, "Zack", "Out");
     form->SetView("All", "All", "First Last", false);
