@@ -130,7 +130,15 @@ TMainForm::TMainForm(QObject *owner) : TForm(owner) {
 }
 
 TMainForm::~TMainForm() {
-    if (DataMod) DataMod->Hooks = {};
+    if (DataMod) {
+        // The data module outlives the window: it must not call into it any more.
+        TDataModHooks &h = DataMod->Hooks;
+        h.beginUpdating = h.endUpdating = h.showEmployeeDurations = h.clearGoTo = nullptr;
+        h.groupDialogExists = h.holidayDialogExists = nullptr;
+        h.updatePhoneRowButtons = h.updatePhoneButtons = h.updateEmpGroupRowButtons = h.updateEmpGroupButtons =
+            h.updateGroupRowButtons = h.updateGroupButtons = h.updateHolidayRowButtons = h.updateHolidayButtons =
+                nullptr;
+    }
     if (MainForm == this) MainForm = nullptr;
 }
 

@@ -13,11 +13,14 @@
 #include "datetime/DateFormat.h"
 #include "datetime/FormatSettings.h"
 #include "db/Table.h"
+#include "ui/Form.h"
 #include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -120,6 +123,37 @@ TEST_F(BoardWindow, ButtonsAndMenuItemsCarryTheirTwoPartHints) {
     }
     EXPECT_EQ(form->MenuItemLogoff->statusTip(), "Logoffs the current logged-on user");
     EXPECT_EQ(form->HelpAboutItem->text(), "&About Zentary...");
+}
+
+TEST_F(BoardWindow, BoundsComeFromTheSettingsAndTheMailSwitchFromTheMaster) {
+    EXPECT_EQ(form->MenuItemEMail->isChecked(), DataMod->TableMasterMailEnabled->AsBoolean());
+    EXPECT_EQ(form->BitBtnSendMail->isEnabled(), DataMod->TableMasterMailEnabled->AsBoolean());
+    delete form;
+    WriteAppInteger("Main\\Left", 30);
+    WriteAppInteger("Main\\Top", 40);
+    WriteAppInteger("Main\\Width", 980);
+    WriteAppInteger("Main\\Height", 640);
+    form = new TMainForm(nullptr);
+    EXPECT_EQ(form->pos(), QPoint(30, 40));
+    EXPECT_EQ(form->size(), QSize(980, 640));
+}
+
+TEST_F(BoardWindow, AltVOpensTheViewMenuBelowTheViewLine) {
+    QKeyEvent altV(QEvent::KeyPress, Qt::Key_V, Qt::AltModifier, "v");
+    bool handled = false;
+    form->activateWindow();
+    QTRY_VERIFY(zt::ui::ActiveForm() == form);
+    form->AppMessage(form, &altV, handled);
+    EXPECT_TRUE(handled);
+    QTRY_VERIFY(form->PopupMenuView->isVisible());
+    EXPECT_EQ(form->PopupMenuView->pos(), form->PanelView->mapToGlobal(QPoint(0, form->PanelView->height() + 2)));
+    form->PopupMenuView->hide();
+
+    QKeyEvent plainV(QEvent::KeyPress, Qt::Key_V, Qt::NoModifier, "v");
+    handled = false;
+    form->AppMessage(form, &plainV, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(form->PopupMenuView->isVisible());
 }
 
 TEST_F(BoardWindow, ViewChangesRefreshOnlyWhenPresenceOrGroupChangeOrWhenForced) {
