@@ -104,7 +104,7 @@ public:
     bool Active() const { return state_ != DataSetState::Inactive; }
     DataSetState State() const { return state_; }
 
-    // Moving (a pending edit or insert is posted first, as the platform does)
+    // Moving (a pending edit or insert is posted first when modified, else cancelled, as the platform does)
     void First();
     void Last();
     void Next();
@@ -128,10 +128,10 @@ public:
     // Changing
     void Insert();  // a new row before the current one
     void Append();  // a new row at the end
-    void Edit();
-    void Post();
+    void Edit();    // on an empty table: Insert
+    void Post();    // in browse state: nothing
     void Cancel();
-    void Delete();
+    void Delete();  // in insert state: Cancel; a row another client deleted already is no error
     void Refresh();
     bool Modified() const { return modified_; }
     void UpdateRecord();  // data links write their controls' values

@@ -212,6 +212,17 @@ TYPED_TEST(TableTest, DetailFollowsItsMasterRecord) {
     EXPECT_EQ(petNames(), (QStringList{QStringLiteral("Ace"), QStringLiteral("Rex")}));
     EXPECT_EQ(log.take(), QStringList{QStringLiteral("data:*")});
 
+    // The master's refresh re-reads its detail: another client's new row shows.
+    auto b = this->client();
+    auto petsB = this->pets(b.get());
+    petsB->Open();
+    petsB->Append();
+    petsB->FieldByName(QStringLiteral("Owner"))->SetAsInteger(1);
+    petsB->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("Max"));
+    petsB->Post();
+    people->Refresh();
+    EXPECT_EQ(petNames(), (QStringList{QStringLiteral("Ace"), QStringLiteral("Max"), QStringLiteral("Rex")}));
+
     // No master record: no detail rows.
     people->Close();
     EXPECT_TRUE(pets->IsEmpty());

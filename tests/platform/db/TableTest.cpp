@@ -219,6 +219,29 @@ TYPED_TEST(TableTest, OperationsCheckTheirState) {
     t->Cancel();
     EXPECT_EQ(name->AsString(), QStringLiteral("X"));
 
+    // Moving on from an edit posts it when something changed and cancels it otherwise; either way the
+    // lock goes.
+    this->appendPerson(*t, QStringLiteral("Z"), QString(), 2);
+    auto b = this->client();
+    auto tb = this->people(b.get());
+    tb->Open();
+    ASSERT_TRUE(t->FindKey({QStringLiteral("X")}));
+    t->Edit();
+    t->FieldByName(QStringLiteral("Age"))->SetAsInteger(33);
+    t->Next();
+    EXPECT_EQ(t->State(), dsBrowse);
+    tb->Refresh();
+    ASSERT_TRUE(tb->FindKey({QStringLiteral("X")}));
+    EXPECT_EQ(tb->FieldByName(QStringLiteral("Age"))->AsInteger(), 33);
+    EXPECT_NO_THROW(tb->Edit());
+    tb->Cancel();
+    t->Edit();  // on "Z", unchanged
+    t->First();
+    EXPECT_EQ(t->State(), dsBrowse);
+    ASSERT_TRUE(tb->FindKey({QStringLiteral("Z")}));
+    EXPECT_NO_THROW(tb->Edit());
+    tb->Cancel();
+
     auto ro = this->people(this->a.get());
     ro->SetReadOnly(true);
     ro->Open();
