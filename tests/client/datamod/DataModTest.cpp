@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using namespace zt::db;
 using namespace zt::datetime;
@@ -67,6 +69,22 @@ TEST_P(DataModule, OpensTheTenTablesWithTheSavedBoardSettings) {
         if (dm.TableEmp->Fields(i)->Visible()) columns << dm.TableEmp->Fields(i)->DisplayLabel();
     }
     EXPECT_EQ(columns, (QStringList{"Name", "Status", "Office", "Return", "Remark"}));
+}
+
+TEST_P(DataModule, ATableThatCannotOpenFailsTheConstruction) {
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(GetParam() == Backend::Sqlite ? "QSQLITE" : "QPSQL", "raw");
+        raw.setDatabaseName(params_.backend == Backend::Sqlite ? params_.sqlitePath : params_.databaseName);
+        raw.setHostName(params_.host);
+        raw.setPort(params_.port);
+        ASSERT_TRUE(raw.open());
+        EXPECT_TRUE(QSqlQuery(raw).exec("DROP TABLE \"holiday\""));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("raw");
+    EXPECT_THROW(openDataMod(), DatabaseError);
+    EXPECT_EQ(opened_, (std::vector<int>{1, 2, 3, 4})) << "the tables before it opened";
+    EXPECT_EQ(::DataMod, nullptr);
 }
 
 TEST_P(DataModule, SortOrderTextPicksTheIndex) {
