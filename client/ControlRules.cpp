@@ -19,19 +19,6 @@ QPointer<QWidget> FormHoliday, FormGroup;
 
 namespace {
 
-// Holds the main window's change guard for one rule's run, also when the rule throws.
-class Updating {
-public:
-    Updating() {
-        if (MainForm) ++MainForm->FUpdating;
-    }
-    ~Updating() {
-        if (MainForm) --MainForm->FUpdating;
-    }
-    Updating(const Updating &) = delete;
-    Updating &operator=(const Updating &) = delete;
-};
-
 bool inEditOrInsert(const zt::db::TTable *table) {
     return table->State() == dsEdit || table->State() == dsInsert;
 }
@@ -153,7 +140,7 @@ void SetStatusItems(zt::ui::TDBComboBox *box, const QStringList &items) {
 void UpdateMainControls(bool editing) {
     TMainForm &f = *MainForm;
     TDataMod &d = *DataMod;
-    Updating guard;
+    ChangeGuard guard(MainForm);
 
     MainControlInputs in;
     in.userKey = d.FUserKey;
@@ -243,7 +230,7 @@ void UpdateEmpEditButtons() {
 void UpdatePhoneRowButtons() { applyRowRule(ListFamily::Phones, phoneControls(), phoneStates()); }
 
 void UpdatePhoneButtons() {
-    Updating guard;
+    ChangeGuard guard(MainForm);
     applyFullRule(ListFamily::Phones, phoneControls(), phoneStates());
 }
 

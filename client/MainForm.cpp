@@ -41,18 +41,6 @@ TMainForm *MainForm = nullptr;
 
 namespace {
 
-// Raises the change guard for a scope, also when the scope throws.
-class Updating {
-public:
-    explicit Updating(int &counter) : counter_(counter) { ++counter_; }
-    ~Updating() { --counter_; }
-    Updating(const Updating &) = delete;
-    Updating &operator=(const Updating &) = delete;
-
-private:
-    int &counter_;
-};
-
 // " &View: ..." shown with its access key underlined; the caption itself is kept in "Caption".
 void setMnemonicCaption(QLabel *label, const QString &caption) {
     label->setProperty("Caption", caption);
@@ -622,7 +610,7 @@ void TMainForm::bindDataModule() {
     d.Hooks.showEmployeeDurations = [this] { showEmployeeDurations(); };
     d.Hooks.clearGoTo = [this] {
         if (zt::ui::ActiveControl() == EditGoTo) return;
-        Updating guard(FUpdating);
+        ChangeGuard guard(this);
         EditGoTo->clear();
     };
     d.Hooks.groupDialogExists = [] { return !FormGroup.isNull(); };
@@ -684,7 +672,7 @@ void TMainForm::SetView(const QString &group, const QString &presence, const QSt
         return;
     }
     {
-        Updating guard(FUpdating);
+        ChangeGuard guard(this);
         if (change.presenceChanged) d.FStatusFilter = presence;
         if (change.sortChanged) {
             FSortOrder = sortOrder;
@@ -731,7 +719,7 @@ void TMainForm::BuildGroupTabs(bool keepPosition, bool forcedRefresh) {
         for (int i = 0; i < TabControlEmpList->count(); ++i) tabs << TabControlEmpList->tabText(i);
         const TabMerge merge = MergeGroupTabs(tabs, names, FGroup);
         {
-            Updating guard(FUpdating);
+            ChangeGuard guard(this);
             for (const TabEdit &edit : merge.edits) {
                 switch (edit.kind) {
                 case TabEdit::Delete: TabControlEmpList->removeTab(edit.index); break;
@@ -813,7 +801,7 @@ void TMainForm::AppMessage(QObject *, QEvent *event, bool &handled) {
 }
 
 void TMainForm::OnEnter(QObject *) {
-    Updating guard(FUpdating);
+    ChangeGuard guard(this);
     EditGoTo->clear();
 }
 
@@ -842,7 +830,7 @@ void TMainForm::showEmployeeDurations() {
 
 void TMainForm::RefreshMyStatus() {
     TDataMod &d = *DataMod;
-    Updating guard(FUpdating);
+    ChangeGuard guard(this);
     d.FMyStatus = d.TableEmpEmpStatus->AsString();
     d.FMyMarkIdle = d.TableEmpEmpMarkIdle->AsBoolean();
     d.FMyIdleMs = d.TableEmpEmpIdleTime->AsInteger() * 60000;

@@ -153,5 +153,21 @@ private:
     bool revertingPage_ = false;
 };
 
+// Raises the window's change guard for a scope, also when the scope throws.
+class ChangeGuard {
+public:
+    explicit ChangeGuard(TMainForm *form) : form_(form) {
+        if (form_) ++form_->FUpdating;
+    }
+    ~ChangeGuard() {
+        if (form_) --form_->FUpdating;
+    }
+    ChangeGuard(const ChangeGuard &) = delete;
+    ChangeGuard &operator=(const ChangeGuard &) = delete;
+
+private:
+    TMainForm *form_;
+};
+
 // The application's main window once it is created.
 extern TMainForm *MainForm;
