@@ -1,5 +1,35 @@
 #pragma once
 // The client's start-up steps.
 
+#include <QString>
+#include <functional>
+
+class QObject;
+
 // Upper-cases the seven short day and twelve short month names of the date format settings.
 void UpperCaseShortNames();
+
+// How a start goes, from the parameter count, the connection result and the System\Abort setting.
+enum class StartPath {
+    ConnectionSettingsOnly,  // exactly one parameter: no connection is tried
+    Board,                   // connected: the board opens
+    CannotConnect,           // the error box, then the connection settings dialog, then the end
+    EndSilently,             // not connected and the settings ask for no questions
+};
+// The connection result is not looked at for a start with one parameter.
+StartPath DecideStart(int parameterCount, bool connected, const QString &abortValue);
+bool StartsWithConnectionSettingsOnly(int parameterCount);
+
+// Runs the connection settings dialog for a start that ends after it.
+extern std::function<void(QObject *owner)> RunStartConnectionSettings;
+
+// Reaches the configured database server and makes it the tables' default database. On failure the
+// reason goes to standard error and, unless System\Abort says otherwise, the user sees
+// "Cannot connect to server!" and then the connection settings.
+bool ConnectToServer();
+
+// The splash bar after this many of the data module's tables have opened.
+void AdvanceSplash(int tablesOpened);
+
+// The program block: parameterCount is counted before the toolkit takes its own options out.
+int RunClient(int &argc, char **argv, int parameterCount);

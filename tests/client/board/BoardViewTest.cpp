@@ -1,0 +1,97 @@
+#include "BoardView.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(BoardView, CaptionNamesTheUser) {
+    struct Case {
+        int userKey;
+        QString expected;
+    } cases[] = {
+        {0, "Zentary - Administrator"},
+        {-1, "Zentary - Guest"},
+        {7, "Zentary - Ann Berg (Lunch)"},
+        {1, "Zentary - Ann Berg (Lunch)"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(MainCaption(c.userKey, "Ann", "Berg", "Lunch"), c.expected) << c.userKey;
+}
+
+TEST(BoardView, ViewLineAndGoToLabelFollowTheView) {
+    EXPECT_EQ(ViewLabelText("Not Here", "Last, First"), " &View: Not Here, by Last, First");
+    EXPECT_EQ(ViewLabelText("All", "First Last"), " &View: All, by First Last");
+    EXPECT_EQ(GoToLabelText("First Last"), "in First name");
+    EXPECT_EQ(GoToLabelText("Last, First"), "in Last name");
+    EXPECT_EQ(GoToLabelText("first last"), "in Last name") << "only the exact text sorts by first name";
+}
+
+TEST(BoardView, ViewChangeRefreshesOnPresenceAndGroupButNotOnSortAlone) {
+    const BoardView now{"Sales", "All", "First Last"};
+    struct Case {
+        const char *what;
+        BoardView wanted;
+        bool forced;
+        bool unchanged, presence, sort, group, refresh;
+    } cases[] = {
+        {"same view", now, false, true, false, false, false, false},
+        {"same view, forced", now, true, true, false, false, false, true},
+        {"presence", {"Sales", "Here", "First Last"}, false, false, true, false, false, true},
+        {"sort alone", {"Sales", "All", "Last, First"}, false, false, false, true, false, false},
+        {"sort alone, forced", {"Sales", "All", "Last, First"}, true, false, false, true, false, false},
+        {"group", {"All", "All", "First Last"}, false, false, false, false, true, true},
+        {"group by letter case", {"sales", "All", "First Last"}, false, false, false, false, true, true},
+        {"everything", {"All", "Not Here", "Last, First"}, false, false, true, true, true, true},
+    };
+    for (const Case &c : cases) {
+        const ViewChange change = PlanViewChange(now, c.wanted, c.forced);
+        EXPECT_EQ(change.unchanged, c.unchanged) << c.what;
+        EXPECT_EQ(change.presenceChanged, c.presence) << c.what;
+        EXPECT_EQ(change.sortChanged, c.sort) << c.what;
+        EXPECT_EQ(change.groupChanged, c.group) << c.what;
+        EXPECT_EQ(change.refresh, c.refresh) << c.what;
+    }
+}
+
+TEST(BoardView, GroupTabsMergeWithTheGroupTable) {
+    using E = TabEdit;
+    struct Case {
+        const char *what;
+        QStringList tabs, names;
+        QString selected;
+        std::vector<TabEdit> edits;
+        QString newGroup;
+    } cases[] = {
+        {"empty table removes every group tab", {"All", "A", "B"}, {}, "All", {{E::Delete, 1, {}}, {E::Delete, 1, {}}},
+         "All"},
+        {"first merge appends", {"All"}, {"Admin", "Sales"}, "All",
+         {{E::Append, 1, "Admin"}, {E::Append, 2, "Sales"}}, "All"},
+        {"insert, keep, delete; selected group gone", {"All", "Sales", "Support"}, {"Admin", "Sales"}, "Support",
+         {{E::Insert, 1, "Admin"}, {E::Delete, 3, {}}}, "All"},
+        {"selected group kept", {"All", "Sales", "Support"}, {"Admin", "Sales"}, "Sales",
+         {{E::Insert, 1, "Admin"}, {E::Delete, 3, {}}}, "Sales"},
+        {"letter case is another name", {"All", "sales"}, {"Sales"}, "sales",
+         {{E::Insert, 1, "Sales"}, {E::Delete, 2, {}}}, "All"},
+        {"unchanged", {"All", "A", "B"}, {"A", "B"}, "B", {}, "B"},
+        {"gone from the middle", {"All", "A", "B", "C"}, {"A", "C"}, "C", {{E::Delete, 2, {}}}, "C"},
+        {"byte order: capitals before small letters", {"All", "admin"}, {"Zoo", "admin"}, "admin",
+         {{E::Insert, 1, "Zoo"}}, "admin"},
+        {"non-ASCII after ASCII", {"All", "Ärzte"}, {"Zoo", "Ärzte"}, "All", {{E::Insert, 1, "Zoo"}}, "All"},
+    };
+    for (const Case &c : cases) {
+        const TabMerge merge = MergeGroupTabs(c.tabs, c.names, c.selected);
+        EXPECT_EQ(merge.edits, c.edits) << c.what;
+        EXPECT_EQ(merge.newGroup, c.newGroup) << c.what;
+        EXPECT_EQ(ApplyTabEdits(c.tabs, merge.edits), QStringList{"All"} + c.names) << c.what;
+    }
+}
+
+// Whatever the table order (a foreign server may sort differently), the tabs end as "All" and the names.
+TEST(BoardView, MergeEndsWithTheTableNamesInTableOrder) {
+    const QStringList tabs{"All", "B", "D", "F"};
+    const QStringList names{"E", "A", "D", "C"};
+    const TabMerge merge = MergeGroupTabs(tabs, names, "D");
+    EXPECT_EQ(ApplyTabEdits(tabs, merge.edits), QStringList({"All", "E", "A", "D", "C"}));
+    EXPECT_EQ(merge.newGroup, "D");
+}
+
+}  // namespace

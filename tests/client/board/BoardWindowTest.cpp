@@ -1,0 +1,447 @@
+// The board window on a seeded office database: views, group tabs, caption and who may use which control.
+#include "AppSettings.h"
+#include "BoardView.h"
+#include "ControlRules.h"
+#include "DataMod.h"
+#include "DatabaseConnection.h"
+#include "FormProgress.h"
+#include "MainForm.h"
+#include "SeedOffice.h"
+#include "StartUp.h"
+#include "TestEnvironment.h"
+#include "datetime/DateTime.h"
+#include "datetime/DateFormat.h"
+#include "datetime/FormatSettings.h"
+#include "db/Table.h"
+#include "ui/Form.h"
+#include "ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+
+using namespace zt::datetime;
+using zt::db::FieldType;
+using zt::db::TTable;
+
+namespace {
+
+class BoardWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setClockForTesting(EncodeDate(2026, 12, 15) + EncodeTime(10, 0));
+        database = std::make_unique<zt::db::TDatabase>();
+        OpenClientDatabase(*database);
+        SeedOffice(*database, ThreeGroups(), TwentyEmployees(), Today() + EncodeTime(9, 0));
+        new TDataMod(database.get());
+        form = new TMainForm(nullptr);
+        form->show();
+        QApplication::setActiveWindow(form);
+        form->OnAppActivate(nullptr);
+    }
+    void TearDown() override {
+        if (DataMod->TableEmp->State() != zt::db::dsBrowse) DataMod->TableEmp->Cancel();
+        delete form;
+        delete DataMod;
+        zt::db::TDatabase::SetDefault(nullptr);
+        database.reset();
+        setClockForTesting(std::nullopt);
+    }
+
+    int boardRows() const { return DataMod->TableEmp->ShownRecordCount(); }
+    QStringList tabs() const {
+        QStringList result;
+        for (int i = 0; i < form->TabControlEmpList->count(); ++i) result << form->TabControlEmpList->tabText(i);
+        return result;
+    }
+    // A second component on the same database, standing for another client's change.
+    void addEmployeeBehindTheBoard(int key, const QString &first, const QString &status) {
+        TTable emp(database.get());
+        emp.SetTableName("employee");
+        emp.AddField("EmpKey", FieldType::Integer);
+        emp.AddField("EmpFirstName", FieldType::String, 11);
+        emp.AddField("EmpLastName", FieldType::String, 15);
+        emp.AddField("EmpStatus", FieldType::String, 7);
+        emp.AddField("EmpLastUpdatedDate", FieldType::DateTime);
+        emp.Open();
+        emp.Append();
+        emp.FieldByName("EmpKey")->SetAsInteger(key);
+        emp.FieldByName("EmpFirstName")->SetAsString(first);
+        emp.FieldByName("EmpLastName")->SetAsString("Zorn");
+        emp.FieldByName("EmpStatus")->SetAsString(status);
+        emp.FieldByName("EmpLastUpdatedDate")->SetAsDateTime(Now());
+        emp.Post();
+    }
+    void goToEmployee(const QString &first, const QString &last) {
+        ASSERT_TRUE(DataMod->TableEmp->FindKey({first, last})) << first.toStdString();
+    }
+
+    zt::testing::ScopedXdgDirs dirs;
+    std::unique_ptr<zt::db::TDatabase> database;
+    TMainForm *form = nullptr;
+};
+
+TEST_F(BoardWindow, FirstActivationShowsTheWholeBoardWithGroupTabs) {
+    EXPECT_EQ(tabs(), QStringList({"All", "Development", "Sales", "Support"}));
+    EXPECT_EQ(form->TabControlEmpList->currentIndex(), 0);
+    EXPECT_EQ(boardRows(), 20);
+    EXPECT_EQ(form->FSortOrder, "First Last");
+    EXPECT_EQ(form->LabelView->property("Caption").toString(), " &View: All, by First Last");
+    EXPECT_EQ(form->LabelGoTo->text(), "in First name");
+    EXPECT_EQ(form->windowTitle(), "Zentary - Guest");
+    EXPECT_TRUE(form->StatusBar->currentMessage().contains(FormatDateTime("t", Now())));
+    EXPECT_EQ(form->DBGridEmp->model()->columnCount(), 5);
+    EXPECT_EQ(form->DBGridEmp->model()->headerData(0, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(form->DBGridEmp->model()->headerData(4, Qt::Horizontal).toString(), "Remark");
+}
+
+TEST_F(BoardWindow, ButtonsAndMenuItemsCarryTheirTwoPartHints) {
+    struct Case {
+        const char *name, *tip, *statusLine;
+    } cases[] = {
+        {"BitBtnEmpInsert", "Insert", "Creates an Employee record"},
+        {"BitBtnEmpCancel", "Cancel", "Cancels changes to Employee record"},
+        {"BitBtnPhoneRefresh", "Refresh", "Refreshes list of Employee Phone records"},
+        {"BitBtnEmpGroupDelete", "Delete", "Deletes current Employee Group record"},
+        {"BitBtnHome", "Home", "Goes to Employee record of current logged-on user"},
+        {"CutBtn", "Cut", "Cuts the selection and puts it on the Clipboard"},
+        {"ComboBoxStatus", "Status", "Status of current logged-on user"},
+    };
+    for (const Case &c : cases) {
+        auto *w = form->findChild<QWidget *>(c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->toolTip(), c.tip) << c.name;
+        EXPECT_EQ(w->statusTip(), c.statusLine) << c.name;
+    }
+    EXPECT_EQ(form->MenuItemLogoff->statusTip(), "Logoffs the current logged-on user");
+    EXPECT_EQ(form->HelpAboutItem->text(), "&About Zentary...");
+}
+
+TEST_F(BoardWindow, BoundsComeFromTheSettingsAndTheMailSwitchFromTheMaster) {
+    EXPECT_EQ(form->MenuItemEMail->isChecked(), DataMod->TableMasterMailEnabled->AsBoolean());
+    EXPECT_EQ(form->BitBtnSendMail->isEnabled(), DataMod->TableMasterMailEnabled->AsBoolean());
+    delete form;
+    WriteAppInteger("Main\\Left", 30);
+    WriteAppInteger("Main\\Top", 40);
+    WriteAppInteger("Main\\Width", 980);
+    WriteAppInteger("Main\\Height", 640);
+    form = new TMainForm(nullptr);
+    EXPECT_EQ(form->pos(), QPoint(30, 40));
+    EXPECT_EQ(form->size(), QSize(980, 640));
+}
+
+TEST_F(BoardWindow, AltVOpensTheViewMenuBelowTheViewLine) {
+    QKeyEvent altV(QEvent::KeyPress, Qt::Key_V, Qt::AltModifier, "v");
+    bool handled = false;
+    form->activateWindow();
+    QTRY_VERIFY(zt::ui::ActiveForm() == form);
+    form->AppMessage(form, &altV, handled);
+    EXPECT_TRUE(handled);
+    QTRY_VERIFY(form->PopupMenuView->isVisible());
+    EXPECT_EQ(form->PopupMenuView->pos(), form->PanelView->mapToGlobal(QPoint(0, form->PanelView->height() + 2)));
+    form->PopupMenuView->hide();
+
+    QKeyEvent plainV(QEvent::KeyPress, Qt::Key_V, Qt::NoModifier, "v");
+    handled = false;
+    form->AppMessage(form, &plainV, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(form->PopupMenuView->isVisible());
+}
+
+TEST_F(BoardWindow, ViewChangesRefreshOnlyWhenPresenceOrGroupChangeOrWhenForced) {
+    addEmployeeBehindTheBoard(21, "Zack", "Out");
+    form->SetView("All", "All", "First Last", false);
+    EXPECT_EQ(boardRows(), 20) << "the same view reads nothing";
+    form->OnClickPopupView(form->MenuItemAll);
+    EXPECT_EQ(boardRows(), 20) << "the item already checked changes nothing";
+    form->SetView("All", "All", "First Last", true);
+    EXPECT_EQ(boardRows(), 21) << "a forced refresh shows the other client's row";
+
+    form->EditGoTo->setText("Zo");
+    form->OnClickPopupView(form->MenuItemLastFirst);
+    EXPECT_EQ(form->EditGoTo->text(), "");
+    EXPECT_EQ(form->LabelGoTo->text(), "in Last name");
+    EXPECT_EQ(DataMod->TableEmp->IndexName(), "LastName");
+    EXPECT_EQ(form->LabelView->property("Caption").toString(), " &View: All, by Last, First");
+    DataMod->TableEmp->First();
+    EXPECT_EQ(DataMod->TableEmpEmpLastName->AsString(), "Berg");
+
+    addEmployeeBehindTheBoard(22, "Zoe", "In");
+
+    form->OnClickPopupView(form->MenuItemNotHere);
+    EXPECT_EQ(DataMod->FStatusFilter, "Not Here");
+    EXPECT_LT(boardRows(), 22);
+    EXPECT_GT(boardRows(), 0);
+    form->OnClickPopupView(form->MenuItemAll);
+    EXPECT_EQ(boardRows(), 22) << "the presence change read the rows again";
+}
+
+TEST_F(BoardWindow, GroupTabFiltersTheBoardAndIsIgnoredDuringAnEdit) {
+    form->TabControlEmpList->setCurrentIndex(3);  // as the user's click does
+    EXPECT_EQ(form->FGroup, "Support");
+    EXPECT_EQ(DataMod->FGroupFilter, 3);
+    EXPECT_EQ(boardRows(), 6);
+
+    form->TabControlEmpList->setCurrentIndex(0);
+    EXPECT_EQ(boardRows(), 20);
+    DataMod->TableEmp->Edit();
+    form->TabControlEmpList->setCurrentIndex(2);
+    EXPECT_EQ(form->FGroup, "All");
+    EXPECT_EQ(DataMod->FGroupFilter, 0);
+    EXPECT_EQ(boardRows(), 20);
+}
+
+TEST_F(BoardWindow, TabsFollowTheGroupTableAndAVanishedGroupFallsBackToAll) {
+    form->TabControlEmpList->setCurrentIndex(3);
+    ASSERT_EQ(form->FGroup, "Support");
+    {
+        TTable group(database.get());
+        group.SetTableName("group");
+        group.AddField("GroupName", FieldType::String, 23);
+        group.AddField("GroupKey", FieldType::Integer);
+        group.SetIndexName("Primary");
+        group.Open();
+        ASSERT_TRUE(group.FindKey({"Support"}));
+        group.Delete();
+        group.Append();
+        group.FieldByName("GroupName")->SetAsString("Admin");
+        group.FieldByName("GroupKey")->SetAsInteger(4);
+        group.Post();
+    }
+    DataMod->TableGroupName->Refresh();
+    form->BuildGroupTabs(false, false);
+    EXPECT_EQ(tabs(), QStringList({"All", "Admin", "Development", "Sales"}));
+    EXPECT_EQ(form->FGroup, "All");
+    EXPECT_EQ(form->TabControlEmpList->currentIndex(), 0);
+    EXPECT_EQ(DataMod->FGroupFilter, 0);
+    EXPECT_EQ(boardRows(), 20);
+
+    form->TabControlEmpList->setCurrentIndex(3);
+    ASSERT_EQ(form->FGroup, "Sales");
+    DataMod->TableGroupName->First();
+    form->BuildGroupTabs(true, false);
+    EXPECT_EQ(form->TabControlEmpList->currentIndex(), 3) << "a group that stays keeps its tab";
+    EXPECT_EQ(form->FGroup, "Sales");
+    EXPECT_EQ(DataMod->TableGroupNameGroupName->AsString(), "Admin") << "the group table's row is kept";
+}
+
+TEST_F(BoardWindow, CaptionTrayTipAndTitleNameTheUser) {
+    DataMod->FUserKey = 0;
+    form->UpdateCaption();
+    EXPECT_EQ(form->windowTitle(), "Zentary - Administrator");
+    goToEmployee("Bruno", "Costa");
+    DataMod->FUserKey = 2;
+    form->UpdateCaption();
+    EXPECT_EQ(form->windowTitle(), "Zentary - Bruno Costa (Lunch)");
+    DataMod->FUserKey = -1;
+    form->UpdateCaption();
+    EXPECT_EQ(form->windowTitle(), "Zentary - Guest");
+}
+
+TEST_F(BoardWindow, GoToFindsTheNearestNameAndMovingClearsIt) {
+    form->EditGoTo->setText("Ka");
+    EXPECT_EQ(DataMod->TableEmpEmpFirstName->AsString(), "Katrin");
+    form->EditGoTo->setText("Kz");
+    EXPECT_EQ(DataMod->TableEmpEmpFirstName->AsString(), "Lukas");
+    DataMod->TableEmp->First();
+    EXPECT_EQ(form->EditGoTo->text(), "") << "a move while the box has no focus clears it";
+}
+
+// The roles of the control-state rules, outside and inside an employee edit, checked on the controls.
+TEST_F(BoardWindow, ControlStatesByRoleAndEditState) {
+    enum Role { Guest, Admin, OwnRow, PrivilegedOther, Other };
+    struct Case {
+        Role role;
+        bool editing;
+        bool names, status, ownFields, showTime, privilegedBox, insert, del, edit, logoff, statusBox;
+        int page;  // the notebook page afterwards
+        QWidget *TMainForm::*focus;
+    } cases[] = {
+        {Guest, false, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, (QWidget * TMainForm::*)&TMainForm::DBGridEmp},
+        {Admin, false, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 4, (QWidget * TMainForm::*)&TMainForm::DBGridEmp},
+        {Admin, true, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0, 4, (QWidget * TMainForm::*)&TMainForm::DBEditFirstName},
+        {OwnRow, false, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 4, (QWidget * TMainForm::*)&TMainForm::DBGridEmp},
+        {OwnRow, true, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 4, (QWidget * TMainForm::*)&TMainForm::DBEditArrivalTime},
+        {PrivilegedOther, false, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 4, (QWidget * TMainForm::*)&TMainForm::DBGridEmp},
+        {PrivilegedOther, true, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, (QWidget * TMainForm::*)&TMainForm::DBComboBoxStatus},
+        {Other, false, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 4, (QWidget * TMainForm::*)&TMainForm::DBGridEmp},
+    };
+    const char *names[] = {"guest", "administrator", "own row", "privileged, other row", "other row"};
+    for (const Case &c : cases) {
+        const std::string what = std::string(names[c.role]) + (c.editing ? ", editing" : "");
+        goToEmployee("Anna", "Berg");  // key 1, status In
+        form->TabbedNotebookEmp->setCurrentIndex(4);
+        DataMod->FUserKey = c.role == Guest ? -1 : c.role == Admin ? 0 : c.role == OwnRow ? 1 : 5;
+        DataMod->FMyCanChangeStatus = c.role == PrivilegedOther;
+        if (c.editing) DataMod->TableEmp->Edit();
+        UpdateMainControls(c.editing);
+
+        EXPECT_EQ(!form->DBEditFirstName->isReadOnly(), c.names) << what;
+        EXPECT_EQ(!form->DBEditLastName->isReadOnly(), c.names) << what;
+        EXPECT_EQ(!form->DBComboBoxStatus->ReadOnly(), c.status) << what;
+        EXPECT_EQ(!form->DBEditRemark->isReadOnly(), c.status) << what;
+        EXPECT_EQ(form->BitBtnCalendar->isEnabled(), c.status) << what;
+        EXPECT_EQ(!form->DBMemo1->isReadOnly(), c.ownFields) << what;
+        EXPECT_EQ(!form->DBEditEMail->isReadOnly(), c.ownFields) << what;
+        EXPECT_EQ(form->DBEditArrivalTime->property("CanModify").toBool(), c.ownFields) << what;
+        EXPECT_EQ(form->UpDownLunchDuration->isEnabled(), c.ownFields) << what;
+        EXPECT_TRUE(form->EditLunchDuration->isReadOnly()) << what << ": changed through its up-down only";
+        EXPECT_EQ(!form->EditBreakDuration->isReadOnly(), c.ownFields) << what;
+        EXPECT_EQ(form->ButtonSetPassword->isEnabled(), c.ownFields) << what;
+        EXPECT_EQ(form->DBCheckBoxShowTime->isEnabled(), c.showTime) << what;
+        EXPECT_EQ(form->DBCheckBoxPrivileged->isEnabled(), c.privilegedBox) << what;
+        EXPECT_EQ(form->BitBtnEmpInsert->isEnabled(), c.insert) << what;
+        EXPECT_EQ(form->BitBtnEmpDelete->isEnabled(), c.del) << what;
+        EXPECT_EQ(form->BitBtnEmpEdit->isEnabled(), c.edit) << what;
+        EXPECT_EQ(form->MenuItemLogoff->isEnabled(), c.logoff) << what;
+        EXPECT_EQ(form->BitBtnEmpPost->isEnabled(), c.editing) << what;
+        EXPECT_EQ(form->BitBtnEmpPost->Default(), c.editing) << what;
+        EXPECT_EQ(form->BitBtnEmpCancel->Cancel(), c.editing) << what;
+        EXPECT_EQ(form->DBGridEmp->isEnabled(), !c.editing) << what;
+        EXPECT_EQ(form->TabControlEmpList->isEnabled(), !c.editing) << what;
+        EXPECT_EQ(!form->EditGoTo->isReadOnly(), !c.editing) << what;
+        if (!c.editing) EXPECT_EQ(form->ComboBoxStatus->isVisibleTo(form), c.statusBox) << what;
+        EXPECT_EQ(form->DBComboBoxStatus->count(), c.editing && c.status ? 6 : 8) << what;
+        EXPECT_EQ(form->TabbedNotebookEmp->currentIndex(), c.page) << what;
+        EXPECT_EQ(form->ActiveControl(), form->*c.focus) << what;
+
+        if (c.editing) DataMod->TableEmp->Cancel();
+        UpdateMainControls(false);
+    }
+}
+
+TEST_F(BoardWindow, StatusListKeepsIdleOrNewOfTheRowWhileEditing) {
+    DataMod->FUserKey = 0;
+    for (const char *status : {"Idle", "New"}) {
+        goToEmployee("Clara", "Dietz");
+        DataMod->TableEmp->Edit();
+        DataMod->TableEmpEmpStatus->SetAsString(status);
+        UpdateMainControls(true);
+        ASSERT_EQ(form->DBComboBoxStatus->count(), 7) << status;
+        EXPECT_EQ(form->DBComboBoxStatus->itemText(6), status);
+        EXPECT_FALSE(form->BitBtnCalendar->isEnabled()) << status;
+        UpdateMainControls(true);
+        EXPECT_EQ(form->DBComboBoxStatus->count(), 7) << "running the rule again changes nothing";
+        DataMod->TableEmp->Cancel();
+        UpdateMainControls(false);
+        QStringList items;
+        for (int i = 0; i < form->DBComboBoxStatus->count(); ++i) items << form->DBComboBoxStatus->itemText(i);
+        EXPECT_EQ(items, QStringList({"In", "Home", "Lunch", "Break", "Out", "Desk", "Idle", "New"}));
+    }
+}
+
+TEST_F(BoardWindow, PhonePageFollowsThePhoneTableDuringAnEdit) {
+    DataMod->FUserKey = 0;
+    goToEmployee("Anna", "Berg");  // one office phone
+    DataMod->TableEmp->Edit();
+    UpdateMainControls(true);
+    form->TabbedNotebookEmp->setCurrentIndex(1);
+    EXPECT_TRUE(form->BitBtnPhoneInsert->isEnabled());
+    EXPECT_TRUE(form->BitBtnPhoneDelete->isEnabled());
+    EXPECT_FALSE(form->BitBtnPhonePost->isEnabled());
+
+    DataMod->TablePhone->Append();
+    EXPECT_FALSE(form->BitBtnPhoneInsert->isEnabled());
+    EXPECT_TRUE(form->BitBtnPhonePost->isEnabled());
+    EXPECT_TRUE(form->BitBtnPhonePost->Default());
+    EXPECT_FALSE(form->BitBtnEmpPost->Default()) << "Enter posts the phone, not the employee";
+    EXPECT_FALSE(form->DBGridPhone->isEnabled());
+    EXPECT_FALSE(form->DBComboBoxType->ReadOnly());
+    EXPECT_EQ(form->ActiveControl(), form->DBComboBoxType) << "a further phone starts at its type";
+    form->TabbedNotebookEmp->setCurrentIndex(0);
+    EXPECT_EQ(form->TabbedNotebookEmp->currentIndex(), 1) << "the page stays while a phone row is inserted";
+
+    DataMod->TablePhone->Cancel();
+    EXPECT_TRUE(form->BitBtnPhoneInsert->isEnabled());
+    EXPECT_TRUE(form->BitBtnEmpPost->Default());
+    EXPECT_TRUE(form->DBComboBoxType->ReadOnly());
+    EXPECT_EQ(form->ActiveControl(), form->DBGridPhone);
+
+    // Three more phones fill the employee's four.
+    for (const char *type : {"Pager", "Mobile", "Home"}) {
+        DataMod->TablePhone->Append();
+        DataMod->TablePhonePhoneType->SetAsString(type);
+        DataMod->TablePhonePhoneNum->SetAsString("555");
+        DataMod->TablePhone->Post();
+    }
+    EXPECT_FALSE(form->BitBtnPhoneInsert->isEnabled());
+    DataMod->TablePhone->Delete();
+    EXPECT_TRUE(form->BitBtnPhoneInsert->isEnabled()) << "deleting one enables Insert again at once";
+}
+
+TEST_F(BoardWindow, MembershipInsertNeedsAGroupLeftToJoin) {
+    DataMod->FUserKey = 0;
+    goToEmployee("Greta", "Hansen");  // Support and Sales
+    DataMod->TableEmp->Edit();
+    UpdateMainControls(true);
+    EXPECT_TRUE(form->BitBtnEmpGroupInsert->isEnabled());
+    DataMod->TableEmpGroup->Append();
+    DataMod->TableEmpGroupGroupKey->SetAsInteger(1);
+    DataMod->TableEmpGroup->Post();
+    EXPECT_FALSE(form->BitBtnEmpGroupInsert->isEnabled()) << "a member of every group";
+    EXPECT_TRUE(form->BitBtnEmpGroupDelete->isEnabled());
+}
+
+TEST_F(BoardWindow, NotebookGroupDropDownRows) {
+    form->OnDropDown(form->DBLookupComboBoxGroup);
+    EXPECT_EQ(form->DBLookupComboBoxGroup->maxVisibleItems(), 3);
+}
+
+TEST(StartUp, SplashBarIsFullWhenTheDataModuleExists) {
+    zt::testing::ScopedXdgDirs dirs;
+    zt::db::TDatabase database;
+    OpenClientDatabase(database);
+    FormProgress = new TFormProgress(nullptr);
+    FormProgress->show();
+    EXPECT_EQ(FormProgress->ProgressBar->value(), 0);
+    auto *dataModule = new TDataMod(&database, nullptr, AdvanceSplash);
+    EXPECT_EQ(FormProgress->ProgressBar->value(), FormProgress->ProgressBar->maximum());
+    EXPECT_EQ(FormProgress->ProgressBar->maximum(), 10);
+    delete FormProgress;
+    FormProgress = nullptr;
+    delete dataModule;
+    zt::db::TDatabase::SetDefault(nullptr);
+}
+
+// The connection check on an address where no server listens.
+TEST(StartUp, UnreachableServerAsksUnlessAbortSaysOtherwise) {
+    struct Case {
+        const char *abort;  // nullptr: no value
+        bool asks;
+    } cases[] = {{nullptr, true}, {"No", true}, {"Yes", false}, {"no", false}, {"", false}};
+    for (const Case &c : cases) {
+        zt::testing::ScopedXdgDirs dirs;
+        RegWriteString(HKEY_LOCAL_MACHINE, kProtocolPath, "TCP/IP");
+        RegWriteString(HKEY_LOCAL_MACHINE, kServerNamePath, "Zentary@127.0.0.1:1");
+        if (c.abort) WriteAppString("System\\Abort", c.abort);
+        int settingsRuns = 0;
+        RunStartConnectionSettings = [&](QObject *) { ++settingsRuns; };
+        zt::ui::MessageBoxRecorder boxes;
+        EXPECT_FALSE(ConnectToServer());
+        RunStartConnectionSettings = [](QObject *) {};
+        const std::string what = c.abort ? c.abort : "(none)";
+        ASSERT_EQ(boxes.shown().size(), c.asks ? 1u : 0u) << what;
+        EXPECT_EQ(settingsRuns, c.asks ? 1 : 0) << what;
+        if (c.asks) EXPECT_EQ(boxes.shown()[0].text, "Cannot connect to server!");
+    }
+}
+
+TEST(StartUp, ShortNamesInCapitals) {
+    zt::datetime::FormatSettings saved = zt::datetime::formatSettings();
+    zt::datetime::formatSettings().shortDayNames[2] = "mar";
+    zt::datetime::formatSettings().shortMonthNames[11] = "déc";
+    UpperCaseShortNames();
+    EXPECT_EQ(zt::datetime::formatSettings().shortDayNames[2], "MAR");
+    EXPECT_EQ(zt::datetime::formatSettings().shortMonthNames[11], "DÉC");
+    zt::datetime::formatSettings() = saved;
+}
+
+}  // namespace
