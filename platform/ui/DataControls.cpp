@@ -8,6 +8,8 @@
 
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -379,7 +381,10 @@ void TDBGrid::rebuildColumns() {
     syncing_ = true;
     model_->reset();
     for (size_t i = 0; i < columns_.size(); ++i) {
-        setColumnWidth(int(i), std::max(0, PixelsForChars(columns_[i]->DisplayWidth())));
+        // As the platform's grid does, a column is never narrower than its title.
+        const int title = horizontalHeader()->fontMetrics().horizontalAdvance(columns_[i]->DisplayLabel()) +
+                          2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
+        setColumnWidth(int(i), std::max({0, PixelsForChars(columns_[i]->DisplayWidth()), title}));
     }
     syncing_ = false;
     showCurrent();

@@ -210,7 +210,9 @@ TEST_F(DataControls, AGridShowsTheVisibleFieldsAndFollowsTheCurrentRecord) {
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(1, 2).data().toString(), "Support");
     EXPECT_EQ(grid->columnWidth(0), grid->PixelsForChars(12));
-    EXPECT_EQ(grid->columnWidth(1), grid->PixelsForChars(4));
+    // Four characters do not hold the title "Status": the column widens to its title.
+    EXPECT_GT(grid->columnWidth(1), grid->PixelsForChars(4));
+    EXPECT_GE(grid->columnWidth(1), grid->horizontalHeader()->fontMetrics().horizontalAdvance("Status"));
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(grid->currentIndex().row(), 0);
