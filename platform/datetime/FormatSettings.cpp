@@ -1,5 +1,7 @@
 #include "datetime/FormatSettings.h"
 
+#include <QRegularExpression>
+
 namespace zt::datetime {
 
 namespace {
@@ -13,6 +15,13 @@ qsizetype runLength(const QString &s, qsizetype i) {
     qsizetype n = 1;
     while (i + n < s.size() && s[i + n] == s[i]) ++n;
     return n;
+}
+
+// The short time shows hours and minutes only, as the platform's does, also where the locale's short
+// format carries seconds (the C locale's "HH:mm:ss").
+QString withoutSeconds(QString codes) {
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}([.,]z{1,3})?"));
+    return codes.remove(seconds);
 }
 
 }  // namespace
@@ -90,7 +99,7 @@ FormatSettings FormatSettings::fromLocale(const QLocale &locale) {
     s.shortDateFormat = formatFromQtPattern(locale.dateFormat(QLocale::ShortFormat));
     s.longDateFormat = formatFromQtPattern(locale.dateFormat(QLocale::LongFormat));
     const QString qtShortTime = locale.timeFormat(QLocale::ShortFormat);
-    s.shortTimeFormat = formatFromQtPattern(qtShortTime);
+    s.shortTimeFormat = withoutSeconds(formatFromQtPattern(qtShortTime));
     s.longTimeFormat = formatFromQtPattern(locale.timeFormat(QLocale::LongFormat));
     s.timeAMString = locale.amText();
     s.timePMString = locale.pmText();

@@ -63,6 +63,11 @@ TEST(DateFormat, LocaleSettingsAndUpperCasedNames) {
     EXPECT_EQ(us.longMonthNames[11], "December");
     EXPECT_EQ(FormatDateTime("t", EncodeTime(15, 4), us).remove(QChar(0x202f)).remove(' '), "3:04PM");
 
+    // The short time never shows seconds, also where the locale's short format has them.
+    FormatSettings c = FormatSettings::fromLocale(QLocale::c());
+    EXPECT_EQ(FormatDateTime("t", EncodeTime(15, 4, 59), c), "15:04");
+    EXPECT_EQ(FormatDateTime("tt", EncodeTime(15, 4, 59), c), "15:04:59");
+
     FormatSettings de = FormatSettings::fromLocale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_FALSE(de.twelveHour);
     EXPECT_EQ(FormatDateTime("t", EncodeTime(15, 4), de), "15:04");
