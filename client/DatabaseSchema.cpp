@@ -83,6 +83,7 @@ QVariantMap NewOfficeMasterRecord() {
 }
 
 void CreateClientTables(zt::db::TDatabase &database) {
+    database.SetTableUsers(kTableUsersRole);
     for (const TableDef &def : ClientTableDefs()) {
         if (def.name == kMasterTable)
             database.EnsureTable(def, {NewOfficeMasterRecord()});

@@ -16,9 +16,14 @@ inline const QString kPhoneTable = QStringLiteral("phone");
 inline const QString kHolidayTable = QStringLiteral("holiday");
 inline const QString kMasterTable = QStringLiteral("master");
 
+// On the office's PostgreSQL server: the group role of the workstations' logins, which ztserver makes on
+// its first start and which may use every table, whichever login created it.
+inline const QString kTableUsersRole = QStringLiteral("zentary_users");
+
 // The six tables, in the order they are created.
 const std::vector<zt::db::TableDef> &ClientTableDefs();
 // The master record of a new office: EmpNext and GrpNext 1, the new-employee defaults.
 QVariantMap NewOfficeMasterRecord();
-// Creates the missing tables (the master table with its first record) and tells the database all six.
+// Creates the missing tables (the master table with its first record), each usable by kTableUsersRole,
+// and tells the database all six.
 void CreateClientTables(zt::db::TDatabase &database);

@@ -7,12 +7,17 @@ std::vector<std::string> InitdbCommand(const ServerConfig &config, const std::st
             "--auth-local=peer", "--auth-host=scram-sha-256"};
 }
 
-std::vector<std::string> SingleUserCommand(const ServerConfig &config, const std::string &folder) {
-    return {config.binFolder + "/postgres", "--single", "-D", folder, "-c", "exit_on_error=on", "template1"};
+std::vector<std::string> SingleUserCommand(const ServerConfig &config, const std::string &folder,
+                                           const std::string &database) {
+    return {config.binFolder + "/postgres", "--single", "-D", folder, "-c", "exit_on_error=on", database};
 }
 
-std::string CreateDatabaseStatement() {
-    return std::string("CREATE DATABASE ") + kDatabaseName + ";\n";
+std::string CreateDatabaseStatements() {
+    return std::string("CREATE ROLE ") + kUsersRole + " NOLOGIN;\n" + "CREATE DATABASE " + kDatabaseName + ";\n";
+}
+
+std::string ShareDatabaseStatements() {
+    return std::string("GRANT USAGE, CREATE ON SCHEMA public TO ") + kUsersRole + ";\n";
 }
 
 std::vector<std::string> PostgresCommand(const ServerConfig &config) {

@@ -9,15 +9,23 @@
 namespace zt::server {
 
 inline constexpr const char *kDatabaseName = "zentary";
+// The group of the logins that use the office database (the client grants its tables to it as well). Each
+// workstation's login is made a member; the role itself cannot log in.
+inline constexpr const char *kUsersRole = "zentary_users";
 
 // A new cluster in `folder`: UTF-8; local connections by the operating system's user name, network
 // connections by password, so nobody reaches the database unchecked.
 std::vector<std::string> InitdbCommand(const ServerConfig &config, const std::string &folder);
 
-// PostgreSQL alone on the new cluster in `folder`, reading statements from standard input; any error ends it
-// with a failure status.
-std::vector<std::string> SingleUserCommand(const ServerConfig &config, const std::string &folder);
-std::string CreateDatabaseStatement();
+// PostgreSQL alone on the new cluster in `folder`, connected to `database` and reading statements from
+// standard input, one a line; any error ends it with a failure status.
+std::vector<std::string> SingleUserCommand(const ServerConfig &config, const std::string &folder,
+                                           const std::string &database);
+// On template1: the users' group and the database.
+std::string CreateDatabaseStatements();
+// On the new database: its users may create tables in schema public, which PostgreSQL leaves to the
+// database's owner alone.
+std::string ShareDatabaseStatements();
 
 // The server in the foreground on the configured addresses and port, its local socket in the data folder.
 std::vector<std::string> PostgresCommand(const ServerConfig &config);

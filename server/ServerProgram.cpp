@@ -119,9 +119,16 @@ ChildEnd CreateCluster(const ServerConfig &config, process::SignalChannel &signa
     ChildEnd end = RunToEnd(InitdbCommand(config, staging), options, signals, SIGTERM);
     if (end.exitStatus != 0 || end.quitRequested) return end;
 
-    end = RunToEnd(SingleUserCommand(config, staging), options, signals, SIGTERM, CreateDatabaseStatement());
+    end = RunToEnd(SingleUserCommand(config, staging, "template1"), options, signals, SIGTERM,
+                   CreateDatabaseStatements());
     if (end.exitStatus != 0 || end.quitRequested) {
         if (!end.quitRequested) say(std::string("cannot create the database ") + kDatabaseName);
+        return end;
+    }
+    end = RunToEnd(SingleUserCommand(config, staging, kDatabaseName), options, signals, SIGTERM,
+                   ShareDatabaseStatements());
+    if (end.exitStatus != 0 || end.quitRequested) {
+        if (!end.quitRequested) say(std::string("cannot let ") + kUsersRole + " create tables in the database " + kDatabaseName);
         return end;
     }
     fs::rename(staging, config.dataFolder, ec);

@@ -1,6 +1,7 @@
 #pragma once
-// ztserver: brings up PostgreSQL for the office's database. On its first start it creates the cluster and
-// the database "zentary"; then it runs PostgreSQL in the foreground, turns a quit request (SIGTERM,
+// ztserver: brings up PostgreSQL for the office's database. On its first start it creates the cluster,
+// the group role "zentary_users" of the office's logins and the database "zentary", in which that group
+// may create tables; then it runs PostgreSQL in the foreground, turns a quit request (SIGTERM,
 // SIGINT) into PostgreSQL's fast shutdown and ends with PostgreSQL's exit status.
 
 namespace zt::server {

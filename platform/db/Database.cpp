@@ -123,6 +123,8 @@ bool TDatabase::EnsureTable(const TableDef &def, const std::vector<QVariantMap> 
     return created;
 }
 
+void TDatabase::SetTableUsers(const QString &role) { backendImpl().setTableUsers(role); }
+
 void TDatabase::DefineTable(const TableDef &def) { defs_[def.name.toLower()] = def; }
 
 const TableDef *TDatabase::tableDef(const QString &tableName) const {

@@ -67,6 +67,10 @@ public:
     // value; date-times as TDateTime doubles) with it, in one transaction. Remembers the definition, which
     // tables use for their indexes. Returns true when the table was created.
     bool EnsureTable(const TableDef &def, const std::vector<QVariantMap> &firstRows = {});
+    // PostgreSQL: the role (a group of logins) that may read and write every table this connection
+    // creates from now on; the grants are part of the creating transaction, so no table is ever left
+    // usable by its creator alone. Empty (the default): no grants. SQLite has no roles and ignores it.
+    void SetTableUsers(const QString &role);
     // Only remembers the definition (for a table that exists already).
     void DefineTable(const TableDef &def);
     const TableDef *tableDef(const QString &tableName) const;

@@ -292,6 +292,7 @@ bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVarian
                           keys.join(QStringLiteral(", "))),
                  {}, def.name);
         }
+        grantToTableUsers(def.name);
         for (const QVariantList &row : rows) insert(def.name, columns, row);
         if (!db.commit()) throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(def.name, db.lastError().text()));
     } catch (...) {
@@ -299,6 +300,22 @@ bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVarian
         throw;
     }
     return true;
+}
+
+void DatabaseBackend::setTableUsers(const QString &role) {
+    tableUsers_ = role.isEmpty() || params_.backend != Backend::Postgres ? QString() : quoted(role);
+}
+
+void DatabaseBackend::grantToTableUsers(const QString &table) {
+    if (tableUsers_.isEmpty()) return;
+    exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %1 TO %2").arg(quoted(table), tableUsers_), {},
+         table);
+    // Inserting draws the row id from the table's sequence, which needs rights of its own. The server
+    // names the sequence, already quoted as SQL needs it.
+    QSqlQuery q = exec(QStringLiteral("SELECT pg_get_serial_sequence(?, ?)"), {quoted(table), kRowIdColumn}, table);
+    if (!q.next() || q.value(0).toString().isEmpty())
+        throw DatabaseError(QStringLiteral("Cannot find the row id sequence of table %1.").arg(table));
+    exec(QStringLiteral("GRANT USAGE, SELECT ON SEQUENCE %1 TO %2").arg(q.value(0).toString(), tableUsers_), {}, table);
 }
 
 QString DatabaseBackend::lockScope() const {

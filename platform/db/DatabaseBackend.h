@@ -38,6 +38,7 @@ public:
     std::int64_t insert(const QString &table, const QStringList &columns, const QVariantList &values);
     bool tableExists(const QString &table);
     bool createTable(const TableDef &def, const std::vector<QVariantList> &rows, const QStringList &columns);
+    void setTableUsers(const QString &role);
 
     // Record locks: false when another client (or another table of this program) holds the row.
     bool tryLock(const QString &table, std::int64_t rowId, const void *owner);
@@ -50,11 +51,13 @@ public:
 private:
     [[noreturn]] void fail(const QSqlQuery &query, const QString &table);
     QString lockScope() const;
+    void grantToTableUsers(const QString &table);
 
     ConnectionParams params_;
     QString connectionName_;
     QString sqliteFile_;  // canonical path of the held file
     bool inTransaction_ = false;
+    QString tableUsers_;  // quoted role name; empty: none
 };
 
 }  // namespace zt::db

@@ -144,6 +144,9 @@ void PostgresCluster::start() {
         }
         QThread::msleep(50);
     }
+    // The office's group of logins, as the office's server has it: the client grants its tables to it.
+    psql(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE zentary_users NOLOGIN"));
+    if (!running()) return;
     createDatabase(QStringLiteral("zentary"));
 }
 

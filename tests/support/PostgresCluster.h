@@ -1,8 +1,9 @@
 #pragma once
 // A throwaway PostgreSQL cluster for tests: initdb into a temporary folder (as the "postgres" user when the
 // tests run as root), a server listening only on a Unix socket in that folder on a free port, trust
-// authentication for the current login name, and a database "zentary". The server is stopped when the
-// object goes, and also when the test program dies (it gets a signal when its parent ends).
+// authentication for the current login name (and any other), the group role "zentary_users" and a database
+// "zentary". The server is stopped when the object goes, and also when the test program dies (it gets a
+// signal when its parent ends).
 
 #include <QString>
 #include <QTemporaryDir>
