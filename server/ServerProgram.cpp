@@ -128,7 +128,8 @@ ChildEnd CreateCluster(const ServerConfig &config, process::SignalChannel &signa
     end = RunToEnd(SingleUserCommand(config, staging, kDatabaseName), options, signals, SIGTERM,
                    ShareDatabaseStatements());
     if (end.exitStatus != 0 || end.quitRequested) {
-        if (!end.quitRequested) say(std::string("cannot let ") + kUsersRole + " create tables in the database " + kDatabaseName);
+        if (!end.quitRequested)
+            say(std::string("cannot let ") + kUsersRole + " create tables in the database " + kDatabaseName);
         return end;
     }
     fs::rename(staging, config.dataFolder, ec);

@@ -34,7 +34,8 @@ public:
             return;
         }
         port_ = FreePort();
-        WriteFile(folder_.file("ztserver.conf"), "data = data\nlisten = 127.0.0.1\nport = " + std::to_string(port_) + "\n");
+        WriteFile(folder_.file("ztserver.conf"),
+                  "data = data\nlisten = 127.0.0.1\nport = " + std::to_string(port_) + "\n");
         GiveTo(folder_.path(), user_);
         server_ = std::make_unique<ChildProcess>(
             ChildOptions{{ZT_SERVER, folder_.file("ztserver.conf")}, {}, {}, folder_.file("output"), user_});
@@ -79,7 +80,8 @@ private:
     // libpq's environment names the login for the one connection being opened.
     class ScopedVariable {
     public:
-        ScopedVariable(const char *name, const char *value) : name_(name), saved_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        ScopedVariable(const char *name, const char *value)
+            : name_(name), saved_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
             qputenv(name, value);
         }
         ~ScopedVariable() { had_ ? qputenv(name_, saved_) : qunsetenv(name_); }
