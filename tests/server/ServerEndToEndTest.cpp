@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -19,11 +18,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kPatience = 60s;  // a guard against a hang (a first start runs initdb), never the expected time
-
-struct Psql {
-    int exitStatus = -1;
-    std::string output;
-};
 
 class ServerEndToEnd : public ::testing::Test {
 protected:
@@ -72,19 +66,7 @@ protected:
 
     // A client session: psql over the data folder's socket, as the user who owns the database.
     Psql psql(const std::string &sql) {
-        const std::string out = folder.file("psql.out");
-        std::remove(out.c_str());
-        ChildProcess client({{std::string(ZT_PG_BINDIR) + "/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1",
-                              "-h", folder.file("data"), "-p", std::to_string(port), "-d", "zentary", "-c", sql},
-                             {},
-                             {},
-                             out,
-                             user});
-        Psql result;
-        if (std::optional<int> status = client.waitFor(kPatience); status && WIFEXITED(*status))
-            result.exitStatus = WEXITSTATUS(*status);
-        result.output = ReadFile(out);
-        return result;
+        return RunPsql(ZT_PG_BINDIR, folder.file("data"), port, sql, folder.file("psql.out"), user, kPatience);
     }
 
     void waitUntilServing() {

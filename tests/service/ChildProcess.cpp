@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,22 @@ void GiveTo(const std::string &path, const std::optional<std::string> &user) {
     const passwd *pw = getpwnam(user->c_str());
     if (!pw) throw std::runtime_error("no user " + *user);
     if (chown(path.c_str(), pw->pw_uid, pw->pw_gid) != 0) throw std::runtime_error("chown failed: " + path);
+}
+
+Psql RunPsql(const std::string &binFolder, const std::string &socketFolder, int port, const std::string &sql,
+             const std::string &outputFile, const std::optional<std::string> &user, std::chrono::milliseconds timeout) {
+    std::remove(outputFile.c_str());
+    ChildProcess client({{binFolder + "/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", socketFolder, "-p",
+                          std::to_string(port), "-d", "zentary", "-c", sql},
+                         {},
+                         {},
+                         outputFile,
+                         user});
+    Psql result;
+    if (std::optional<int> status = client.waitFor(timeout); status && WIFEXITED(*status))
+        result.exitStatus = WEXITSTATUS(*status);
+    result.output = ReadFile(outputFile);
+    return result;
 }
 
 int FreePort() {

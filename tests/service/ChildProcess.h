@@ -82,4 +82,14 @@ void GiveTo(const std::string &path, const std::optional<std::string> &user);
 // A TCP port on the loopback address that nothing listened on a moment ago.
 int FreePort();
 
+struct Psql {
+    int exitStatus = -1;  // -1: did not end by itself within `timeout`
+    std::string output;
+};
+
+// psql on the database "zentary" over the local socket in `socketFolder`, as `user` (who logs in by that
+// name); its output passes through `outputFile`.
+Psql RunPsql(const std::string &binFolder, const std::string &socketFolder, int port, const std::string &sql,
+             const std::string &outputFile, const std::optional<std::string> &user, std::chrono::milliseconds timeout);
+
 }  // namespace zt::testing

@@ -10,10 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <memory>
-
-#include <sys/wait.h>
 
 using namespace zt::db;
 using namespace zt::testing;
@@ -40,7 +37,7 @@ public:
         server_ = std::make_unique<ChildProcess>(
             ChildOptions{{ZT_SERVER, folder_.file("ztserver.conf")}, {}, {}, folder_.file("output"), user_});
         if (!server_->started() ||
-            !WaitUntil(kPatience, [&] { return server_->running() && psql("SELECT 1").has_value(); })) {
+            !WaitUntil(kPatience, [&] { return server_->running() && psql("SELECT 1"); })) {
             error_ = "ztserver did not come up: " + ReadFile(folder_.file("output"));
             return;
         }
@@ -92,19 +89,10 @@ private:
         bool had_;
     };
 
-    // The database's owner over the data folder's socket; the output when psql succeeds.
-    std::optional<std::string> psql(const std::string &sql) {
-        const std::string out = folder_.file("psql.out");
-        std::remove(out.c_str());
-        ChildProcess client({{std::string(ZT_PG_BINDIR) + "/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1",
-                              "-h", folder_.file("data"), "-p", std::to_string(port_), "-d", "zentary", "-c", sql},
-                             {},
-                             {},
-                             out,
-                             user_});
-        std::optional<int> status = client.waitFor(kPatience);
-        if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
-        return ReadFile(out);
+    // The database's owner over the data folder's socket.
+    bool psql(const std::string &sql) {
+        return RunPsql(ZT_PG_BINDIR, folder_.file("data"), port_, sql, folder_.file("psql.out"), user_, kPatience)
+                   .exitStatus == 0;
     }
 
     TempFolder folder_;
