@@ -15,7 +15,21 @@ bool startsWithNoCase(const QString &s, qsizetype i, QLatin1String what) {
     return QStringView(s).mid(i).startsWith(what, Qt::CaseInsensitive);
 }
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+// Appends the number with at least `width` digits, zero-padded, without building strings on the way
+// (boards format two dates per row).
+void appendNumber(QString &out, int v, int width = 1) {
+    char digits[12];
+    int n = 0;
+    const bool negative = v < 0;
+    unsigned u = negative ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative) out += QLatin1Char('-');
+    for (int i = n + (negative ? 1 : 0); i < width; ++i) out += QLatin1Char('0');  // the sign counts, as in arg()
+    while (n) out += QLatin1Char(digits[--n]);
+}
 
 // True when an am/pm code follows before the next hour code (skipping quoted text).
 bool amPmFollows(const QString &f, qsizetype i) {
@@ -51,7 +65,7 @@ public:
             if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
                 qsizetype close = f.indexOf(c, i + 1);
                 if (close < 0) close = f.size();
-                out += f.mid(i + 1, close - i - 1);
+                out += QStringView(f).mid(i + 1, close - i - 1);
                 i = close + 1;
                 continue;
             }
@@ -70,8 +84,7 @@ public:
                 i += 1;
                 continue;
             case 'd':
-                if (n == 1) out += QString::number(p_.date.day);
-                else if (n == 2) out += twoDigits(p_.date.day);
+                if (n <= 2) appendNumber(out, p_.date.day, static_cast<int>(n));
                 else if (n == 3) out += s_.shortDayNames[p_.dayOfWeek - 1];
                 else if (n == 4) out += s_.longDayNames[p_.dayOfWeek - 1];
                 else if (n == 5) run(s_.shortDateFormat, depth + 1);
@@ -80,20 +93,19 @@ public:
                 break;
             case 'y':
                 if (n <= 2) {
-                    out += twoDigits(p_.date.year % 100);
+                    appendNumber(out, p_.date.year % 100, 2);
                 } else {
-                    out += QStringLiteral("%1").arg(p_.date.year, 4, 10, QLatin1Char('0'));
+                    appendNumber(out, p_.date.year, 4);
                 }
                 n = n <= 2 ? n : qMin<qsizetype>(n, 4);
                 break;
             case 'm':
                 if (minuteAfterHour) {
                     n = qMin<qsizetype>(n, 2);
-                    out += n == 1 ? QString::number(p_.time.minute) : twoDigits(p_.time.minute);
+                    appendNumber(out, p_.time.minute, static_cast<int>(n));
                     break;
                 }
-                if (n == 1) out += QString::number(p_.date.month);
-                else if (n == 2) out += twoDigits(p_.date.month);
+                if (n <= 2) appendNumber(out, p_.date.month, static_cast<int>(n));
                 else if (n == 3) out += s_.shortMonthNames[p_.date.month - 1];
                 else out += s_.longMonthNames[p_.date.month - 1];
                 n = qMin<qsizetype>(n, 4);
@@ -105,24 +117,24 @@ public:
                     hour %= 12;
                     if (hour == 0) hour = 12;
                 }
-                out += n == 1 ? QString::number(hour) : twoDigits(hour);
+                appendNumber(out, hour, static_cast<int>(n));
                 break;
             }
             case 'n':
                 n = qMin<qsizetype>(n, 2);
-                out += n == 1 ? QString::number(p_.time.minute) : twoDigits(p_.time.minute);
+                appendNumber(out, p_.time.minute, static_cast<int>(n));
                 break;
             case 's':
                 n = qMin<qsizetype>(n, 2);
-                out += n == 1 ? QString::number(p_.time.second) : twoDigits(p_.time.second);
+                appendNumber(out, p_.time.second, static_cast<int>(n));
                 break;
             case 'z':
                 if (n >= 3) {
                     n = 3;
-                    out += QStringLiteral("%1").arg(p_.time.msec, 3, 10, QLatin1Char('0'));
+                    appendNumber(out, p_.time.msec, 3);
                 } else {
                     n = 1;
-                    out += QString::number(p_.time.msec);
+                    appendNumber(out, p_.time.msec);
                 }
                 break;
             case 't':
@@ -132,7 +144,7 @@ public:
             case 'a': {
                 const bool pm = p_.time.hour >= 12;
                 if (startsWithNoCase(f, i, QLatin1String("am/pm"))) {
-                    out += f.mid(pm ? i + 3 : i, 2);
+                    out += QStringView(f).mid(pm ? i + 3 : i, 2);
                     n = 5;
                 } else if (startsWithNoCase(f, i, QLatin1String("a/p"))) {
                     out += f[pm ? i + 2 : i];
@@ -155,7 +167,7 @@ public:
                 n = 1;
                 break;
             default:
-                out += f.mid(i, n);
+                out += QStringView(f).mid(i, n);
                 break;
             }
             i += n;
@@ -178,6 +190,7 @@ QString FormatDateTime(const QString &format, TDateTime value, const FormatSetti
     p.dayOfWeek = DayOfWeek(value);
     p.hasTime = p.time.hour || p.time.minute || p.time.second || p.time.msec;
     Formatter f(settings, p);
+    f.out.reserve(32);
     f.run(format, 0);
     return f.out;
 }

@@ -372,18 +372,26 @@ QVariant DatabaseBackend::toStored(FieldType type, const QVariant &value) const 
     return value;
 }
 
-QVariant DatabaseBackend::fromStored(FieldType type, const QVariant &value) const {
+// Rows are read through here value by value: a value already of the field's type is passed on as it is.
+QVariant DatabaseBackend::fromStored(FieldType type, QVariant value) const {
     if (value.isNull()) return {};
+    const QMetaType held = value.metaType();
     switch (type) {
     case FieldType::String:
-    case FieldType::Memo: {
-        QString text = value.toString();
-        return text.isEmpty() ? QVariant() : QVariant(text);
-    }
+    case FieldType::Memo:
+        if (held == QMetaType::fromType<QString>()) {
+            if (static_cast<const QString *>(value.constData())->isEmpty()) return {};
+            return value;
+        } else {
+            QString text = value.toString();
+            return text.isEmpty() ? QVariant() : QVariant(text);
+        }
     case FieldType::Integer:
     case FieldType::AutoInc:
+        if (held == QMetaType::fromType<int>()) return value;
         return value.toInt();
     case FieldType::Boolean:
+        if (held == QMetaType::fromType<bool>()) return value;
         return value.toBool();
     case FieldType::DateTime:
         return zt::datetime::fromMsSinceEpoch(value.toLongLong());

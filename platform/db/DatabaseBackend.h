@@ -46,7 +46,7 @@ public:
 
     // A value as the backend stores it (date-times as milliseconds, Booleans as 0/1 in SQLite).
     QVariant toStored(FieldType type, const QVariant &value) const;
-    QVariant fromStored(FieldType type, const QVariant &value) const;
+    QVariant fromStored(FieldType type, QVariant value) const;
 
 private:
     [[noreturn]] void fail(const QSqlQuery &query, const QString &table);

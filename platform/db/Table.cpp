@@ -35,6 +35,12 @@ struct TTable::Impl {
     QVariantList lastMasterValues;
     bool lastMasterUsable = false;
     DataSetState disableState = DataSetState::Inactive;
+    // The key fields of the current order, found once per order (searches ask for them per row).
+    std::optional<std::vector<int>> keyIndexes;
+    // The data fields in select order, with their types: each row read walks this list.
+    std::vector<std::pair<int, FieldType>> dataColumns;
+    std::vector<int> otherColumns;  // calculated and lookup fields
+    bool columnsKnown = false;
 };
 
 namespace {
@@ -86,6 +92,7 @@ TTable::~TTable() {
 void TTable::SetDatabase(TDatabase *database) {
     if (Active()) throw DatabaseError(QStringLiteral("Cannot change the database of the open table %1.").arg(tableName_));
     d_->database = database;
+    d_->keyIndexes.reset();
 }
 
 TDatabase *TTable::Database() const { return d_->database ? d_->database.data() : TDatabase::Default(); }
@@ -93,6 +100,7 @@ TDatabase *TTable::Database() const { return d_->database ? d_->database.data() 
 void TTable::SetTableName(const QString &name) {
     if (Active()) throw DatabaseError(QStringLiteral("Cannot change the name of the open table %1.").arg(tableName_));
     tableName_ = name;
+    d_->keyIndexes.reset();
 }
 
 void TTable::SetIndexName(const QString &name) { changeOrder(name, QString()); }
@@ -105,12 +113,14 @@ void TTable::changeOrder(const QString &indexName, const QString &fieldNames) {
     const QString oldName = indexName_, oldFields = indexFieldNames_;
     indexName_ = indexName;
     indexFieldNames_ = fieldNames;
+    d_->keyIndexes.reset();
     if (!Active()) return;
     try {
         keyFieldIndexes();
     } catch (...) {
         indexName_ = oldName;
         indexFieldNames_ = oldFields;
+        d_->keyIndexes.reset();
         throw;
     }
     Row *row = currentRow();
@@ -164,6 +174,10 @@ TField *TTable::AddField(const QString &name, FieldType type, int size) {
     if (Active()) throw DatabaseError(QStringLiteral("Cannot add field %1 to the open table %2.").arg(name, tableName_));
     if (FindField(name)) throw DatabaseError(QStringLiteral("Table %1 has field %2 twice.").arg(tableName_, name));
     fields_.push_back(std::make_unique<TField>(*this, name, type, size, FieldKind::Data, FieldCount()));
+    d_->keyIndexes.reset();
+    d_->dataColumns.clear();
+    d_->otherColumns.clear();
+    d_->columnsKnown = false;
     return fields_.back().get();
 }
 
@@ -202,7 +216,8 @@ TField *TTable::FieldByName(const QString &name) const {
 
 // ---- reading
 
-std::vector<int> TTable::keyFieldIndexes() const {
+const std::vector<int> &TTable::keyFieldIndexes() const {
+    if (d_->keyIndexes) return *d_->keyIndexes;
     std::vector<int> indexes;
     for (const QString &name : IndexFields()) {
         TField *field = FindField(name);
@@ -210,7 +225,7 @@ std::vector<int> TTable::keyFieldIndexes() const {
             throw DatabaseError(QStringLiteral("The index field %1 of table %2 is not one of its fields.").arg(name, tableName_));
         indexes.push_back(field->Index());
     }
-    return indexes;
+    return d_->keyIndexes.emplace(std::move(indexes));
 }
 
 QString TTable::selectSql(const QString &where) const {
@@ -223,11 +238,19 @@ QString TTable::selectSql(const QString &where) const {
 
 void TTable::readRow(Row &row, const QSqlQuery &query) const {
     DatabaseBackend &sql = Database()->backendImpl();
+    if (!d_->columnsKnown) {
+        d_->columnsKnown = true;
+        for (const auto &field : fields_) {
+            if (field->Kind() == FieldKind::Data) d_->dataColumns.emplace_back(field->Index(), field->DataType());
+            else d_->otherColumns.push_back(field->Index());
+        }
+    }
     row.id = query.value(0).toLongLong();
-    row.values.assign(fields_.size(), QVariant());
+    // A row taken back for reuse keeps its storage; the fields not read (calculated, lookup) start empty.
+    row.values.resize(fields_.size());
+    for (int index : d_->otherColumns) row.values[index].clear();
     int column = 1;
-    for (const auto &field : fields_)
-        if (field->Kind() == FieldKind::Data) row.values[field->Index()] = sql.fromStored(field->DataType(), query.value(column++));
+    for (const auto &[index, type] : d_->dataColumns) row.values[index] = sql.fromStored(type, query.value(column++));
 }
 
 QVariantList TTable::masterValues(bool &usable) const {
@@ -245,6 +268,8 @@ QVariantList TTable::masterValues(bool &usable) const {
 }
 
 void TTable::fetch() {
+    // The rows read before are taken for the new ones: a refresh then mostly overwrites values in place.
+    std::vector<std::unique_ptr<Row>> spare = std::move(d_->rows);
     d_->rows.clear();
     d_->shown.clear();
     d_->cur = -1;
@@ -273,11 +298,19 @@ void TTable::fetch() {
     for (int index : keys) order << DatabaseBackend::quoted(fields_[index]->FieldName()) + sql.nullsFirst();
     order << DatabaseBackend::quoted(kRowIdColumn);
     QSqlQuery query = sql.exec(selectSql(where) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")), values, tableName_);
+    d_->rows.reserve(spare.size());
     while (query.next()) {
-        auto row = std::make_unique<Row>();
+        std::unique_ptr<Row> row;
+        if (spare.empty()) {
+            row = std::make_unique<Row>();
+        } else {
+            row = std::move(spare.back());
+            spare.pop_back();
+        }
         readRow(*row, query);
         d_->rows.push_back(std::move(row));
     }
+    spare.clear();
     filterAndCalc();
 }
 
@@ -551,7 +584,7 @@ static QVariantList normalizedKeys(const QVariantList &values, const std::vector
 
 bool TTable::FindKey(const QVariantList &keyValues) {
     checkBrowseMode();
-    const std::vector<int> indexes = keyFieldIndexes();
+    const std::vector<int> &indexes = keyFieldIndexes();
     const QVariantList keys = normalizedKeys(keyValues, indexes, fields_, tableName_);
     const int pos = lowerBound(keys, indexes);
     if (pos >= static_cast<int>(d_->shown.size())) return false;
@@ -564,7 +597,7 @@ bool TTable::FindKey(const QVariantList &keyValues) {
 
 void TTable::FindNearest(const QVariantList &keyValues) {
     checkBrowseMode();
-    const std::vector<int> indexes = keyFieldIndexes();
+    const std::vector<int> &indexes = keyFieldIndexes();
     const QVariantList keys = normalizedKeys(keyValues, indexes, fields_, tableName_);
     const int size = static_cast<int>(d_->shown.size());
     if (size == 0) return;

@@ -191,7 +191,7 @@ private:
     void masterChanged(bool force);
     QVariantList masterValues(bool &usable) const;
     int lowerBound(const QVariantList &keys, const std::vector<int> &keyIndexes) const;
-    std::vector<int> keyFieldIndexes() const;
+    const std::vector<int> &keyFieldIndexes() const;
     int compareRows(const Row &a, const Row &b, const std::vector<int> &keyIndexes) const;
     QString selectSql(const QString &where) const;
     void readRow(Row &row, const QSqlQuery &query) const;

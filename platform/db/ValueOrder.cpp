@@ -6,8 +6,10 @@ namespace zt::db {
 
 int compareText(const QString &a, const QString &b) {
     const qsizetype n = std::min(a.size(), b.size());
+    const char16_t *pa = reinterpret_cast<const char16_t *>(a.constData());
+    const char16_t *pb = reinterpret_cast<const char16_t *>(b.constData());
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        char16_t x = pa[i], y = pb[i];
         if (x == y) continue;
         // UTF-16 units in code point order: surrogates (U+10000 and up) sort after U+E000..U+FFFF.
         if (x >= 0xD800) x = x >= 0xE000 ? x - 0x800 : x + 0x2000;
@@ -17,15 +19,31 @@ int compareText(const QString &a, const QString &b) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+namespace {
+
+// The value itself when the variant holds a T (no copy, no conversion); null otherwise.
+template <typename T>
+const T *held(const QVariant &v) {
+    return v.metaType() == QMetaType::fromType<T>() ? static_cast<const T *>(v.constData()) : nullptr;
+}
+
+}  // namespace
+
+// Searches compare many times per row: values of the field's own type are read in place.
 int compareValues(const QVariant &a, const QVariant &b, FieldType type) {
     const bool an = !a.isValid(), bn = !b.isValid();
     if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
     switch (type) {
     case FieldType::String:
-    case FieldType::Memo:
+    case FieldType::Memo: {
+        const QString *x = held<QString>(a), *y = held<QString>(b);
+        if (x && y) return compareText(*x, *y);
         return compareText(a.toString(), b.toString());
+    }
     case FieldType::Integer:
     case FieldType::AutoInc: {
+        const int *xi = held<int>(a), *yi = held<int>(b);
+        if (xi && yi) return *xi < *yi ? -1 : (*xi > *yi ? 1 : 0);
         const qlonglong x = a.toLongLong(), y = b.toLongLong();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
@@ -34,6 +52,8 @@ int compareValues(const QVariant &a, const QVariant &b, FieldType type) {
         return x == y ? 0 : (x ? 1 : -1);
     }
     case FieldType::DateTime: {
+        const double *xd = held<double>(a), *yd = held<double>(b);
+        if (xd && yd) return *xd < *yd ? -1 : (*xd > *yd ? 1 : 0);
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
