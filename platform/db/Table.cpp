@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 
 namespace zt::db {
 
@@ -41,6 +42,17 @@ struct TTable::Impl {
     std::vector<std::pair<int, FieldType>> dataColumns;
     std::vector<int> otherColumns;  // calculated and lookup fields
     bool columnsKnown = false;
+    // The first key of the rows shown, side by side, when that key is a number or a date-time: a key search
+    // first narrows to that key's rows without touching the rows themselves. Built once a few searches
+    // meet the same rows; dropped whenever the rows shown or their keys change.
+    std::vector<double> firstKeys;
+    bool firstKeysBuilt = false;
+    int searchesSinceChange = 0;
+    void rowsChanged() {
+        firstKeys.clear();
+        firstKeysBuilt = false;
+        searchesSinceChange = 0;
+    }
 };
 
 namespace {
@@ -315,6 +327,7 @@ void TTable::fetch() {
 }
 
 void TTable::filterAndCalc() {
+    d_->rowsChanged();
     d_->shown.clear();
     d_->shown.reserve(d_->rows.size());
     for (const auto &row : d_->rows) {
@@ -422,6 +435,7 @@ void TTable::Close() {
 
 // Closing without events: what a closing database or a destroyed table does.
 void TTable::closeSilently() {
+    d_->rowsChanged();
     dropEdit();
     if (!Active()) return;
     state_ = DataSetState::Inactive;
@@ -440,6 +454,7 @@ void TTable::databaseClosing() {
 
 // Leaves edit or insert state without events, releasing the lock (closing, destruction).
 void TTable::dropEdit() {
+    d_->rowsChanged();
     if (state_ == DataSetState::Insert) {
         std::erase(d_->shown, d_->inserting.get());
         d_->inserting.reset();
@@ -554,6 +569,21 @@ int TTable::compareRows(const Row &a, const Row &b, const std::vector<int> &keyI
     return a.id < b.id ? -1 : (a.id > b.id ? 1 : 0);
 }
 
+namespace {
+
+bool numericKey(FieldType type) {
+    return type == FieldType::Integer || type == FieldType::AutoInc || type == FieldType::DateTime;
+}
+
+// A number or date-time key as a double, in the order compareValues gives: null before every value.
+double keyNumber(const QVariant &value) {
+    return value.isValid() ? value.toDouble() : -std::numeric_limits<double>::infinity();
+}
+
+constexpr int kSearchesBeforeFirstKeys = 16;
+
+}  // namespace
+
 int TTable::lowerBound(const QVariantList &keys, const std::vector<int> &keyIndexes) const {
     auto less = [&](const Row *row) {
         for (int i = 0; i < keys.size(); ++i) {
@@ -563,6 +593,20 @@ int TTable::lowerBound(const QVariantList &keys, const std::vector<int> &keyInde
         return false;
     };
     int lo = 0, hi = static_cast<int>(d_->shown.size());
+    const int first = keyIndexes.front();
+    if (numericKey(fields_[first]->DataType()) && ++d_->searchesSinceChange > kSearchesBeforeFirstKeys) {
+        std::vector<double> &column = d_->firstKeys;
+        if (!d_->firstKeysBuilt) {
+            column.clear();
+            column.reserve(d_->shown.size());
+            for (const Row *row : d_->shown) column.push_back(keyNumber(row->values[first]));
+            d_->firstKeysBuilt = true;
+        }
+        const double wanted = keyNumber(keys.front());
+        lo = static_cast<int>(std::lower_bound(column.begin(), column.end(), wanted) - column.begin());
+        if (keys.size() == 1) return lo;
+        hi = static_cast<int>(std::upper_bound(column.begin() + lo, column.end(), wanted) - column.begin());
+    }
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         if (less(d_->shown[mid]))
@@ -704,6 +748,7 @@ void TTable::Insert() {
     checkCanModify();
     checkBrowseMode();
     if (BeforeInsert) BeforeInsert(*this);
+    d_->rowsChanged();
     auto row = std::make_unique<Row>();
     row->values.assign(fields_.size(), QVariant());
     const int at = d_->cur < 0 ? 0 : d_->cur;
@@ -755,6 +800,7 @@ void TTable::Edit() {
         throw DatabaseError(QStringLiteral("The record is being edited by another user. Try again later."),
                             DatabaseError::Kind::RecordLocked);
     d_->lockedId = row->id;
+    d_->rowsChanged();  // the row is read again: its keys may have changed at the server
     try {
         QSqlQuery query = sql.exec(selectSql(QStringLiteral(" WHERE ") + DatabaseBackend::quoted(kRowIdColumn) + QStringLiteral(" = ?")),
                                    {static_cast<qlonglong>(row->id)}, tableName_);
@@ -781,6 +827,7 @@ void TTable::Edit() {
 
 // Moves a posted row to its place in the index order, among the rows read and the rows shown.
 void TTable::placeRow(Row *row) {
+    d_->rowsChanged();
     const std::vector<int> keys = keyFieldIndexes();
     auto less = [&](const Row *a, const Row *b) { return compareRows(*a, *b, keys) < 0; };
     auto owned = std::find_if(d_->rows.begin(), d_->rows.end(), [&](const auto &r) { return r.get() == row; });
@@ -885,6 +932,7 @@ void TTable::Delete() {
     sql.unlock(tableName_, row->id, this);
     d_->lockedId = 0;
     const bool wasLast = d_->cur == static_cast<int>(d_->shown.size()) - 1;
+    d_->rowsChanged();
     std::erase(d_->shown, row);
     std::erase_if(d_->rows, [&](const auto &r) { return r.get() == row; });
     const int size = static_cast<int>(d_->shown.size());

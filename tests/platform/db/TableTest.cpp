@@ -513,3 +513,93 @@ TYPED_TEST(TableTest, TheSingleRecordOfANaturalOrderTableLocksLikeAnyRow) {
     ta.Refresh();
     EXPECT_EQ(ta.FieldByName(QStringLiteral("Counter"))->AsInteger(), 3);
 }
+
+namespace {
+
+// Every owner from 0 to 9 searched on the pet table, each twice (a search path for many searches on the
+// same rows takes over after a few), checked against a scan of the rows shown.
+void expectOwnerSearchesMatchAScan(TTable &t, const char *when) {
+    const TField &owner = *t.FieldByName(QStringLiteral("Owner"));
+    const TField &name = *t.FieldByName(QStringLiteral("PetName"));
+    t.First();  // posts a pending insert
+    std::vector<std::pair<QVariant, QString>> rows;
+    for (int i = 0; i < t.ShownRecordCount(); ++i) rows.emplace_back(t.ValueAt(i, owner), t.TextAt(i, name));
+    for (int round = 0; round < 2; ++round) {
+        for (int key = 0; key < 10; ++key) {
+            int firstAtOrAfter = -1, firstNamed = -1;
+            for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+                const bool known = rows[i].first.isValid();
+                if (firstAtOrAfter < 0 && known && rows[i].first.toInt() >= key) firstAtOrAfter = i;
+                if (firstNamed < 0 && known && rows[i].first.toInt() == key && rows[i].second == QStringLiteral("Rex")) firstNamed = i;
+            }
+            const bool found = firstAtOrAfter >= 0 && rows[firstAtOrAfter].first.toInt() == key;
+            t.First();
+            EXPECT_EQ(t.FindKey({key}), found) << when << ", owner " << key;
+            if (found) EXPECT_EQ(t.CurrentShownIndex(), firstAtOrAfter) << when << ", owner " << key;
+            t.First();
+            EXPECT_EQ(t.FindKey({key, QStringLiteral("Rex")}), firstNamed >= 0) << when << ", owner " << key << " Rex";
+            if (firstNamed >= 0) EXPECT_EQ(t.CurrentShownIndex(), firstNamed) << when << ", owner " << key << " Rex";
+            t.FindNearest({key});
+            const int nearest = firstAtOrAfter >= 0 ? firstAtOrAfter : static_cast<int>(rows.size()) - 1;
+            EXPECT_EQ(t.CurrentShownIndex(), nearest) << when << ", nearest to owner " << key;
+            EXPECT_EQ(t.Eof(), firstAtOrAfter < 0) << when << ", nearest to owner " << key;
+        }
+    }
+}
+
+}  // namespace
+
+TYPED_TEST(TableTest, ManyKeySearchesFollowEveryChangeOfTheRows) {
+    auto t = this->pets(this->a.get());
+    t->Open();
+    const std::pair<int, const char *> pets[] = {{1, "Rex"}, {1, "Tom"}, {3, "Bob"}, {3, "Rex"}, {5, "Ann"}, {8, "Rex"}};
+    for (const auto &[owner, name] : pets) {
+        t->Append();
+        t->FieldByName(QStringLiteral("Owner"))->SetAsInteger(owner);
+        t->FieldByName(QStringLiteral("PetName"))->SetAsString(QString::fromLatin1(name));
+        t->Post();
+    }
+    t->Append();  // no owner: sorts first
+    t->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("Stray"));
+    t->Post();
+    expectOwnerSearchesMatchAScan(*t, "after posting");
+
+    ASSERT_TRUE(t->FindKey({3, QStringLiteral("Bob")}));
+    t->Edit();
+    t->FieldByName(QStringLiteral("Owner"))->SetAsInteger(7);  // the row moves to another owner
+    t->Post();
+    expectOwnerSearchesMatchAScan(*t, "after an edit of a key");
+
+    ASSERT_TRUE(t->FindKey({1}));
+    t->Delete();
+    expectOwnerSearchesMatchAScan(*t, "after a delete");
+
+    t->Insert();
+    t->FieldByName(QStringLiteral("Owner"))->SetAsInteger(2);
+    t->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("Rex"));
+    expectOwnerSearchesMatchAScan(*t, "after an insert posted by a search");
+
+    auto b = this->client();
+    auto tb = this->pets(b.get());
+    tb->Open();
+    ASSERT_TRUE(tb->FindKey({8}));
+    tb->Edit();
+    tb->FieldByName(QStringLiteral("Owner"))->SetAsInteger(4);
+    tb->Post();
+    ASSERT_TRUE(tb->FindKey({5}));
+    tb->Delete();
+    t->Refresh();
+    expectOwnerSearchesMatchAScan(*t, "after a refresh showing another client's changes");
+    EXPECT_TRUE(t->FindKey({4, QStringLiteral("Rex")}));
+    EXPECT_FALSE(t->FindKey({5}));
+
+    // Another client moves a row to a new key, and this client's edit re-reads it.
+    ASSERT_TRUE(tb->FindKey({7}));
+    tb->Edit();
+    tb->FieldByName(QStringLiteral("Owner"))->SetAsInteger(9);
+    tb->Post();
+    ASSERT_TRUE(t->FindKey({7}));
+    t->Edit();
+    t->Cancel();
+    expectOwnerSearchesMatchAScan(*t, "after an edit re-read a row another client moved");
+}
