@@ -17,14 +17,29 @@ qsizetype runLength(const QString &s, qsizetype i) {
     return n;
 }
 
-// The short time shows hours and minutes only, as the platform's does, also where the locale's short
-// format carries seconds (the C locale's "HH:mm:ss").
-QString withoutSeconds(QString codes) {
-    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}([.,]z{1,3})?"));
-    return codes.remove(seconds);
-}
-
 }  // namespace
+
+QString shortTimeFromQtPattern(const QString &qtPattern) {
+    // Seconds go only outside quoted text, where they are codes.
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s{1,2}([.,]z{1,3})?"));
+    const QString codes = formatFromQtPattern(qtPattern);
+    QString out;
+    for (qsizetype i = 0; i < codes.size();) {
+        const QChar c = codes[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            qsizetype close = codes.indexOf(c, i + 1);
+            close = close < 0 ? codes.size() : close + 1;
+            out += QStringView(codes).mid(i, close - i);
+            i = close;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < codes.size() && codes[end] != QLatin1Char('"') && codes[end] != QLatin1Char('\'')) ++end;
+        out += codes.mid(i, end - i).remove(seconds);
+        i = end;
+    }
+    return out.trimmed();
+}
 
 QString formatFromQtPattern(const QString &p) {
     QString out;
@@ -99,7 +114,7 @@ FormatSettings FormatSettings::fromLocale(const QLocale &locale) {
     s.shortDateFormat = formatFromQtPattern(locale.dateFormat(QLocale::ShortFormat));
     s.longDateFormat = formatFromQtPattern(locale.dateFormat(QLocale::LongFormat));
     const QString qtShortTime = locale.timeFormat(QLocale::ShortFormat);
-    s.shortTimeFormat = withoutSeconds(formatFromQtPattern(qtShortTime));
+    s.shortTimeFormat = shortTimeFromQtPattern(qtShortTime);
     s.longTimeFormat = formatFromQtPattern(locale.timeFormat(QLocale::LongFormat));
     s.timeAMString = locale.amText();
     s.timePMString = locale.pmText();

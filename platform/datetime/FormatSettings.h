@@ -33,5 +33,8 @@ void setFormatSettings(const FormatSettings &settings);
 
 // Turns a Qt date or time pattern (QLocale's) into the formatter's codes.
 QString formatFromQtPattern(const QString &qtPattern);
+// The same for the short time, which shows hours and minutes only, as the platform's does, also where the
+// locale's short format carries seconds (the C locale's "HH:mm:ss").
+QString shortTimeFromQtPattern(const QString &qtPattern);
 
 }  // namespace zt::datetime

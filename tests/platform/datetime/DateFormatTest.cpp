@@ -98,6 +98,14 @@ TEST(DateFormat, QtPatternsBecomeFormatCodes) {
         {"h 'h' mm", "h \"h\" nn"},
     };
     for (const Case &c : cases) EXPECT_EQ(formatFromQtPattern(c.qt), QString::fromUtf8(c.codes)) << c.qt;
+
+    // The short time loses its seconds, never a quoted letter s.
+    const Case shortTimes[] = {
+        {"HH:mm:ss", "hh:nn"},
+        {"h:mm:ss.zzz AP", "h:nn ampm"},
+        {"HH 'h' mm 'ss' s", "hh \"h\" nn \"ss\""},
+    };
+    for (const Case &c : shortTimes) EXPECT_EQ(shortTimeFromQtPattern(c.qt), QString::fromUtf8(c.codes)) << c.qt;
 }
 
 }  // namespace
