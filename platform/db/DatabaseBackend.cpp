@@ -372,10 +372,12 @@ QVariant DatabaseBackend::toStored(FieldType type, const QVariant &value) const 
     return value;
 }
 
-// Rows are read through here value by value: a value already of the field's type is passed on as it is.
+// Rows are read through here value by value: a value already of the field's type is passed on as it is,
+// and the drivers' 64-bit integers are taken as they are held, without Qt's general conversion.
 QVariant DatabaseBackend::fromStored(FieldType type, QVariant value) const {
     if (value.isNull()) return {};
     const QMetaType held = value.metaType();
+    const qlonglong *wide = held == QMetaType::fromType<qlonglong>() ? static_cast<const qlonglong *>(value.constData()) : nullptr;
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
@@ -389,12 +391,14 @@ QVariant DatabaseBackend::fromStored(FieldType type, QVariant value) const {
     case FieldType::Integer:
     case FieldType::AutoInc:
         if (held == QMetaType::fromType<int>()) return value;
+        if (wide) return static_cast<int>(*wide);
         return value.toInt();
     case FieldType::Boolean:
         if (held == QMetaType::fromType<bool>()) return value;
+        if (wide) return *wide != 0;
         return value.toBool();
     case FieldType::DateTime:
-        return zt::datetime::fromMsSinceEpoch(value.toLongLong());
+        return zt::datetime::fromMsSinceEpoch(wide ? *wide : value.toLongLong());
     }
     return value;
 }

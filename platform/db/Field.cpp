@@ -52,9 +52,16 @@ void TField::Clear() { table_.setFieldValue(*this, QVariant()); }
 
 QVariant TField::normalize(const QVariant &value) const {
     if (!value.isValid() || value.isNull()) return {};
+    const int held = value.typeId();
     switch (type_) {
     case FieldType::String:
     case FieldType::Memo: {
+        // Most values come as text that fits: passed on as they are (calculated fields set several per row).
+        if (held == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            if (text.isEmpty()) return {};
+            if ((size_ <= 0 || text.size() <= size_) && !text.contains(QChar(u'\0'))) return value;
+        }
         QString text = value.toString();
         text.remove(QChar(u'\0'));  // PostgreSQL cannot hold it; both backends store the same text
         text = cutToSize(text, size_);
@@ -62,7 +69,8 @@ QVariant TField::normalize(const QVariant &value) const {
     }
     case FieldType::Integer:
     case FieldType::AutoInc: {
-        if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
+        if (held == QMetaType::Int) return value;
+        if (held == QMetaType::Bool) return value.toBool() ? 1 : 0;
         if (value.typeId() == QMetaType::QString) {
             const QString text = value.toString().trimmed();
             if (text.isEmpty()) return {};
@@ -92,7 +100,8 @@ QVariant TField::normalize(const QVariant &value) const {
         return value.toBool();
     }
     case FieldType::DateTime: {
-        if (value.typeId() == QMetaType::QDateTime) return zt::datetime::fromQDateTime(value.toDateTime());
+        if (held == QMetaType::Double) return value;
+        if (held == QMetaType::QDateTime) return zt::datetime::fromQDateTime(value.toDateTime());
         bool ok = false;
         const double day = value.toDouble(&ok);
         if (!ok || value.typeId() == QMetaType::QString)

@@ -8,9 +8,11 @@
 
 #include <QPointer>
 #include <QSqlQuery>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace zt::db {
 
@@ -62,6 +64,13 @@ QStringList splitNames(const QString &names) {
     for (const QString &part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (!part.trimmed().isEmpty()) list << part.trimmed();
     return list;
+}
+
+// Field types that are read and held alike.
+FieldType storedKind(FieldType type) {
+    if (type == FieldType::AutoInc) return FieldType::Integer;
+    if (type == FieldType::Memo) return FieldType::String;
+    return type;
 }
 
 // Restores the state (and the row being calculated) however the handler ends.
@@ -138,6 +147,7 @@ void TTable::changeOrder(const QString &indexName, const QString &fieldNames) {
     Row *row = currentRow();
     const std::int64_t id = row ? row->id : 0;
     fetch();
+    filterAndCalc();
     relocate(id, 0);
     notify(DataEvent::DataSetChange);
 }
@@ -323,7 +333,6 @@ void TTable::fetch() {
         d_->rows.push_back(std::move(row));
     }
     spare.clear();
-    filterAndCalc();
 }
 
 void TTable::filterAndCalc() {
@@ -412,6 +421,7 @@ void TTable::Open() {
     if (fields_.empty()) throw DatabaseError(QStringLiteral("Table %1 has no fields.").arg(tableName_));
     DatabaseBackend::quoted(tableName_);
     fetch();
+    filterAndCalc();
     if (d_->openedOn != db) {
         if (d_->openedOn) d_->openedOn->unregisterTable(this);
         d_->openedOn = db;
@@ -584,9 +594,9 @@ constexpr int kSearchesBeforeFirstKeys = 16;
 
 }  // namespace
 
-int TTable::lowerBound(const QVariantList &keys, const std::vector<int> &keyIndexes) const {
+int TTable::lowerBound(const QVariant *keys, qsizetype count, const std::vector<int> &keyIndexes) const {
     auto less = [&](const Row *row) {
-        for (int i = 0; i < keys.size(); ++i) {
+        for (qsizetype i = 0; i < count; ++i) {
             const int index = keyIndexes[i];
             if (int c = compareValues(row->values[index], keys[i], fields_[index]->DataType())) return c < 0;
         }
@@ -602,9 +612,9 @@ int TTable::lowerBound(const QVariantList &keys, const std::vector<int> &keyInde
             for (const Row *row : d_->shown) column.push_back(keyNumber(row->values[first]));
             d_->firstKeysBuilt = true;
         }
-        const double wanted = keyNumber(keys.front());
+        const double wanted = keyNumber(keys[0]);
         lo = static_cast<int>(std::lower_bound(column.begin(), column.end(), wanted) - column.begin());
-        if (keys.size() == 1) return lo;
+        if (count == 1) return lo;
         hi = static_cast<int>(std::upper_bound(column.begin() + lo, column.end(), wanted) - column.begin());
     }
     while (lo < hi) {
@@ -617,22 +627,36 @@ int TTable::lowerBound(const QVariantList &keys, const std::vector<int> &keyInde
     return lo;
 }
 
-static QVariantList normalizedKeys(const QVariantList &values, const std::vector<int> &indexes,
-                                   const std::vector<std::unique_ptr<TField>> &fields, const QString &table) {
-    if (values.isEmpty() || values.size() > static_cast<int>(indexes.size()))
+namespace {
+
+// The search values in the fields' own types. Searches run per row of other tables: up to four values
+// stay off the heap.
+using KeyValues = QVarLengthArray<QVariant, 4>;
+
+KeyValues normalizedKeys(const QVariant *values, qsizetype count, const std::vector<int> &indexes,
+                         const std::vector<std::unique_ptr<TField>> &fields, const QString &table) {
+    if (count == 0 || count > static_cast<qsizetype>(indexes.size()))
         throw DatabaseError(QStringLiteral("A key search of table %1 needs between 1 and %2 values.").arg(table).arg(indexes.size()));
-    QVariantList keys;
-    for (int i = 0; i < values.size(); ++i) keys << fields[indexes[i]]->normalize(values[i]);
+    KeyValues keys;
+    for (qsizetype i = 0; i < count; ++i) keys.push_back(fields[indexes[i]]->normalize(values[i]));
     return keys;
 }
 
-bool TTable::FindKey(const QVariantList &keyValues) {
+}  // namespace
+
+bool TTable::FindKey(const QVariantList &keyValues) { return findKey(keyValues.constData(), keyValues.size()); }
+
+bool TTable::FindKey(std::initializer_list<QVariant> keyValues) {
+    return findKey(keyValues.begin(), static_cast<qsizetype>(keyValues.size()));
+}
+
+bool TTable::findKey(const QVariant *keyValues, qsizetype count) {
     checkBrowseMode();
     const std::vector<int> &indexes = keyFieldIndexes();
-    const QVariantList keys = normalizedKeys(keyValues, indexes, fields_, tableName_);
-    const int pos = lowerBound(keys, indexes);
+    const KeyValues keys = normalizedKeys(keyValues, count, indexes, fields_, tableName_);
+    const int pos = lowerBound(keys.constData(), keys.size(), indexes);
     if (pos >= static_cast<int>(d_->shown.size())) return false;
-    for (int i = 0; i < keys.size(); ++i)
+    for (qsizetype i = 0; i < keys.size(); ++i)
         if (compareValues(d_->shown[pos]->values[indexes[i]], keys[i], fields_[indexes[i]]->DataType()) != 0) return false;
     bof_ = eof_ = false;
     moveTo(pos);
@@ -642,10 +666,10 @@ bool TTable::FindKey(const QVariantList &keyValues) {
 void TTable::FindNearest(const QVariantList &keyValues) {
     checkBrowseMode();
     const std::vector<int> &indexes = keyFieldIndexes();
-    const QVariantList keys = normalizedKeys(keyValues, indexes, fields_, tableName_);
+    const KeyValues keys = normalizedKeys(keyValues.constData(), keyValues.size(), indexes, fields_, tableName_);
     const int size = static_cast<int>(d_->shown.size());
     if (size == 0) return;
-    const int pos = lowerBound(keys, indexes);
+    const int pos = lowerBound(keys.constData(), keys.size(), indexes);
     bof_ = false;
     eof_ = pos >= size;
     moveTo(std::min(pos, size - 1));
@@ -668,6 +692,28 @@ void TTable::GotoBookmark(const TBookmark &bookmark) {
     if (it == d_->shown.end()) throw DatabaseError(QStringLiteral("Record not found in table %1.").arg(tableName_));
     bof_ = eof_ = false;
     moveTo(static_cast<int>(it - d_->shown.begin()));
+}
+
+// Puts the rows read in the order of the current index, as the server would give them (ties by row id).
+// A single number or date-time key is compared as a plain number.
+void TTable::sortRows() {
+    const std::vector<int> &keys = keyFieldIndexes();
+    auto &rows = d_->rows;
+    if (keys.size() == 1 && numericKey(fields_[keys.front()]->DataType())) {
+        std::vector<std::tuple<double, std::int64_t, Row *>> order;
+        order.reserve(rows.size());
+        for (auto &row : rows) {
+            const double key = keyNumber(row->values[keys.front()]);
+            const std::int64_t id = row->id;
+            order.emplace_back(key, id, row.release());
+        }
+        std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+            return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
+        });
+        for (size_t i = 0; i < order.size(); ++i) rows[i].reset(std::get<2>(order[i]));
+        return;
+    }
+    std::sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) { return compareRows(*a, *b, keys) < 0; });
 }
 
 // Puts the current row on the row with this id, or on the row at the fallback place when it is gone.
@@ -946,12 +992,73 @@ void TTable::Delete() {
 void TTable::Refresh() {
     checkActive();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;  // keep the pending change
-    for (const QPointer<TTable> &source : d_->lookupSources)
-        if (source && source->ReadOnly() && source->Active()) source->Refresh();
+    // A lookup table over this same stored table takes its rows from this table's read, which holds
+    // every row: one read of the server's rows serves both, and both show the same moment.
+    std::vector<TTable *> sharing;
+    for (const QPointer<TTable> &source : d_->lookupSources) {
+        if (!source || !source->ReadOnly() || !source->Active()) continue;
+        if (source->canTakeRowsFrom(*this))
+            sharing.push_back(source.data());
+        else
+            source->Refresh();
+    }
     Row *row = currentRow();
     const std::int64_t id = row ? row->id : 0;
     const int place = d_->cur;
     fetch();
+    for (TTable *source : sharing) source->takeRowsFrom(*this);
+    filterAndCalc();
+    relocate(id, place);
+    notify(DataEvent::DataSetChange);
+}
+
+// True when this table can be filled from the rows that `other` reads: the same stored table, read in
+// full by `other` (no master link), and every data field of this table read by `other` with its type.
+bool TTable::canTakeRowsFrom(const TTable &other) const {
+    if (&other == this || other.Database() != Database() || MasterSource() || other.MasterSource()) return false;
+    if (tableName_.compare(other.tableName_, Qt::CaseInsensitive) != 0) return false;
+    if (state_ != DataSetState::Browse) return false;
+    for (const auto &field : fields_) {
+        if (field->Kind() != FieldKind::Data) continue;
+        const TField *theirs = other.FindField(field->FieldName());
+        if (!theirs || theirs->Kind() != FieldKind::Data || storedKind(theirs->DataType()) != storedKind(field->DataType()))
+            return false;
+    }
+    return true;
+}
+
+// Refresh with the rows `other` has just read (canTakeRowsFrom holds), put in this table's order.
+void TTable::takeRowsFrom(const TTable &other) {
+    for (const QPointer<TTable> &source : d_->lookupSources)
+        if (source && source != &other && source->ReadOnly() && source->Active()) source->Refresh();
+    Row *current = currentRow();
+    const std::int64_t id = current ? current->id : 0;
+    const int place = d_->cur;
+    std::vector<std::pair<int, int>> columns;  // (this field, other's field)
+    for (const auto &field : fields_)
+        if (field->Kind() == FieldKind::Data) columns.emplace_back(field->Index(), other.FindField(field->FieldName())->Index());
+    std::vector<std::unique_ptr<Row>> spare = std::move(d_->rows);
+    d_->rows.clear();
+    d_->shown.clear();
+    d_->cur = -1;
+    d_->rows.reserve(other.d_->rows.size());
+    for (const auto &theirs : other.d_->rows) {
+        std::unique_ptr<Row> row;
+        if (spare.empty()) {
+            row = std::make_unique<Row>();
+        } else {
+            row = std::move(spare.back());
+            spare.pop_back();
+        }
+        row->id = theirs->id;
+        row->values.resize(fields_.size());
+        for (QVariant &value : row->values) value.clear();
+        for (const auto &[mine, from] : columns) row->values[mine] = theirs->values[from];
+        d_->rows.push_back(std::move(row));
+    }
+    spare.clear();
+    sortRows();
+    filterAndCalc();
     relocate(id, place);
     notify(DataEvent::DataSetChange);
 }
@@ -966,6 +1073,7 @@ void TTable::masterChanged(bool force) {
     const QVariantList values = masterValues(usable);
     if (!force && usable == d_->lastMasterUsable && values == d_->lastMasterValues) return;
     fetch();
+    filterAndCalc();
     d_->cur = d_->shown.empty() ? -1 : 0;
     bof_ = true;
     eof_ = d_->shown.empty();
@@ -986,8 +1094,10 @@ void TTable::EnableControls() {
 }
 
 void TTable::notify(DataEvent event, TField *field) {
-    if (disableCount_ > 0) return;
-    for (TDataSource *source : std::vector<TDataSource *>(d_->sources)) source->notify(event, field);
+    if (disableCount_ > 0 || d_->sources.empty()) return;
+    // A copy: a source may go while it is told. Searches move tables per row, so it stays off the heap.
+    const QVarLengthArray<TDataSource *, 8> sources(d_->sources.begin(), d_->sources.end());
+    for (TDataSource *source : sources) source->notify(event, field);
 }
 
 void TTable::addDataSource(TDataSource *source) {

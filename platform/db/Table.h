@@ -36,6 +36,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -118,6 +119,7 @@ public:
 
     // Key searches on the current order; a value list may hold fewer values than there are key fields.
     bool FindKey(const QVariantList &keyValues);     // exact; does not move when not found
+    bool FindKey(std::initializer_list<QVariant> keyValues);  // the same, for FindKey({a, b}) without a list
     void FindNearest(const QVariantList &keyValues);  // first row at or after the values (else the last)
 
     TBookmark GetBookmark() const;
@@ -176,7 +178,10 @@ private:
     void checkCanModify() const;
     void checkBrowseMode();
     void changeOrder(const QString &indexName, const QString &fieldNames);
-    void fetch();
+    void fetch();  // reads the rows; filterAndCalc then decides and calculates them
+    bool canTakeRowsFrom(const TTable &other) const;
+    void takeRowsFrom(const TTable &other);
+    void sortRows();
     void filterAndCalc();
     void calculate(Row &row);
     void computeLookups(Row &row, const TField *changedKey = nullptr, std::vector<TField *> *changed = nullptr);
@@ -190,7 +195,8 @@ private:
     void setLookupKeys(const TField &field, const QVariant &value);
     void masterChanged(bool force);
     QVariantList masterValues(bool &usable) const;
-    int lowerBound(const QVariantList &keys, const std::vector<int> &keyIndexes) const;
+    bool findKey(const QVariant *keyValues, qsizetype count);
+    int lowerBound(const QVariant *keys, qsizetype count, const std::vector<int> &keyIndexes) const;
     const std::vector<int> &keyFieldIndexes() const;
     int compareRows(const Row &a, const Row &b, const std::vector<int> &keyIndexes) const;
     QString selectSql(const QString &where) const;
