@@ -2,8 +2,8 @@
 // those read) against one plain query that fetches the same rows with their Office numbers, for 1,000
 // and 10,000 employees on both backends. Prints refresh time / plain query time per size and backend.
 //
-// Run: build/bench/board_refresh_bench [--benchmark_repetitions=5]   (PostgreSQL runs on a throwaway cluster
-// of its own)
+// Run: build/bench/board_refresh_bench   (PostgreSQL runs on a throwaway cluster of its own; each figure is
+// the median of five runs unless --benchmark_repetitions says otherwise)
 
 #include "DataMod.h"
 #include "DatabaseSchema.h"
@@ -24,6 +24,7 @@
 #include <QSqlRecord>
 
 #include <cstdio>
+#include <string_view>
 #include <utility>
 #include <map>
 #include <memory>
@@ -123,20 +124,50 @@ Office &office(Backend backend, int n) {
     return o;
 }
 
-void BoardRefresh(benchmark::State &state, Backend backend, int n) {
+// The data module ready for the minute's refresh: opened, and refreshed once already, as the board is from
+// its second minute on.
+TDataMod &readyBoard(Backend backend, int n) {
     TDataMod &dm = *office(backend, n).dm;
-    for (auto _ : state) dm.TableEmp->Refresh();
+    dm.TableEmp->Refresh();
+    return dm;
+}
+
+// Kept out of line so that an instruction count (valgrind --tool=callgrind --toggle-collect='*refreshBoard*')
+// sees one refresh and nothing else.
+[[gnu::noinline]] void refreshBoard(TDataMod &dm) { dm.TableEmp->Refresh(); }
+
+void BoardRefresh(benchmark::State &state, Backend backend, int n) {
+    TDataMod &dm = readyBoard(backend, n);
+    for (auto _ : state) refreshBoard(dm);
     if (dm.TableEmp->ShownRecordCount() != n) state.SkipWithError("the board lost rows");
     state.counters["rows"] = dm.TableEmp->ShownRecordCount();
 }
 
 // The same refresh with the calculated fields left empty: what the table layer's reads cost on their own.
 void BoardRefreshWithoutCalc(benchmark::State &state, Backend backend, int n) {
-    TDataMod &dm = *office(backend, n).dm;
+    TDataMod &dm = readyBoard(backend, n);
     auto calc = std::exchange(dm.TableEmp->OnCalcFields, nullptr);
     for (auto _ : state) dm.TableEmp->Refresh();
     dm.TableEmp->OnCalcFields = std::move(calc);
     dm.TableEmp->Refresh();
+}
+
+// The refresh after another client changed a phone: the Office numbers' table is read again as well.
+void BoardRefreshAfterPhoneChange(benchmark::State &state, Backend backend, int n) {
+    TDataMod &dm = readyBoard(backend, n);
+    QSqlDatabase plain = QSqlDatabase::database(office(backend, n).plainConnection);
+    int change = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QSqlQuery q(plain);
+        if (!q.exec(QStringLiteral("UPDATE \"phone\" SET \"PhoneNum\" = '%1' WHERE \"PhoneEmpKey\" = 1 AND "
+                                   "\"PhoneType\" = 'Office'").arg(++change))) {
+            state.SkipWithError(qPrintable(q.lastError().text()));
+            return;
+        }
+        state.ResumeTiming();
+        refreshBoard(dm);
+    }
 }
 
 // Runs the query and reads every value of every row, as a table component does.
@@ -223,7 +254,11 @@ int main(int argc, char **argv) {
             benchmark::RegisterBenchmark(("Part/BoardRefreshWithoutCalc" + suffix).c_str(), BoardRefreshWithoutCalc,
                                          backend, n)
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("Part/BoardRefreshAfterPhoneChange" + suffix).c_str(),
+                                         BoardRefreshAfterPhoneChange, backend, n)
+                ->Unit(benchmark::kMillisecond);
             pairs.emplace_back("BoardRefresh" + suffix, "PlainQuery" + suffix);
+            pairs.emplace_back("Part/BoardRefreshAfterPhoneChange" + suffix, "PlainQuery" + suffix);
             pairs.emplace_back("Part/BoardRefreshWithoutCalc" + suffix, "PlainQuery" + suffix);
             for (const Part &part : kParts) {
                 const std::string name = std::string("/") + part.table + suffix;
@@ -235,7 +270,18 @@ int main(int argc, char **argv) {
             }
         }
     }
-    benchmark::Initialize(&argc, argv);
+    // This runs on shared machines: unless told otherwise, each figure is the median of five runs, taken in
+    // random order, so that a slow spell of the machine does not fall on one side of a ratio.
+    std::vector<char *> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i) repetitionsGiven = repetitionsGiven || std::string_view(argv[i]).starts_with("--benchmark_repetitions");
+    char repetitions[] = "--benchmark_repetitions=5", interleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitionsGiven) {
+        args.push_back(repetitions);
+        args.push_back(interleaving);
+    }
+    int argCount = static_cast<int>(args.size());
+    benchmark::Initialize(&argCount, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\ntable component / plain query (board refresh target: at most 2.0)\n");

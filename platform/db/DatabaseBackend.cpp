@@ -293,6 +293,7 @@ bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVarian
                  {}, def.name);
         }
         grantToTableUsers(def.name);
+        countChanges(def.name);
         for (const QVariantList &row : rows) insert(def.name, columns, row);
         if (!db.commit()) throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(def.name, db.lastError().text()));
     } catch (...) {
@@ -316,6 +317,53 @@ void DatabaseBackend::grantToTableUsers(const QString &table) {
     if (!q.next() || q.value(0).toString().isEmpty())
         throw DatabaseError(QStringLiteral("Cannot find the row id sequence of table %1.").arg(table));
     exec(QStringLiteral("GRANT USAGE, SELECT ON SEQUENCE %1 TO %2").arg(q.value(0).toString(), tableUsers_), {}, table);
+}
+
+// Gives a new table its change count, inside the transaction that creates the table. The first table
+// brings the count table itself (and, on PostgreSQL, the trigger function, which runs with the rights of
+// the client that changes a table: the table users may raise the counts, never set them).
+void DatabaseBackend::countChanges(const QString &table) {
+    const bool pg = params_.backend == Backend::Postgres;
+    const QString changes = quoted(kChangesTable), name = quoted(table);
+    if (!tableExists(kChangesTable)) {
+        exec(QStringLiteral("CREATE TABLE %1 (\"table_name\" TEXT PRIMARY KEY, \"changes\" BIGINT NOT NULL)").arg(changes),
+             {}, table);
+        if (pg) {
+            exec(QStringLiteral("CREATE FUNCTION \"zt_count_change\"() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                                "UPDATE %1 SET \"changes\" = \"changes\" + 1 WHERE \"table_name\" = TG_TABLE_NAME; "
+                                "RETURN NULL; END$$")
+                     .arg(changes),
+                 {}, table);
+            if (!tableUsers_.isEmpty())
+                exec(QStringLiteral("GRANT SELECT, UPDATE ON TABLE %1 TO %2").arg(changes, tableUsers_), {}, table);
+        }
+    }
+    exec(QStringLiteral("INSERT INTO %1 (\"table_name\", \"changes\") VALUES (?, 0)").arg(changes), {table}, table);
+    if (pg) {
+        exec(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 FOR EACH STATEMENT "
+                            "EXECUTE FUNCTION \"zt_count_change\"()")
+                 .arg(quoted(QStringLiteral("zt_%1_changes").arg(table)), name),
+             {}, table);
+        return;
+    }
+    // SQLite has row triggers only. The name is a checked identifier, so it can stand in the literal.
+    for (const QString &event : {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
+        exec(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN UPDATE %4 SET \"changes\" = \"changes\" + 1 "
+                            "WHERE \"table_name\" = '%5'; END")
+                 .arg(quoted(QStringLiteral("zt_%1_%2").arg(table, event.toLower())), event, name, changes, table),
+             {}, table);
+    }
+}
+
+std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
+    if (!changesTableSeen_) {
+        if (!tableExists(kChangesTable)) return std::nullopt;
+        changesTableSeen_ = true;
+    }
+    QSqlQuery q = exec(QStringLiteral("SELECT \"changes\" FROM %1 WHERE \"table_name\" = ?").arg(quoted(kChangesTable)),
+                       {table}, table);
+    if (!q.next()) return std::nullopt;
+    return q.value(0).toLongLong();
 }
 
 QString DatabaseBackend::lockScope() const {

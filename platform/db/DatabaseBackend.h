@@ -9,10 +9,14 @@
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
+#include <optional>
 
 namespace zt::db {
 
 inline const QString kRowIdColumn = QStringLiteral("zt_row_id");
+// The change count of every table the layer creates: one row per table, raised by the server (a trigger)
+// with every statement that changes the table, whichever client sends it.
+inline const QString kChangesTable = QStringLiteral("zt_changes");
 
 class DatabaseBackend {
 public:
@@ -39,6 +43,8 @@ public:
     bool tableExists(const QString &table);
     bool createTable(const TableDef &def, const std::vector<QVariantList> &rows, const QStringList &columns);
     void setTableUsers(const QString &role);
+    // The table's change count now; empty when the table has none (made before counts were kept).
+    std::optional<std::int64_t> changeCount(const QString &table);
 
     // Record locks: false when another client (or another table of this program) holds the row.
     bool tryLock(const QString &table, std::int64_t rowId, const void *owner);
@@ -52,12 +58,14 @@ private:
     [[noreturn]] void fail(const QSqlQuery &query, const QString &table);
     QString lockScope() const;
     void grantToTableUsers(const QString &table);
+    void countChanges(const QString &table);
 
     ConnectionParams params_;
     QString connectionName_;
     QString sqliteFile_;  // canonical path of the held file
     bool inTransaction_ = false;
     QString tableUsers_;  // quoted role name; empty: none
+    bool changesTableSeen_ = false;
 };
 
 }  // namespace zt::db

@@ -50,6 +50,8 @@ struct TTable::Impl {
     std::vector<double> firstKeys;
     bool firstKeysBuilt = false;
     int searchesSinceChange = 0;
+    // The server's change count of the table, taken before the rows now held were read (lookup tables).
+    std::optional<std::int64_t> readAtChange;
     void rowsChanged() {
         firstKeys.clear();
         firstKeysBuilt = false;
@@ -272,7 +274,17 @@ void TTable::readRow(Row &row, const QSqlQuery &query) const {
     row.values.resize(fields_.size());
     for (int index : d_->otherColumns) row.values[index].clear();
     int column = 1;
-    for (const auto &[index, type] : d_->dataColumns) row.values[index] = sql.fromStored(type, query.value(column++));
+    for (const auto &[index, type] : d_->dataColumns) {
+        QVariant value = sql.fromStored(type, query.value(column++));
+        QVariant &held = row.values[index];
+        // A refresh mostly reads what the row held already: the text held is kept, and the one just read
+        // goes with the driver's row, while it is still in the cache.
+        if ((type == FieldType::String || type == FieldType::Memo) && held.metaType() == QMetaType::fromType<QString>() &&
+            value.metaType() == held.metaType() &&
+            *static_cast<const QString *>(held.constData()) == *static_cast<const QString *>(value.constData()))
+            continue;
+        held = std::move(value);
+    }
 }
 
 QVariantList TTable::masterValues(bool &usable) const {
@@ -321,14 +333,10 @@ void TTable::fetch() {
     order << DatabaseBackend::quoted(kRowIdColumn);
     QSqlQuery query = sql.exec(selectSql(where) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")), values, tableName_);
     d_->rows.reserve(spare.size());
+    // The rows come back in the order they were read before, so each mostly takes its own old row.
+    size_t reused = 0;
     while (query.next()) {
-        std::unique_ptr<Row> row;
-        if (spare.empty()) {
-            row = std::make_unique<Row>();
-        } else {
-            row = std::move(spare.back());
-            spare.pop_back();
-        }
+        std::unique_ptr<Row> row = reused < spare.size() ? std::move(spare[reused++]) : std::make_unique<Row>();
         readRow(*row, query);
         d_->rows.push_back(std::move(row));
     }
@@ -353,17 +361,27 @@ void TTable::filterAndCalc() {
 }
 
 void TTable::calculate(Row &row) {
-    bool hasCalc = false;
+    // Calculated fields start empty. What they held is kept aside: a text that comes out the same keeps
+    // its old copy, so a refresh does not trade every row's texts for equal new ones.
+    QVarLengthArray<QVariant, 8> before;
     for (const auto &field : fields_)
-        if (field->Kind() == FieldKind::Calculated) {
-            row.values[field->Index()] = QVariant();
-            hasCalc = true;
-        }
-    if (!hasCalc && !OnCalcFields) return;
-    ContextGuard guard{state_, state_, d_->context, d_->context};
-    state_ = DataSetState::CalcFields;
-    d_->context = &row;
-    if (OnCalcFields) OnCalcFields(*this);
+        if (field->Kind() == FieldKind::Calculated) before.push_back(std::move(row.values[field->Index()]));
+    if (before.empty() && !OnCalcFields) return;
+    {
+        ContextGuard guard{state_, state_, d_->context, d_->context};
+        state_ = DataSetState::CalcFields;
+        d_->context = &row;
+        if (OnCalcFields) OnCalcFields(*this);
+    }
+    size_t k = 0;
+    for (const auto &field : fields_) {
+        if (field->Kind() != FieldKind::Calculated) continue;
+        QVariant &now = row.values[field->Index()];
+        QVariant &old = before[k++];
+        if (now.metaType() == QMetaType::fromType<QString>() && old.metaType() == now.metaType() &&
+            *static_cast<const QString *>(now.constData()) == *static_cast<const QString *>(old.constData()))
+            now = std::move(old);
+    }
 }
 
 void TTable::computeLookups(Row &row, const TField *changedKey, std::vector<TField *> *changed) {
@@ -446,6 +464,7 @@ void TTable::Close() {
 // Closing without events: what a closing database or a destroyed table does.
 void TTable::closeSilently() {
     d_->rowsChanged();
+    d_->readAtChange.reset();
     dropEdit();
     if (!Active()) return;
     state_ = DataSetState::Inactive;
@@ -1000,7 +1019,7 @@ void TTable::Refresh() {
         if (source->canTakeRowsFrom(*this))
             sharing.push_back(source.data());
         else
-            source->Refresh();
+            source->refreshAsLookup();
     }
     Row *row = currentRow();
     const std::int64_t id = row ? row->id : 0;
@@ -1010,6 +1029,24 @@ void TTable::Refresh() {
     filterAndCalc();
     relocate(id, place);
     notify(DataEvent::DataSetChange);
+}
+
+// A lookup table's refresh for the table that reads it. Rows that are nothing but the stored rows (no
+// master, filter or calculation of their own) are read again only when the server's change count of the
+// table has moved since they were read: what they hold is then still what the server holds. A table
+// without a count is always read again.
+void TTable::refreshAsLookup() {
+    bool plain = !MasterSource() && !(filtered_ && OnFilterRecord) && !OnCalcFields;
+    for (const auto &field : fields_) plain = plain && field->Kind() == FieldKind::Data;
+    if (!plain || !d_->openedOn) {
+        Refresh();
+        return;
+    }
+    const TableDef *def = d_->openedOn->tableDef(tableName_);
+    const std::optional<std::int64_t> count = d_->openedOn->backendImpl().changeCount(def ? def->name : tableName_);
+    if (count && count == d_->readAtChange) return;
+    Refresh();
+    d_->readAtChange = count;
 }
 
 // True when this table can be filled from the rows that `other` reads: the same stored table, read in
@@ -1030,7 +1067,7 @@ bool TTable::canTakeRowsFrom(const TTable &other) const {
 // Refresh with the rows `other` has just read (canTakeRowsFrom holds), put in this table's order.
 void TTable::takeRowsFrom(const TTable &other) {
     for (const QPointer<TTable> &source : d_->lookupSources)
-        if (source && source != &other && source->ReadOnly() && source->Active()) source->Refresh();
+        if (source && source != &other && source->ReadOnly() && source->Active()) source->refreshAsLookup();
     Row *current = currentRow();
     const std::int64_t id = current ? current->id : 0;
     const int place = d_->cur;
