@@ -294,6 +294,109 @@ TYPED_TEST(TableTest, CalculatedAndLookupFields) {
     EXPECT_EQ(owners->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Zorn")) << "the lookup table kept its row";
 }
 
+// A lookup table is brought up to date by the refresh of the table that reads it, whatever changed its
+// rows: another client's insert, change or delete, or a program that writes to the server directly.
+TYPED_TEST(TableTest, LookupTablesFollowEveryChangeAtTheServer) {
+    auto writer = this->people(this->a.get());
+    writer->Open();
+    this->appendPerson(*writer, QStringLiteral("Ames"), QStringLiteral("Al"), 1);
+    this->appendPerson(*writer, QStringLiteral("Bell"), QStringLiteral("Bo"), 2);
+    auto owners = this->people(this->a.get(), QStringLiteral("ById"));
+    owners->SetReadOnly(true);
+    owners->Open();
+    auto pets = this->pets(this->a.get());
+    TField *ownerName = pets->AddLookupField(QStringLiteral("OwnerName"), FieldType::String, 10, owners.get(),
+                                             QStringLiteral("Owner"), QStringLiteral("Id"), QStringLiteral("Name"));
+    pets->Open();
+    for (int owner : {1, 2, 3}) {
+        pets->Append();
+        pets->FieldByName(QStringLiteral("Owner"))->SetAsInteger(owner);
+        pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("P%1").arg(owner));
+        pets->Post();
+    }
+    auto ownerNames = [&] {
+        QStringList names;
+        for (int i = 0; i < pets->ShownRecordCount(); ++i) names << pets->TextAt(i, *ownerName);
+        return names;
+    };
+    pets->Refresh();
+    EXPECT_EQ(ownerNames(), (QStringList{QStringLiteral("Ames"), QStringLiteral("Bell"), QString()}));
+    pets->Refresh();  // nothing changed
+    EXPECT_EQ(ownerNames(), (QStringList{QStringLiteral("Ames"), QStringLiteral("Bell"), QString()}));
+
+    auto b = this->client();
+    auto other = this->people(b.get());
+    other->Open();
+    this->appendPerson(*other, QStringLiteral("Cole"), QStringLiteral("Cy"), 3);
+    ASSERT_TRUE(other->FindKey({QStringLiteral("Ames")}));
+    other->Delete();
+    pets->Refresh();
+    EXPECT_EQ(ownerNames(), (QStringList{QString(), QStringLiteral("Bell"), QStringLiteral("Cole")}));
+
+    ASSERT_EQ(this->runSql(QStringLiteral("UPDATE \"person\" SET \"Name\" = 'Dunn' WHERE \"Id\" = 2")), QString());
+    pets->Refresh();
+    EXPECT_EQ(ownerNames(), (QStringList{QString(), QStringLiteral("Dunn"), QStringLiteral("Cole")}));
+
+    // A table whose changes the server does not count (one made before counts were kept) is read each time.
+    ASSERT_EQ(this->runSql(QStringLiteral("DELETE FROM \"zt_changes\" WHERE \"table_name\" = 'person'")), QString());
+    pets->Refresh();
+    const bool pg = TypeParam::kind == zt::db::Backend::Postgres;
+    ASSERT_EQ(this->runSql(pg ? QStringLiteral("DROP TRIGGER \"zt_person_changes\" ON \"person\"")
+                              : QStringLiteral("DROP TRIGGER \"zt_person_update\"")),
+              QString());
+    ASSERT_EQ(this->runSql(QStringLiteral("UPDATE \"person\" SET \"Name\" = 'Eyre' WHERE \"Id\" = 3")), QString());
+    pets->Refresh();
+    EXPECT_EQ(ownerNames(), (QStringList{QString(), QStringLiteral("Dunn"), QStringLiteral("Eyre")}));
+}
+
+// A lookup table over the table being refreshed takes its rows from that refresh: in its own order, with
+// its own current row, and already new for the calculations of the refresh.
+TYPED_TEST(TableTest, ALookupTableOverTheSameTableTakesItsRowsFromTheRefresh) {
+    auto board = this->people(this->a.get());
+    auto byId = std::make_unique<TTable>(this->a.get());
+    byId->SetTableName(QStringLiteral("person"));
+    byId->SetIndexName(QStringLiteral("ById"));
+    byId->SetReadOnly(true);
+    byId->AddField(QStringLiteral("Id"), FieldType::Integer);
+    byId->AddField(QStringLiteral("Name"), FieldType::String, 10);
+    board->Open();
+    this->appendPerson(*board, QStringLiteral("Cole"), QString(), 30, 10);
+    this->appendPerson(*board, QStringLiteral("Ames"), QString(), 10, 30);
+    this->appendPerson(*board, QStringLiteral("Bell"), QString(), 20, 10);
+    board->Close();
+    byId->Open();
+    ASSERT_TRUE(byId->FindKey({20}));
+    // Each person names an older one by age: the calculation finds that one in the lookup table.
+    TField *elder = board->AddCalcField(QStringLiteral("Elder"), FieldType::String, 10);
+    board->OnCalcFields = [&](TTable &t) {
+        if (byId->FindKey({t.FieldByName(QStringLiteral("Age"))->AsInteger()}))
+            elder->SetAsString(byId->FieldByName(QStringLiteral("Name"))->AsString());
+    };
+    board->AddLookupSource(byId.get());
+    board->Open();
+
+    auto b = this->client();
+    auto other = this->people(b.get());
+    other->Open();
+    this->appendPerson(*other, QStringLiteral("Dunn"), QString(), 15, 20);
+    ASSERT_TRUE(other->FindKey({QStringLiteral("Ames")}));
+    other->Edit();
+    other->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Abel"));
+    other->Post();
+    ASSERT_TRUE(other->FindKey({QStringLiteral("Cole")}));
+    other->Delete();
+    board->Refresh();
+
+    QStringList elders;
+    for (int i = 0; i < board->ShownRecordCount(); ++i)
+        elders << board->TextAt(i, *board->FieldByName(QStringLiteral("Name"))) + QLatin1Char('>') + board->TextAt(i, *elder);
+    EXPECT_EQ(elders, (QStringList{QStringLiteral("Abel>"), QStringLiteral("Bell>Abel"), QStringLiteral("Dunn>Bell")}));
+    QStringList byIdOrder;
+    ASSERT_TRUE(byId->FindKey({20})) << "the lookup table's current row is found again";
+    for (byId->First(); !byId->Eof(); byId->Next()) byIdOrder << byId->FieldByName(QStringLiteral("Name"))->AsString();
+    EXPECT_EQ(byIdOrder, (QStringList{QStringLiteral("Abel"), QStringLiteral("Dunn"), QStringLiteral("Bell")}));
+}
+
 TYPED_TEST(TableTest, FilterDecidesTheRowsShownButNotTheCount) {
     auto t = this->people(this->a.get());
     t->Open();

@@ -7,6 +7,9 @@
 #include "db/DataSource.h"
 #include "db/Table.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -86,6 +89,29 @@ protected:
         t->AddField(QStringLiteral("Owner"), FieldType::Integer);
         t->AddField(QStringLiteral("PetName"), FieldType::String, 10);
         return t;
+    }
+
+    // Runs one statement on a connection of its own, outside the table layer, as another program would.
+    QString runSql(const QString &sql) {
+        QString error;
+        {
+            const bool pg = this->params().backend == zt::db::Backend::Postgres;
+            QSqlDatabase db = QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("raw"));
+            db.setDatabaseName(pg ? this->params().databaseName : this->params().sqlitePath);
+            if (pg) {
+                db.setHostName(this->params().host);
+                db.setPort(this->params().port);
+            }
+            if (!db.open()) {
+                error = db.lastError().text();
+            } else {
+                QSqlQuery q(db);
+                if (!q.exec(sql)) error = q.lastError().text();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        return error;
     }
 
     static void appendPerson(TTable &t, const QString &name, const QString &first, int id, int age = 0) {
