@@ -305,10 +305,13 @@ void TDataMod::OnCalcFields(TTable &table) {
         return;
     }
     if (&table != TableEmp) return;
-    TableEmpCalcName->SetAsString(BoardName(TableEmpEmpFirstName->AsString(), TableEmpEmpLastName->AsString(),
-                                            TableEmp->IndexName() == kIndexFirstName));
-    UpdateReturnText();
-    const bool found = TablePhoneCalc->FindKey({TableEmpEmpKey->AsInteger(), kPhoneTypes.front()});
+    // Each stored value is read once a row: the board calculates every row at each refresh.
+    const QString firstName = TableEmpEmpFirstName->AsString(), lastName = TableEmpEmpLastName->AsString();
+    const int key = TableEmpEmpKey->AsInteger();
+    TableEmpCalcName->SetAsString(BoardName(firstName, lastName, TableEmp->IndexName() == kIndexFirstName));
+    TableEmpCalcReturn->SetAsString(ReturnText(TableEmpEmpReturn->AsDateTime(), FNoReturnDate));
+    setLastChangedText(firstName, lastName, key);
+    const bool found = TablePhoneCalc->FindKey({key, kPhoneTypes.front()});
     TableEmpCalcOffice->SetAsString(found ? TablePhoneCalcPhoneNum->AsString() : QString());
     TableEmpCalcStatus->SetAsString(DoCalcStatus());
 }
@@ -470,8 +473,9 @@ QString TDataMod::DoCalcStatus() const {
                            zt::datetime::Today());
 }
 
-QString TDataMod::GetUpdaterName() const {
-    const int updater = TableEmpEmpLastUpdatedBy->AsInteger();
+QString TDataMod::GetUpdaterName() const { return updaterName(TableEmpEmpLastUpdatedBy->AsInteger()); }
+
+QString TDataMod::updaterName(int updater) const {
     if (updater == 0) return kAdministratorName;
     if (!TableEmpKey->FindKey({updater})) return kUnknownName;
     return PersonName(TableEmpKeyEmpFirstName->AsString(), TableEmpKeyEmpLastName->AsString());
@@ -483,9 +487,13 @@ void TDataMod::UpdateReturnText() {
 }
 
 void TDataMod::UpdateLastChangedText() {
-    const QString who = TableEmpEmpLastUpdatedBy->AsInteger() == TableEmpEmpKey->AsInteger()
-                            ? PersonName(TableEmpEmpFirstName->AsString(), TableEmpEmpLastName->AsString())
-                            : GetUpdaterName();
+    setLastChangedText(TableEmpEmpFirstName->AsString(), TableEmpEmpLastName->AsString(),
+                       TableEmpEmpKey->AsInteger());
+}
+
+void TDataMod::setLastChangedText(const QString &firstName, const QString &lastName, int key) {
+    const int updater = TableEmpEmpLastUpdatedBy->AsInteger();
+    const QString who = updater == key ? PersonName(firstName, lastName) : updaterName(updater);
     TableEmpLastChanged->SetAsString(
         LastChangedText(TableEmpEmpLastUpdatedDate->AsDateTime(), TableEmpEmpShowTime->AsBoolean(), who));
 }

@@ -137,6 +137,9 @@ public:
     void LoadHolidays(const std::function<bool(zt::datetime::TDateTime)> &addHoliday);
 
 private:
+    QString updaterName(int updater) const;
+    // The last-change text of the current employee row, from its names and key already read.
+    void setLastChangedText(const QString &firstName, const QString &lastName, int key);
     void createComponents();
     void openTables();
     zt::db::TTable *newTable(const QString &objectName, const QString &tableName);

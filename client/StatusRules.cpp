@@ -21,10 +21,12 @@ TDateTime addMinutes(TDateTime value, std::int64_t minutes) {
 }  // namespace
 
 QString DisplayedStatus(const QString &storedStatus, TDateTime lastUpdated, TDateTime today) {
-    static const QStringList canGrowOld = {status::kIn, status::kLunch, status::kBreak, status::kDesk,
-                                           status::kIdle};
-    if (canGrowOld.contains(storedStatus) && today > lastUpdated) return status::kOld;
-    return storedStatus;
+    // The date test first: it is cheap, and most rows were stamped today.
+    if (!(today > lastUpdated)) return storedStatus;
+    const bool canGrowOld = storedStatus == status::kIn || storedStatus == status::kLunch ||
+                            storedStatus == status::kBreak || storedStatus == status::kDesk ||
+                            storedStatus == status::kIdle;
+    return canGrowOld ? status::kOld : storedStatus;
 }
 
 bool AcceptedByPresenceView(const QString &view, const QString &displayedStatus) {

@@ -14,5 +14,8 @@ namespace zt::datetime {
 
 QString FormatDateTime(const QString &format, TDateTime value);
 QString FormatDateTime(const QString &format, TDateTime value, const FormatSettings &settings);
+// The same text appended to `out`, for texts that carry more than the date.
+void AppendDateTime(QString &out, const QString &format, TDateTime value);
+void AppendDateTime(QString &out, const QString &format, TDateTime value, const FormatSettings &settings);
 
 }  // namespace zt::datetime

@@ -10,6 +10,9 @@ namespace {
 
 constexpr qint64 kEpochJulianDay = 2415019;  // 30 December 1899
 constexpr std::int64_t kMsPerDayInt = 86400000;
+constexpr std::int64_t kFirstDay = -693593;  // 1 January 0001
+constexpr std::int64_t kLastDay = 2958465;   // 31 December 9999
+constexpr std::int64_t kDaysFromYear0March1 = 693899;  // day 0 counted from 1 March 0000
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -62,8 +65,23 @@ TDateTime fromMsSinceEpoch(std::int64_t ms) {
 
 DateParts DecodeDate(TDateTime value) {
     const std::int64_t day = floorDiv(toMsSinceEpoch(value), kMsPerDayInt);
-    const QDate d = QDate::fromJulianDay(day + kEpochJulianDay);
-    return {d.year(), d.month(), d.day()};
+    if (day < kFirstDay || day > kLastDay) {
+        // Outside years 1..9999 QDate's calendar holds (it has no year 0).
+        const QDate d = QDate::fromJulianDay(day + kEpochJulianDay);
+        return {d.year(), d.month(), d.day()};
+    }
+    // The proleptic Gregorian calendar in 400-year eras from 1 March 0000, without QDate's three calls
+    // (dates are decoded for every board row).
+    const std::int64_t z = day + kDaysFromYear0March1;
+    const std::int64_t era = z / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 = March
+    const int dayOfMonth = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    const int month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    return {year, month, dayOfMonth};
 }
 
 TimeParts DecodeTime(TDateTime value) {
