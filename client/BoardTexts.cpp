@@ -34,12 +34,7 @@ QString ReturnText(TDateTime returnTime, TDateTime noReturnDate) {
 
 QString LastChangedText(TDateTime lastUpdated, bool showTime, const QString &who) {
     const bool hasTime = TimeOf(lastUpdated) != 0;
-    QString text;
-    text.reserve(40 + who.size());
-    AppendDateTime(text, showTime && hasTime ? kMomentFormat : kDateAloneFormat, lastUpdated);
-    text += QLatin1String("; ");
-    text += who;
-    return text;
+    return FormatDateTime(showTime && hasTime ? kMomentFormat : kDateAloneFormat, lastUpdated, {u"; ", who});
 }
 
 QString DateAloneText(TDateTime day) { return FormatDateTime(kDateAloneFormat, day); }

@@ -127,6 +127,7 @@ void TDataMod::createComponents() {
     TablePhoneCalcPhoneEmpKey = field(TablePhoneCalc, "PhoneEmpKey", I);
     TablePhoneCalcPhoneType = field(TablePhoneCalc, "PhoneType", S, 7);
     TablePhoneCalcPhoneNum = field(TablePhoneCalc, "PhoneNum", S, 19);
+    officeKey_ = {0, kPhoneTypes.front()};
 
     TableEmpKey = newTable(QStringLiteral("TableEmpKey"), QStringLiteral("employee"));
     TableEmpKey->SetIndexName(QStringLiteral("Key"));
@@ -310,10 +311,12 @@ void TDataMod::OnCalcFields(TTable &table) {
     const int key = TableEmpEmpKey->AsInteger();
     TableEmpCalcName->SetAsString(BoardName(firstName, lastName, TableEmp->IndexName() == kIndexFirstName));
     TableEmpCalcReturn->SetAsString(ReturnText(TableEmpEmpReturn->AsDateTime(), FNoReturnDate));
-    setLastChangedText(firstName, lastName, key);
-    const bool found = TablePhoneCalc->FindKey({key, kPhoneTypes.front()});
+    const TDateTime lastUpdated = TableEmpEmpLastUpdatedDate->AsDateTime();
+    setLastChangedText(firstName, lastName, key, lastUpdated);
+    officeKey_[0] = key;
+    const bool found = TablePhoneCalc->FindKey(officeKey_);
     TableEmpCalcOffice->SetAsString(found ? TablePhoneCalcPhoneNum->AsString() : QString());
-    TableEmpCalcStatus->SetAsString(DoCalcStatus());
+    TableEmpCalcStatus->SetAsString(calcStatus(lastUpdated));
 }
 
 void TDataMod::OnFilterRecord(TTable &, bool &accept) {
@@ -468,9 +471,10 @@ void TDataMod::DisableEmpControls() {
 
 // ---- Calculated texts
 
-QString TDataMod::DoCalcStatus() const {
-    return DisplayedStatus(TableEmpEmpStatus->AsString(), TableEmpEmpLastUpdatedDate->AsDateTime(),
-                           zt::datetime::Today());
+QString TDataMod::DoCalcStatus() const { return calcStatus(TableEmpEmpLastUpdatedDate->AsDateTime()); }
+
+QString TDataMod::calcStatus(TDateTime lastUpdated) const {
+    return DisplayedStatus(TableEmpEmpStatus->AsString(), lastUpdated, zt::datetime::Today());
 }
 
 QString TDataMod::GetUpdaterName() const { return updaterName(TableEmpEmpLastUpdatedBy->AsInteger()); }
@@ -488,14 +492,14 @@ void TDataMod::UpdateReturnText() {
 
 void TDataMod::UpdateLastChangedText() {
     setLastChangedText(TableEmpEmpFirstName->AsString(), TableEmpEmpLastName->AsString(),
-                       TableEmpEmpKey->AsInteger());
+                       TableEmpEmpKey->AsInteger(), TableEmpEmpLastUpdatedDate->AsDateTime());
 }
 
-void TDataMod::setLastChangedText(const QString &firstName, const QString &lastName, int key) {
+void TDataMod::setLastChangedText(const QString &firstName, const QString &lastName, int key,
+                                  TDateTime lastUpdated) {
     const int updater = TableEmpEmpLastUpdatedBy->AsInteger();
     const QString who = updater == key ? PersonName(firstName, lastName) : updaterName(updater);
-    TableEmpLastChanged->SetAsString(
-        LastChangedText(TableEmpEmpLastUpdatedDate->AsDateTime(), TableEmpEmpShowTime->AsBoolean(), who));
+    TableEmpLastChanged->SetAsString(LastChangedText(lastUpdated, TableEmpEmpShowTime->AsBoolean(), who));
 }
 
 // ---- Status rules

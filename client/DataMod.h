@@ -137,9 +137,11 @@ public:
     void LoadHolidays(const std::function<bool(zt::datetime::TDateTime)> &addHoliday);
 
 private:
+    // The calculated texts from values of the current employee row already read (each is read once a row).
+    QString calcStatus(zt::datetime::TDateTime lastUpdated) const;
     QString updaterName(int updater) const;
-    // The last-change text of the current employee row, from its names and key already read.
-    void setLastChangedText(const QString &firstName, const QString &lastName, int key);
+    void setLastChangedText(const QString &firstName, const QString &lastName, int key,
+                            zt::datetime::TDateTime lastUpdated);
     void createComponents();
     void openTables();
     zt::db::TTable *newTable(const QString &objectName, const QString &tableName);
@@ -152,6 +154,8 @@ private:
     zt::db::TDatabase *database_;
     std::function<void(int)> tableOpened_;
     int tablesOpened_ = 0;
+    // The Office number's key of the row being calculated, kept so that no row builds one.
+    QList<QVariant> officeKey_;
 };
 
 // The data module of the running client (null while there is none).

@@ -9,6 +9,8 @@ namespace zt::datetime {
 
 namespace {
 
+constexpr std::int64_t kMsPerDayInt = 86400000;
+
 struct Parts {
     DateParts date;
     TimeParts time;
@@ -269,6 +271,11 @@ public:
 
     // At least `width` digits, zero-padded; the sign counts, as in arg().
     void number(int v, int width) {
+        if (v >= 0 && v < 100 && width <= 2) {  // days, months, hours, minutes, seconds
+            if (v >= 10 || width == 2) buf_.append(static_cast<char16_t>(u'0' + v / 10));
+            buf_.append(static_cast<char16_t>(u'0' + v % 10));
+            return;
+        }
         char16_t digits[12];
         int n = 0;
         const bool negative = v < 0;
@@ -321,10 +328,22 @@ void write(Writer &w, const CompiledFormat &c, const Parts &p, const FormatSetti
 }
 
 void format(Writer &w, const QString &format, TDateTime value, const FormatSettings &settings) {
+    // One decode of the value for all the parts.
+    const std::int64_t ms = toMsSinceEpoch(value);
+    std::int64_t day = ms / kMsPerDayInt, rest = ms % kMsPerDayInt;
+    if (rest < 0) {
+        --day;
+        rest += kMsPerDayInt;
+    }
     Parts p;
-    p.date = DecodeDate(value);
-    p.time = DecodeTime(value);
-    p.dayOfWeek = DayOfWeek(value);
+    p.date = DecodeDate(double(day));
+    p.dayOfWeek = DayOfWeek(double(day));
+    p.time.msec = int(rest % 1000);
+    rest /= 1000;
+    p.time.second = int(rest % 60);
+    rest /= 60;
+    p.time.minute = int(rest % 60);
+    p.time.hour = int(rest / 60);
     p.hasTime = p.time.hour || p.time.minute || p.time.second || p.time.msec;
     write(w, compiled(format, settings), p, settings);
 }
@@ -341,14 +360,11 @@ QString FormatDateTime(const QString &format, TDateTime value) {
     return FormatDateTime(format, value, formatSettings());
 }
 
-void AppendDateTime(QString &out, const QString &format, TDateTime value, const FormatSettings &settings) {
+QString FormatDateTime(const QString &format, TDateTime value, std::initializer_list<QStringView> after) {
     Writer w;
-    zt::datetime::format(w, format, value, settings);
-    out.append(w.data(), w.size());
-}
-
-void AppendDateTime(QString &out, const QString &format, TDateTime value) {
-    AppendDateTime(out, format, value, formatSettings());
+    zt::datetime::format(w, format, value, formatSettings());
+    for (QStringView text : after) w.put(text.data(), text.size());
+    return QString(w.data(), w.size());
 }
 
 }  // namespace zt::datetime

@@ -9,13 +9,13 @@
 #include "datetime/FormatSettings.h"
 
 #include <QString>
+#include <initializer_list>
 
 namespace zt::datetime {
 
 QString FormatDateTime(const QString &format, TDateTime value);
 QString FormatDateTime(const QString &format, TDateTime value, const FormatSettings &settings);
-// The same text appended to `out`, for texts that carry more than the date.
-void AppendDateTime(QString &out, const QString &format, TDateTime value);
-void AppendDateTime(QString &out, const QString &format, TDateTime value, const FormatSettings &settings);
+// The text with more text after it, built in one go (the board's last-change column adds who made it).
+QString FormatDateTime(const QString &format, TDateTime value, std::initializer_list<QStringView> after);
 
 }  // namespace zt::datetime

@@ -1,8 +1,9 @@
 #include "datetime/DateTime.h"
 
 #include <QDate>
+#include <atomic>
 #include <cmath>
-#include <mutex>
+#include <limits>
 
 namespace zt::datetime {
 
@@ -19,8 +20,8 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-std::mutex clockMutex;
-std::optional<TDateTime> fixedClock;
+// The test clock; NaN when the system's clock counts. Atomic, as the board reads it for every row.
+std::atomic<TDateTime> fixedClock{std::numeric_limits<TDateTime>::quiet_NaN()};
 
 }  // namespace
 
@@ -125,18 +126,15 @@ TDateTime fromQDateTime(const QDateTime &value) {
 }
 
 TDateTime Now() {
-    {
-        std::lock_guard lock(clockMutex);
-        if (fixedClock) return *fixedClock;
-    }
+    const TDateTime fixed = fixedClock.load(std::memory_order_relaxed);
+    if (!std::isnan(fixed)) return fixed;
     return fromQDateTime(QDateTime::currentDateTime());
 }
 
 TDateTime Today() { return DateOf(Now()); }
 
 void setClockForTesting(std::optional<TDateTime> fixedNow) {
-    std::lock_guard lock(clockMutex);
-    fixedClock = fixedNow;
+    fixedClock.store(fixedNow.value_or(std::numeric_limits<TDateTime>::quiet_NaN()), std::memory_order_relaxed);
 }
 
 }  // namespace zt::datetime
