@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zt::datetime;
 
 namespace {
@@ -52,6 +54,49 @@ TEST(DateFormat, TheFormatsTheClientUses) {
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), c.value, twentyFour), QString::fromUtf8(c.twentyFour))
             << c.format;
     }
+}
+
+// Formats are kept read; a setting changed in place, as start-up and the tests change them, still counts at
+// the next call, and the text before the change comes back with the setting.
+TEST(DateFormat, ChangedSettingsCountAtOnce) {
+    const TDateTime wed = EncodeDate(2021, 3, 3) + EncodeTime(14, 5);
+    struct Case {
+        const char *format;
+        std::function<void(FormatSettings &)> change;
+        const char *before, *after;
+    } cases[] = {
+        {"t", [](FormatSettings &s) { s.shortTimeFormat = "hh:nn"; }, "2:05 PM", "14:05"},
+        {"tt", [](FormatSettings &s) { s.longTimeFormat = "h.nn.ss"; }, "2:05:00 PM", "14.05.00"},
+        {"ddddd", [](FormatSettings &s) { s.shortDateFormat = "yyyy-mm-dd"; }, "3/3/2021", "2021-03-03"},
+        {"dddddd", [](FormatSettings &s) { s.longDateFormat = "d mmmm yyyy"; }, "Wednesday, March 3, 2021",
+         "3 March 2021"},
+        {"c", [](FormatSettings &s) { s.shortDateFormat = "dd.mm."; }, "3/3/2021 2:05:00 PM", "03.03. 2:05:00 PM"},
+        {"c", [](FormatSettings &s) { s.longTimeFormat = "t"; }, "3/3/2021 2:05:00 PM", "3/3/2021 2:05 PM"},
+        {"ddd mmm", [](FormatSettings &s) { s.shortDayNames[3] = "MI"; }, "Wed Mar", "MI Mar"},
+        {"ddd mmm", [](FormatSettings &s) { s.shortMonthNames[2] = "MÄR"; }, "Wed Mar", "Wed MÄR"},
+        {"t", [](FormatSettings &s) { s.timeSeparator = QLatin1Char('.'); }, "2:05 PM", "2.05 PM"},
+        {"t", [](FormatSettings &s) { s.timePMString = "nachm."; }, "2:05 PM", "2:05 nachm."},
+        {"m/d", [](FormatSettings &s) { s.dateSeparator = QLatin1Char('-'); }, "3/3", "3-3"},
+    };
+    for (const Case &c : cases) {
+        FormatSettings s = FormatSettings::english(true);
+        EXPECT_EQ(FormatDateTime(c.format, wed, s), QString::fromUtf8(c.before)) << c.format;
+        const FormatSettings unchanged = s;
+        c.change(s);
+        EXPECT_EQ(FormatDateTime(c.format, wed, s), QString::fromUtf8(c.after)) << c.format;
+        s = unchanged;
+        EXPECT_EQ(FormatDateTime(c.format, wed, s), QString::fromUtf8(c.before)) << c.format;
+    }
+
+    // The global settings, changed where they are, as start-up upper-cases the short names.
+    const FormatSettings saved = formatSettings();
+    setFormatSettings(FormatSettings::english(true));
+    EXPECT_EQ(FormatDateTime("ddd t", wed), "Wed 2:05 PM");
+    formatSettings().shortTimeFormat = "hh:nn";
+    UpperCaseShortNames();
+    EXPECT_EQ(FormatDateTime("ddd t", wed), "WED 14:05");
+    EXPECT_EQ(FormatDateTime("ddd t", wed, {u"; ", u"Ann Lee"}), "WED 14:05; Ann Lee");
+    setFormatSettings(saved);
 }
 
 TEST(DateFormat, LocaleSettingsAndUpperCasedNames) {

@@ -1,5 +1,6 @@
 #include "datetime/DateTime.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 using namespace zt::datetime;
@@ -29,6 +30,22 @@ TEST(DateTime, DayCountsAndParts) {
     EXPECT_FALSE(tryEncodeDate(2021, 2, 29));
     EXPECT_FALSE(tryEncodeDate(0, 1, 1));
     EXPECT_FALSE(tryEncodeTime(24, 0, 0, 0));
+}
+
+// Every day of years 1 to 9999 and some days beyond them decode as QDate's calendar has them.
+TEST(DateTime, EveryDayDecodesAsTheCalendarHasIt) {
+    constexpr qint64 kEpochJulianDay = 2415019;
+    const qint64 first = qint64(EncodeDate(1, 1, 1)) - 800, last = qint64(EncodeDate(9999, 12, 31)) + 800;
+    int wrong = 0;
+    for (qint64 day = first; day <= last && wrong < 5; ++day) {
+        const QDate expected = QDate::fromJulianDay(day + kEpochJulianDay);
+        const DateParts p = DecodeDate(double(day));
+        if (p.year != expected.year() || p.month != expected.month() || p.day != expected.day()) {
+            ADD_FAILURE() << day << ": " << p.year << "-" << p.month << "-" << p.day << " is "
+                          << qPrintable(expected.toString(Qt::ISODate));
+            ++wrong;
+        }
+    }
 }
 
 TEST(DateTime, TimesRoundTripAtMillisecondPrecision) {
