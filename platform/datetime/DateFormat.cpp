@@ -9,15 +9,6 @@ namespace zt::datetime {
 
 namespace {
 
-constexpr std::int64_t kMsPerDayInt = 86400000;
-
-struct Parts {
-    DateParts date;
-    TimeParts time;
-    int dayOfWeek = 1;
-    bool hasTime = false;
-};
-
 bool startsWithNoCase(const QString &s, qsizetype i, QLatin1String what) {
     return QStringView(s).mid(i).startsWith(what, Qt::CaseInsensitive);
 }
@@ -296,10 +287,11 @@ private:
     QVarLengthArray<char16_t, 64> buf_;
 };
 
-void write(Writer &w, const CompiledFormat &c, const Parts &p, const FormatSettings &s) {
+void write(Writer &w, const CompiledFormat &c, const DateTimeParts &p, const FormatSettings &s) {
     const QChar *pool = c.pool.constData();
+    const bool hasTime = p.time.hour || p.time.minute || p.time.second || p.time.msec;
     for (const Step &st : c.steps) {
-        if (st.onlyWithTime && !p.hasTime) continue;
+        if (st.onlyWithTime && !hasTime) continue;
         switch (st.op) {
         case Op::Text: w.put(pool + st.start, st.size); break;
         case Op::AmPmText: w.put(pool + (p.time.hour >= 12 ? st.pmStart : st.start), st.size); break;
@@ -328,23 +320,7 @@ void write(Writer &w, const CompiledFormat &c, const Parts &p, const FormatSetti
 }
 
 void format(Writer &w, const QString &format, TDateTime value, const FormatSettings &settings) {
-    // One decode of the value for all the parts.
-    const std::int64_t ms = toMsSinceEpoch(value);
-    std::int64_t day = ms / kMsPerDayInt, rest = ms % kMsPerDayInt;
-    if (rest < 0) {
-        --day;
-        rest += kMsPerDayInt;
-    }
-    Parts p;
-    p.date = DecodeDate(double(day));
-    p.dayOfWeek = DayOfWeek(double(day));
-    p.time.msec = int(rest % 1000);
-    rest /= 1000;
-    p.time.second = int(rest % 60);
-    rest /= 60;
-    p.time.minute = int(rest % 60);
-    p.time.hour = int(rest / 60);
-    p.hasTime = p.time.hour || p.time.minute || p.time.second || p.time.msec;
+    const DateTimeParts p = DecodeDateTime(value);
     write(w, compiled(format, settings), p, settings);
 }
 

@@ -64,8 +64,9 @@ TDateTime fromMsSinceEpoch(std::int64_t ms) {
     return day >= 0 ? double(day) + rest / kMsPerDay : double(day) - rest / kMsPerDay;
 }
 
-DateParts DecodeDate(TDateTime value) {
-    const std::int64_t day = floorDiv(toMsSinceEpoch(value), kMsPerDayInt);
+namespace {
+
+DateParts dateOfDay(std::int64_t day) {
     if (day < kFirstDay || day > kLastDay) {
         // Outside years 1..9999 QDate's calendar holds (it has no year 0).
         const QDate d = QDate::fromJulianDay(day + kEpochJulianDay);
@@ -85,23 +86,37 @@ DateParts DecodeDate(TDateTime value) {
     return {year, month, dayOfMonth};
 }
 
-TimeParts DecodeTime(TDateTime value) {
-    const std::int64_t ms = toMsSinceEpoch(value);
-    std::int64_t rest = ms - floorDiv(ms, kMsPerDayInt) * kMsPerDayInt;
+TimeParts timeOfDay(std::int64_t msOfDay) {
     TimeParts t;
-    t.msec = int(rest % 1000);
-    rest /= 1000;
-    t.second = int(rest % 60);
-    rest /= 60;
-    t.minute = int(rest % 60);
-    t.hour = int(rest / 60);
+    t.msec = int(msOfDay % 1000);
+    msOfDay /= 1000;
+    t.second = int(msOfDay % 60);
+    msOfDay /= 60;
+    t.minute = int(msOfDay % 60);
+    t.hour = int(msOfDay / 60);
     return t;
 }
 
-int DayOfWeek(TDateTime value) {
-    const std::int64_t day = floorDiv(toMsSinceEpoch(value), kMsPerDayInt);
+int weekdayOfDay(std::int64_t day) {
     // Day 0 (30 December 1899) was a Saturday.
     return int(((day % 7) + 7 + 6) % 7) + 1;
+}
+
+}  // namespace
+
+DateParts DecodeDate(TDateTime value) { return dateOfDay(floorDiv(toMsSinceEpoch(value), kMsPerDayInt)); }
+
+TimeParts DecodeTime(TDateTime value) {
+    const std::int64_t ms = toMsSinceEpoch(value);
+    return timeOfDay(ms - floorDiv(ms, kMsPerDayInt) * kMsPerDayInt);
+}
+
+int DayOfWeek(TDateTime value) { return weekdayOfDay(floorDiv(toMsSinceEpoch(value), kMsPerDayInt)); }
+
+DateTimeParts DecodeDateTime(TDateTime value) {
+    const std::int64_t ms = toMsSinceEpoch(value);
+    const std::int64_t day = floorDiv(ms, kMsPerDayInt);
+    return {dateOfDay(day), timeOfDay(ms - day * kMsPerDayInt), weekdayOfDay(day)};
 }
 
 TDateTime DateOf(TDateTime value) {

@@ -31,6 +31,13 @@ DateParts DecodeDate(TDateTime value);
 TimeParts DecodeTime(TDateTime value);  // rounded to the nearest millisecond
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime value);
+// All three at once, for callers that need them all (the formatter).
+struct DateTimeParts {
+    DateParts date;
+    TimeParts time;
+    int dayOfWeek = 1;
+};
+DateTimeParts DecodeDateTime(TDateTime value);
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 
