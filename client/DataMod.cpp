@@ -127,7 +127,6 @@ void TDataMod::createComponents() {
     TablePhoneCalcPhoneEmpKey = field(TablePhoneCalc, "PhoneEmpKey", I);
     TablePhoneCalcPhoneType = field(TablePhoneCalc, "PhoneType", S, 7);
     TablePhoneCalcPhoneNum = field(TablePhoneCalc, "PhoneNum", S, 19);
-    officeKey_ = {0, kPhoneTypes.front()};
 
     TableEmpKey = newTable(QStringLiteral("TableEmpKey"), QStringLiteral("employee"));
     TableEmpKey->SetIndexName(QStringLiteral("Key"));
@@ -313,8 +312,7 @@ void TDataMod::OnCalcFields(TTable &table) {
     TableEmpCalcReturn->SetAsString(ReturnText(TableEmpEmpReturn->AsDateTime(), FNoReturnDate));
     const TDateTime lastUpdated = TableEmpEmpLastUpdatedDate->AsDateTime();
     setLastChangedText(firstName, lastName, key, lastUpdated);
-    officeKey_[0] = key;
-    const bool found = TablePhoneCalc->FindKey(officeKey_);
+    const bool found = TablePhoneCalc->FindKey({key, kPhoneTypes.front()});
     TableEmpCalcOffice->SetAsString(found ? TablePhoneCalcPhoneNum->AsString() : QString());
     TableEmpCalcStatus->SetAsString(calcStatus(lastUpdated));
 }

@@ -154,8 +154,6 @@ private:
     zt::db::TDatabase *database_;
     std::function<void(int)> tableOpened_;
     int tablesOpened_ = 0;
-    // The Office number's key of the row being calculated, kept so that no row builds one.
-    QList<QVariant> officeKey_;
 };
 
 // The data module of the running client (null while there is none).
