@@ -1,7 +1,6 @@
 #include "datetime/DateFormat.h"
 
-#include <QVarLengthArray>
-
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -254,37 +253,61 @@ const CompiledFormat &compiled(const QString &format, const FormatSettings &sett
     return cache.back().compiled;
 }
 
+// Collects the text on the stack and makes one string of it at the end; a text longer than the buffer
+// (long names) goes on in a string of its own.
 class Writer {
 public:
-    void put(const QChar *s, qsizetype n) { buf_.append(reinterpret_cast<const char16_t *>(s), n); }
+    void put(const char16_t *s, qsizetype n) {
+        if (!spilled_ && n <= kRoom - size_) {
+            std::copy_n(s, n, buf_ + size_);
+            size_ += n;
+            return;
+        }
+        if (!spilled_) {
+            long_.reserve(size_ + n + kRoom);
+            long_.append(reinterpret_cast<const QChar *>(buf_), size_);
+            spilled_ = true;
+        }
+        long_.append(reinterpret_cast<const QChar *>(s), n);
+    }
+    void put(const QChar *s, qsizetype n) { put(reinterpret_cast<const char16_t *>(s), n); }
     void put(const QString &s) { put(s.constData(), s.size()); }
-    void put(QChar c) { buf_.append(c.unicode()); }
+    void put(QChar c) {
+        if (!spilled_ && size_ < kRoom) buf_[size_++] = c.unicode();
+        else put(&c, 1);
+    }
 
     // At least `width` digits, zero-padded; the sign counts, as in arg().
     void number(int v, int width) {
-        if (v >= 0 && v < 100 && width <= 2) {  // days, months, hours, minutes, seconds
-            if (v >= 10 || width == 2) buf_.append(static_cast<char16_t>(u'0' + v / 10));
-            buf_.append(static_cast<char16_t>(u'0' + v % 10));
+        if (v >= 0 && v < 100 && width <= 2 && !spilled_ && size_ + 2 <= kRoom) {  // days, hours, minutes
+            if (v >= 10 || width == 2) buf_[size_++] = char16_t(u'0' + v / 10);
+            buf_[size_++] = char16_t(u'0' + v % 10);
             return;
         }
-        char16_t digits[12];
-        int n = 0;
+        char16_t digits[24];
+        qsizetype n = 0;
+        char16_t reversed[12];
+        int r = 0;
         const bool negative = v < 0;
         unsigned u = negative ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
         do {
-            digits[n++] = static_cast<char16_t>(u'0' + u % 10);
+            reversed[r++] = char16_t(u'0' + u % 10);
             u /= 10;
         } while (u);
-        if (negative) buf_.append(u'-');
-        for (int i = n + (negative ? 1 : 0); i < width; ++i) buf_.append(u'0');
-        while (n) buf_.append(digits[--n]);
+        if (negative) digits[n++] = u'-';
+        for (int i = r + (negative ? 1 : 0); i < width && n < 12; ++i) digits[n++] = u'0';
+        while (r) digits[n++] = reversed[--r];
+        put(digits, n);
     }
 
-    const QChar *data() const { return reinterpret_cast<const QChar *>(buf_.constData()); }
-    qsizetype size() const { return buf_.size(); }
+    QString text() const { return spilled_ ? long_ : QString(reinterpret_cast<const QChar *>(buf_), size_); }
 
 private:
-    QVarLengthArray<char16_t, 64> buf_;
+    static constexpr qsizetype kRoom = 128;
+    char16_t buf_[kRoom];  // left uninitialized: only the first size_ count
+    qsizetype size_ = 0;
+    bool spilled_ = false;
+    QString long_;
 };
 
 void write(Writer &w, const CompiledFormat &c, const DateTimeParts &p, const FormatSettings &s) {
@@ -329,7 +352,7 @@ void format(Writer &w, const QString &format, TDateTime value, const FormatSetti
 QString FormatDateTime(const QString &format, TDateTime value, const FormatSettings &settings) {
     Writer w;
     zt::datetime::format(w, format, value, settings);
-    return QString(w.data(), w.size());
+    return w.text();
 }
 
 QString FormatDateTime(const QString &format, TDateTime value) {
@@ -340,7 +363,7 @@ QString FormatDateTime(const QString &format, TDateTime value, std::initializer_
     Writer w;
     zt::datetime::format(w, format, value, formatSettings());
     for (QStringView text : after) w.put(text.data(), text.size());
-    return QString(w.data(), w.size());
+    return w.text();
 }
 
 }  // namespace zt::datetime

@@ -88,6 +88,14 @@ TEST(DateFormat, ChangedSettingsCountAtOnce) {
         EXPECT_EQ(FormatDateTime(c.format, wed, s), QString::fromUtf8(c.before)) << c.format;
     }
 
+    // Names of any length come out whole, also where the text grows long and then goes on.
+    FormatSettings longNames = FormatSettings::english(true);
+    longNames.longDayNames[3] = QString(150, QLatin1Char('W'));
+    longNames.shortMonthNames[2] = QString(90, QLatin1Char('M'));
+    EXPECT_EQ(FormatDateTime("mmm dddd d", wed, longNames),
+              QString(90, QLatin1Char('M')) + " " + QString(150, QLatin1Char('W')) + " 3");
+    EXPECT_EQ(FormatDateTime("mmm mmm", wed, longNames), QString(90, QLatin1Char('M')) + " " + QString(90, QLatin1Char('M')));
+
     // The global settings, changed where they are, as start-up upper-cases the short names.
     const FormatSettings saved = formatSettings();
     setFormatSettings(FormatSettings::english(true));
