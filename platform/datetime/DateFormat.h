@@ -4,6 +4,8 @@
 //   m mm mmm mmmm (minutes after h/hh)   yy yyyy   h hh   n nn   s ss   z zzz   t (short time) tt (long time)
 //   am/pm a/p ampm (12-hour clock for h)   / (date separator)   : (time separator)   "text" 'text'
 // Letters are case-insensitive, as the platform's are; anything else is copied.
+// Each thread keeps the last formats it read, by their text and the settings' nested formats; names,
+// separators and AM/PM are taken from the settings at every call, so settings may change at any time.
 
 #include "datetime/DateTime.h"
 #include "datetime/FormatSettings.h"
