@@ -125,12 +125,21 @@ QString TField::textOf(const QVariant &value) const {
     }
 }
 
-QString TField::AsString() const { return textOf(Value()); }
+// The readers look at the value where the row holds it: calculations read many per row.
+QString TField::AsString() const {
+    const QVariant *value = table_.fieldValueRef(*this);
+    if (!value) return {};
+    if (isTextType(type_) && value->metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString *>(value->constData());
+    return textOf(*value);
+}
 void TField::SetAsString(const QString &text) { SetValue(text); }
 
 std::int32_t TField::AsInteger() const {
-    const QVariant value = Value();
-    if (!value.isValid()) return 0;
+    const QVariant *held = table_.fieldValueRef(*this);
+    if (!held || !held->isValid()) return 0;
+    if ((type_ == FieldType::Integer || type_ == FieldType::AutoInc) && held->metaType() == QMetaType::fromType<int>())
+        return *static_cast<const int *>(held->constData());
+    const QVariant &value = *held;
     switch (type_) {
     case FieldType::Integer:
     case FieldType::AutoInc:
@@ -154,8 +163,10 @@ std::int32_t TField::AsInteger() const {
 void TField::SetAsInteger(std::int32_t value) { SetValue(value); }
 
 bool TField::AsBoolean() const {
-    const QVariant value = Value();
-    if (!value.isValid()) return false;
+    const QVariant *held = table_.fieldValueRef(*this);
+    if (!held || !held->isValid()) return false;
+    if (type_ == FieldType::Boolean && held->metaType() == QMetaType::fromType<bool>()) return *static_cast<const bool *>(held->constData());
+    const QVariant &value = *held;
     if (type_ == FieldType::Boolean || type_ == FieldType::Integer || type_ == FieldType::AutoInc)
         return value.toBool();
     if (isTextType(type_)) {
@@ -168,8 +179,9 @@ bool TField::AsBoolean() const {
 void TField::SetAsBoolean(bool value) { SetValue(value); }
 
 zt::datetime::TDateTime TField::AsDateTime() const {
-    const QVariant value = Value();
-    if (!value.isValid()) return 0.0;
+    const QVariant *held = table_.fieldValueRef(*this);
+    if (!held || !held->isValid()) return 0.0;
+    const QVariant &value = *held;
     if (type_ != FieldType::DateTime)
         throw DatabaseError(QStringLiteral("Field '%1' cannot be read as a date and time.").arg(DisplayLabel()));
     return value.toDouble();

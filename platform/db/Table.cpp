@@ -274,16 +274,21 @@ void TTable::readRow(Row &row, const QSqlQuery &query) const {
     row.values.resize(fields_.size());
     for (int index : d_->otherColumns) row.values[index].clear();
     int column = 1;
+    const QMetaType text = QMetaType::fromType<QString>();
     for (const auto &[index, type] : d_->dataColumns) {
-        QVariant value = sql.fromStored(type, query.value(column++));
+        QVariant value = query.value(column++);
         QVariant &held = row.values[index];
-        // A refresh mostly reads what the row held already: the text held is kept, and the one just read
-        // goes with the driver's row, while it is still in the cache.
-        if ((type == FieldType::String || type == FieldType::Memo) && held.metaType() == QMetaType::fromType<QString>() &&
-            value.metaType() == held.metaType() &&
-            *static_cast<const QString *>(held.constData()) == *static_cast<const QString *>(value.constData()))
+        if ((type == FieldType::String || type == FieldType::Memo) && value.metaType() == text && !value.isNull()) {
+            // A refresh mostly reads what the row held already: the text held is kept, and the one just
+            // read goes with the driver's row, while it is still in the cache.
+            const QString &read = *static_cast<const QString *>(value.constData());
+            if (read.isEmpty())
+                held.clear();
+            else if (held.metaType() != text || *static_cast<const QString *>(held.constData()) != read)
+                held = std::move(value);
             continue;
-        held = std::move(value);
+        }
+        held = sql.fromStored(type, std::move(value));
     }
 }
 
@@ -635,6 +640,22 @@ int TTable::lowerBound(const QVariant *keys, qsizetype count, const std::vector<
         lo = static_cast<int>(std::lower_bound(column.begin(), column.end(), wanted) - column.begin());
         if (count == 1) return lo;
         hi = static_cast<int>(std::upper_bound(column.begin() + lo, column.end(), wanted) - column.begin());
+        // Within the rows of that first key only the other keys need comparing.
+        auto lessAfterFirst = [&](const Row *row) {
+            for (qsizetype i = 1; i < count; ++i) {
+                const int index = keyIndexes[i];
+                if (int c = compareValues(row->values[index], keys[i], fields_[index]->DataType())) return c < 0;
+            }
+            return false;
+        };
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (lessAfterFirst(d_->shown[mid]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
     }
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
@@ -749,18 +770,23 @@ void TTable::relocate(std::int64_t id, int fallback) {
 // ---- changing
 
 QVariant TTable::fieldValue(const TField &field) const {
-    if (&field.DataSet() != this || !Active()) return {};
-    Row *row = currentRow();
-    return row ? row->values[field.Index()] : QVariant();
+    const QVariant *value = fieldValueRef(field);
+    return value ? *value : QVariant();
 }
 
-void TTable::setFieldValue(const TField &field, const QVariant &value) {
+const QVariant *TTable::fieldValueRef(const TField &field) const {
+    if (&field.DataSet() != this || !Active()) return nullptr;
+    Row *row = currentRow();
+    return row ? &row->values[field.Index()] : nullptr;
+}
+
+void TTable::setFieldValue(const TField &field, QVariant value) {
     if (&field.DataSet() != this) throw DatabaseError(QStringLiteral("Field %1 belongs to another table.").arg(field.FieldName()));
     if (state_ == DataSetState::CalcFields) {
         if (field.Kind() == FieldKind::Data)
             throw DatabaseError(QStringLiteral("Field '%1' cannot be changed while table %2 calculates.").arg(field.DisplayLabel(), tableName_),
                                 DatabaseError::Kind::NotEditing);
-        d_->context->values[field.Index()] = value;
+        d_->context->values[field.Index()] = std::move(value);
         return;
     }
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
@@ -772,7 +798,7 @@ void TTable::setFieldValue(const TField &field, const QVariant &value) {
         return;
     }
     Row *row = currentRow();
-    row->values[field.Index()] = value;
+    row->values[field.Index()] = std::move(value);
     std::vector<TField *> lookups;
     if (field.Kind() == FieldKind::Data) {
         d_->changed[field.Index()] = true;

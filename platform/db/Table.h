@@ -153,7 +153,9 @@ public:
 
     // For fields, data sources and links.
     QVariant fieldValue(const TField &field) const;
-    void setFieldValue(const TField &field, const QVariant &value);
+    // The current record's value where it is held (no copy); null when there is no record.
+    const QVariant *fieldValueRef(const TField &field) const;
+    void setFieldValue(const TField &field, QVariant value);
     // The result field of the first row read whose key fields hold the values (null when none).
     QVariant lookupValue(const QStringList &keyFields, const QVariantList &values, const QString &resultField) const;
     // The values of resultFields in the first row read whose field holds the value (empty when none).
