@@ -1,9 +1,12 @@
 // The board's refresh (the employee table re-read with its calculated fields, its filter and the tables
 // those read) against one plain query that fetches the same rows with their Office numbers, for 1,000
-// and 10,000 employees on both backends. Prints refresh time / plain query time per size and backend.
+// and 10,000 employees on both backends. Prints Google Benchmark's table, then refresh time / plain query
+// time per size and backend timed in turns (the target's figure), then the ratios of the table's medians,
+// which show where a refresh's time goes.
 //
-// Run: build/bench/board_refresh_bench   (PostgreSQL runs on a throwaway cluster of its own; each figure is
-// the median of five runs unless --benchmark_repetitions says otherwise)
+// Run: build/bench/board_refresh_bench   (PostgreSQL runs on a throwaway cluster of its own; each figure of
+// the table is the median of five runs unless --benchmark_repetitions says otherwise; with
+// --benchmark_filter the figure timed in turns is left out)
 
 #include "DataMod.h"
 #include "DatabaseSchema.h"
@@ -18,12 +21,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <map>
@@ -170,32 +176,78 @@ void BoardRefreshAfterPhoneChange(benchmark::State &state, Backend backend, int 
     }
 }
 
-// Runs the query and reads every value of every row, as a table component does.
+// Runs the query and reads every value of every row, as a table component does. Returns the rows read,
+// or -1 with the error.
+int readAll(QSqlDatabase &db, const QString &sql, QString &error) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        error = q.lastError().text();
+        return -1;
+    }
+    const int columns = q.record().count();
+    int rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
+        ++rows;
+    }
+    return rows;
+}
+
 void RunQuery(benchmark::State &state, Backend backend, int n, const QString &sql) {
     QSqlDatabase plain = QSqlDatabase::database(office(backend, n).plainConnection);
     int rows = 0;
+    QString error;
     for (auto _ : state) {
-        QSqlQuery q(plain);
-        q.setForwardOnly(true);
-        if (!q.exec(sql)) {
-            state.SkipWithError(qPrintable(q.lastError().text()));
+        rows = readAll(plain, sql, error);
+        if (rows < 0) {
+            state.SkipWithError(qPrintable(error));
             return;
-        }
-        const int columns = q.record().count();
-        rows = 0;
-        while (q.next()) {
-            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(q.value(c));
-            ++rows;
         }
     }
     state.counters["rows"] = rows;
 }
 
 // The board's rows with their Office numbers, in the board's order.
-void PlainQuery(benchmark::State &state, Backend backend, int n) {
-    RunQuery(state, backend, n,
-             QStringLiteral("SELECT e.*, p.\"PhoneNum\" FROM \"employee\" e LEFT JOIN \"phone\" p ON p.\"PhoneEmpKey\" = "
-                            "e.\"EmpKey\" AND p.\"PhoneType\" = 'Office' ORDER BY e.\"EmpFirstName\", e.\"EmpLastName\""));
+const QString kPlainSql = QStringLiteral(
+    "SELECT e.*, p.\"PhoneNum\" FROM \"employee\" e LEFT JOIN \"phone\" p ON p.\"PhoneEmpKey\" = e.\"EmpKey\" "
+    "AND p.\"PhoneType\" = 'Office' ORDER BY e.\"EmpFirstName\", e.\"EmpLastName\"");
+
+void PlainQuery(benchmark::State &state, Backend backend, int n) { RunQuery(state, backend, n, kPlainSql); }
+
+// The target's own figure. The machine's speed drifts over seconds, which moves the medians of separate
+// runs apart: here the two are timed in turns of a tenth of a second, many rounds, alternating which
+// goes first, and the figure is the median of the rounds' ratios.
+double secondsPerRun(const std::function<void()> &op) {
+    QElapsedTimer timer;
+    timer.start();
+    int runs = 0;
+    do {
+        op();
+        ++runs;
+    } while (timer.nsecsElapsed() < 100'000'000);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9 / runs;
+}
+
+struct Paired {
+    double median, low, high;  // the median ratio and the middle half's ends
+};
+
+Paired pairedRatio(const std::function<void()> &refresh, const std::function<void()> &plain, int rounds = 31) {
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double r, p;
+        if (round % 2 == 0) {
+            r = secondsPerRun(refresh);
+            p = secondsPerRun(plain);
+        } else {
+            p = secondsPerRun(plain);
+            r = secondsPerRun(refresh);
+        }
+        ratios.push_back(r / p);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios[ratios.size() / 2], ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4]};
 }
 
 // Where a refresh's time goes: one table component alone re-reading a table (no calculated fields, no
@@ -273,8 +325,11 @@ int main(int argc, char **argv) {
     // This runs on shared machines: unless told otherwise, each figure is the median of five runs, taken in
     // random order, so that a slow spell of the machine does not fall on one side of a ratio.
     std::vector<char *> args(argv, argv + argc);
-    bool repetitionsGiven = false;
-    for (int i = 1; i < argc; ++i) repetitionsGiven = repetitionsGiven || std::string_view(argv[i]).starts_with("--benchmark_repetitions");
+    bool repetitionsGiven = false, filtered = false;
+    for (int i = 1; i < argc; ++i) {
+        repetitionsGiven = repetitionsGiven || std::string_view(argv[i]).starts_with("--benchmark_repetitions");
+        filtered = filtered || std::string_view(argv[i]).starts_with("--benchmark_filter");
+    }
     char repetitions[] = "--benchmark_repetitions=5", interleaving[] = "--benchmark_enable_random_interleaving=true";
     if (!repetitionsGiven) {
         args.push_back(repetitions);
@@ -284,7 +339,20 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argCount, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\ntable component / plain query (board refresh target: at most 2.0)\n");
+    if (!filtered) {
+        std::printf("\nboard refresh / plain query, timed in turns (target: at most 2.0)\n");
+        for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            for (int n : {1000, 10000}) {
+                TDataMod &dm = readyBoard(backend, n);
+                QSqlDatabase plain = QSqlDatabase::database(office(backend, n).plainConnection);
+                QString error;
+                const Paired ratio = pairedRatio([&] { refreshBoard(dm); }, [&] { readAll(plain, kPlainSql, error); });
+                std::printf("  %-8s %6d employees   %5.2f   (middle half %.2f to %.2f)\n", backendName(backend), n,
+                            ratio.median, ratio.low, ratio.high);
+            }
+        }
+    }
+    std::printf("\ntable component / plain query, medians of separate runs (where the time goes)\n");
     for (const auto &[refresh, plain] : pairs) {
         const auto r = reporter.times.find(refresh), p = reporter.times.find(plain);
         if (r == reporter.times.end() || p == reporter.times.end() || p->second <= 0) continue;
