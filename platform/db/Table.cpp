@@ -619,14 +619,8 @@ constexpr int kSearchesBeforeFirstKeys = 16;
 }  // namespace
 
 int TTable::lowerBound(const QVariant *keys, qsizetype count, const std::vector<int> &keyIndexes) const {
-    auto less = [&](const Row *row) {
-        for (qsizetype i = 0; i < count; ++i) {
-            const int index = keyIndexes[i];
-            if (int c = compareValues(row->values[index], keys[i], fields_[index]->DataType())) return c < 0;
-        }
-        return false;
-    };
     int lo = 0, hi = static_cast<int>(d_->shown.size());
+    qsizetype from = 0;  // the first key that the search below compares
     const int first = keyIndexes.front();
     if (numericKey(fields_[first]->DataType()) && ++d_->searchesSinceChange > kSearchesBeforeFirstKeys) {
         std::vector<double> &column = d_->firstKeys;
@@ -639,24 +633,17 @@ int TTable::lowerBound(const QVariant *keys, qsizetype count, const std::vector<
         const double wanted = keyNumber(keys[0]);
         lo = static_cast<int>(std::lower_bound(column.begin(), column.end(), wanted) - column.begin());
         if (count == 1) return lo;
-        hi = static_cast<int>(std::upper_bound(column.begin() + lo, column.end(), wanted) - column.begin());
         // Within the rows of that first key only the other keys need comparing.
-        auto lessAfterFirst = [&](const Row *row) {
-            for (qsizetype i = 1; i < count; ++i) {
-                const int index = keyIndexes[i];
-                if (int c = compareValues(row->values[index], keys[i], fields_[index]->DataType())) return c < 0;
-            }
-            return false;
-        };
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (lessAfterFirst(d_->shown[mid]))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
+        hi = static_cast<int>(std::upper_bound(column.begin() + lo, column.end(), wanted) - column.begin());
+        from = 1;
     }
+    auto less = [&](const Row *row) {
+        for (qsizetype i = from; i < count; ++i) {
+            const int index = keyIndexes[i];
+            if (int c = compareValues(row->values[index], keys[i], fields_[index]->DataType())) return c < 0;
+        }
+        return false;
+    };
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         if (less(d_->shown[mid]))
