@@ -309,7 +309,6 @@ int main(int argc, char **argv) {
             benchmark::RegisterBenchmark(("Part/BoardRefreshAfterPhoneChange" + suffix).c_str(),
                                          BoardRefreshAfterPhoneChange, backend, n)
                 ->Unit(benchmark::kMillisecond);
-            pairs.emplace_back("BoardRefresh" + suffix, "PlainQuery" + suffix);
             pairs.emplace_back("Part/BoardRefreshAfterPhoneChange" + suffix, "PlainQuery" + suffix);
             pairs.emplace_back("Part/BoardRefreshWithoutCalc" + suffix, "PlainQuery" + suffix);
             for (const Part &part : kParts) {
