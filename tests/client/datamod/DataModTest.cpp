@@ -136,7 +136,7 @@ TEST_P(DataModule, CalculatedColumnsOfTheBoard) {
         EXPECT_EQ(dm.TableEmpLastChanged->AsString(), r.lastChanged) << r.key;
     }
 
-    // Another client's changes show at the next refresh: a new Office phone, and a deleted updater.
+    // Another client's changes show at the next refresh: a new Office phone.
     auto other = secondConnection();
     insertRows(kPhoneTable, {{{"PhoneEmpKey", 4}, {"PhoneType", "Office"}, {"PhoneNum", "404"}}}, other.get());
     dm.TableEmp->Refresh();
