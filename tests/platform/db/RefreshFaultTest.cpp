@@ -1,0 +1,144 @@
+// Faults of the refresh's shortcuts: what a failed read, a handler that throws or searches, and a dropped
+// table leave behind.
+
+#include "TableFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace dbtest;
+
+TYPED_TEST_SUITE(TableTest, zt::testing::BothBackends, zt::testing::BackendName);
+
+namespace {
+
+// A read-only person table in Id order with only the fields a lookup needs.
+std::unique_ptr<TTable> peopleById(TDatabase *db) {
+    auto t = std::make_unique<TTable>(db);
+    t->SetTableName(QStringLiteral("person"));
+    t->SetIndexName(QStringLiteral("ById"));
+    t->SetReadOnly(true);
+    t->AddField(QStringLiteral("Id"), FieldType::Integer);
+    t->AddField(QStringLiteral("Name"), FieldType::String, 10);
+    t->AddField(QStringLiteral("First"), FieldType::String, 8);
+    return t;
+}
+
+}  // namespace
+
+// A table that was dropped (by hand, or to be rebuilt) is created again by the next EnsureTable.
+TYPED_TEST(TableTest, ADroppedTableIsCreatedAgain) {
+    ASSERT_EQ(this->runSql(QStringLiteral("DROP TABLE \"pet\"")), QString());
+    bool created = false;
+    ASSERT_NO_THROW(created = this->a->EnsureTable(petDef()));
+    EXPECT_TRUE(created);
+}
+
+// A lookup table whose own read failed holds no rows: the next refresh of the table that reads it must
+// read it again, though nothing changed at the server.
+TYPED_TEST(TableTest, ALookupTableEmptiedByAFailedReadIsReadAgain) {
+    auto writer = this->people(this->a.get());
+    writer->Open();
+    this->appendPerson(*writer, QStringLiteral("Ames"), QStringLiteral("Al"), 1);
+    auto owners = this->people(this->a.get(), QStringLiteral("ById"));
+    owners->SetReadOnly(true);
+    owners->Open();
+    auto pets = this->pets(this->a.get());
+    TField *ownerName = pets->AddLookupField(QStringLiteral("OwnerName"), FieldType::String, 10, owners.get(),
+                                             QStringLiteral("Owner"), QStringLiteral("Id"), QStringLiteral("Name"));
+    pets->Open();
+    pets->Append();
+    pets->FieldByName(QStringLiteral("Owner"))->SetAsInteger(1);
+    pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("Rex"));
+    pets->Post();
+    pets->Refresh();
+    ASSERT_EQ(pets->TextAt(0, *ownerName), QStringLiteral("Ames"));
+
+    // The lookup table's own read fails half-way (the table is briefly away); no row changes.
+    ASSERT_EQ(this->runSql(QStringLiteral("ALTER TABLE \"person\" RENAME TO \"away\"")), QString());
+    EXPECT_THROW(owners->Refresh(), DatabaseError);
+    ASSERT_EQ(this->runSql(QStringLiteral("ALTER TABLE \"away\" RENAME TO \"person\"")), QString());
+    pets->Refresh();
+    EXPECT_EQ(owners->RecordCount(), 1);
+    EXPECT_EQ(pets->TextAt(0, *ownerName), QStringLiteral("Ames"));
+}
+
+// A lookup table over the refreshed table that throws in its calculation: the refreshed table is left as
+// a whole, never with rows read but none shown.
+TYPED_TEST(TableTest, AThrowingLookupLeavesTheRefreshedTableWhole) {
+    auto board = this->people(this->a.get());
+    board->Open();
+    this->appendPerson(*board, QStringLiteral("Ames"), QStringLiteral("Al"), 1);
+    this->appendPerson(*board, QStringLiteral("Bell"), QStringLiteral("Bo"), 2);
+    board->Close();
+    auto byId = peopleById(this->a.get());
+    bool fail = false;
+    byId->OnCalcFields = [&](TTable &) {
+        if (fail) throw DatabaseError(QStringLiteral("calculation failed"));
+    };
+    byId->Open();
+    board->AddLookupSource(byId.get());
+    board->Open();
+
+    fail = true;
+    EXPECT_THROW(board->Refresh(), DatabaseError);
+    fail = false;
+    EXPECT_EQ(board->ShownRecordCount(), board->RecordCount());
+    EXPECT_FALSE(board->IsEmpty());
+    EXPECT_TRUE(board->FindKey({QStringLiteral("Bell"), QStringLiteral("Bo")}));
+}
+
+// The lookup table's calculation searches the table being refreshed: it sees that table whole.
+TYPED_TEST(TableTest, ALookupCalculationSeesTheRefreshedTableWhole) {
+    auto board = this->people(this->a.get());
+    board->Open();
+    this->appendPerson(*board, QStringLiteral("Ames"), QStringLiteral("Al"), 1);
+    this->appendPerson(*board, QStringLiteral("Bell"), QStringLiteral("Bo"), 2);
+    board->Close();
+    auto byId = peopleById(this->a.get());
+    TField *onBoard = byId->AddCalcField(QStringLiteral("OnBoard"), FieldType::Boolean);
+    byId->OnCalcFields = [&](TTable &t) {
+        if (!board->Active()) return;
+        onBoard->SetAsBoolean(board->FindKey({t.FieldByName(QStringLiteral("Name"))->Value(),
+                                              t.FieldByName(QStringLiteral("First"))->Value()}));
+    };
+    byId->Open();
+    board->AddLookupSource(byId.get());
+    board->Open();
+
+    board->Refresh();
+    QStringList seen;
+    for (int i = 0; i < byId->ShownRecordCount(); ++i) seen << byId->TextAt(i, *onBoard);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("True"), QStringLiteral("True")}));
+}
+
+// The same on a table whose first key is a number: the search narrows by the side-by-side first keys,
+// which must never outlive the rows they were taken from.
+TYPED_TEST(TableTest, ASearchDuringTheRefreshNeverReadsRowsThatAreGone) {
+    auto pets = this->pets(this->a.get());
+    pets->Open();
+    for (int owner = 1; owner <= 40; ++owner) {
+        pets->Append();
+        pets->FieldByName(QStringLiteral("Owner"))->SetAsInteger(owner);
+        pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("P%1").arg(owner));
+        pets->Post();
+    }
+    pets->Close();
+    auto lookup = this->pets(this->a.get());
+    lookup->SetReadOnly(true);
+    bool fail = false;
+    lookup->OnCalcFields = [&](TTable &) {
+        if (fail) throw DatabaseError(QStringLiteral("calculation failed"));
+    };
+    lookup->Open();
+    pets->AddLookupSource(lookup.get());
+    pets->Open();
+    for (int i = 0; i < 20; ++i) pets->FindKey({40, QStringLiteral("P40")});  // the first keys are kept now
+
+    ASSERT_EQ(this->runSql(QStringLiteral("DELETE FROM \"pet\" WHERE \"Owner\" > 2")), QString());
+    fail = true;
+    EXPECT_THROW(pets->Refresh(), DatabaseError);
+    fail = false;
+    EXPECT_TRUE(pets->FindKey({2, QStringLiteral("P2")}));
+    pets->Refresh();
+    EXPECT_FALSE(pets->FindKey({40, QStringLiteral("P40")}));
+}
