@@ -189,4 +189,20 @@ TEST_F(SharedDatabase, ALoginOutsideTheOfficeGroupCannotReadTheBoard) {
     EXPECT_THROW(openTable(*visitor, kEmployeeTable), DatabaseError);
 }
 
+// A table that the office's tables did not have yet (a newer version's), created by whichever login comes
+// first: every login of the group then writes it, and the others' tables stay writable too.
+TEST_F(SharedDatabase, ALaterTableIsCreatedByAnotherLogin) {
+    auto a = server_->login("desk_a", "a-secret");
+    CreateClientTables(*a);
+    auto b = server_->login("desk_b", "b-secret");
+    b->SetTableUsers(kTableUsersRole);
+    const TableDef later{QStringLiteral("later"), {{QStringLiteral("N"), FieldType::Integer, 0}}, {}};
+    ASSERT_NO_THROW(b->EnsureTable(later));
+    a->DefineTable(later);
+    auto table = openTable(*a, QStringLiteral("later"));
+    table->Append();
+    table->FieldByName(QStringLiteral("N"))->SetAsInteger(1);
+    EXPECT_NO_THROW(table->Post());
+}
+
 }  // namespace
