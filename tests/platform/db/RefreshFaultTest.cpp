@@ -142,3 +142,64 @@ TYPED_TEST(TableTest, ASearchDuringTheRefreshNeverReadsRowsThatAreGone) {
     pets->Refresh();
     EXPECT_FALSE(pets->FindKey({40, QStringLiteral("P40")}));
 }
+
+// One lookup table's calculation lets go of another lookup table of the same refresh (a form that
+// closes): the refresh goes on without touching the one that is gone.
+TYPED_TEST(TableTest, ALookupTableDestroyedByAnotherLookupsHandlerIsLeftAlone) {
+    auto board = this->people(this->a.get());
+    board->Open();
+    this->appendPerson(*board, QStringLiteral("Ames"), QStringLiteral("Al"), 1);
+    board->Close();
+    auto byId = peopleById(this->a.get());
+    byId->Open();
+    auto pets = this->pets(this->a.get());
+    pets->SetReadOnly(true);
+    TField *label = pets->AddCalcField(QStringLiteral("Label"), FieldType::String, 10);
+    bool closeForm = false;
+    pets->OnCalcFields = [&](TTable &) {
+        if (closeForm) byId.reset();
+        label->SetAsString(QStringLiteral("x"));
+    };
+    pets->Open();
+    auto writer = this->pets(this->a.get());
+    writer->Open();
+    writer->Append();
+    writer->FieldByName(QStringLiteral("Owner"))->SetAsInteger(1);
+    writer->Post();
+    board->AddLookupSource(byId.get());
+    board->AddLookupSource(pets.get());
+    board->Open();
+    closeForm = true;
+    EXPECT_NO_THROW(board->Refresh());
+    EXPECT_EQ(byId, nullptr);
+}
+
+// Rows a lookup table takes from the refresh stand in the order its own read gives them.
+TYPED_TEST(TableTest, TakenRowsStandInTheServersOrder) {
+    auto board = this->people(this->a.get());
+    board->Open();
+    // Two moments of 29 December 1899 (before day 0), morning and evening.
+    const double morning = -1.25, evening = -1.75;
+    for (auto [id, seen] : {std::pair{1, morning}, {2, evening}}) {
+        this->appendPerson(*board, QStringLiteral("P%1").arg(id), QString(), id);
+        board->Edit();
+        board->FieldByName(QStringLiteral("Seen"))->SetAsDateTime(seen);
+        board->Post();
+    }
+    board->Close();
+    auto bySeen = peopleById(this->a.get());
+    bySeen->AddField(QStringLiteral("Seen"), FieldType::DateTime);
+    bySeen->SetIndexFieldNames(QStringLiteral("Seen"));
+    bySeen->Open();
+    auto order = [&] {
+        QStringList ids;
+        for (int i = 0; i < bySeen->ShownRecordCount(); ++i) ids << bySeen->TextAt(i, *bySeen->FieldByName(QStringLiteral("Id")));
+        return ids;
+    };
+    const QStringList read = order();
+    EXPECT_EQ(read, (QStringList{QStringLiteral("1"), QStringLiteral("2")})) << "the morning first";
+    board->AddLookupSource(bySeen.get());
+    board->Open();
+    board->Refresh();
+    EXPECT_EQ(order(), read);
+}
