@@ -203,3 +203,23 @@ TYPED_TEST(TableTest, TakenRowsStandInTheServersOrder) {
     board->Refresh();
     EXPECT_EQ(order(), read);
 }
+
+// An empty text another program stored reads as no text, like a null; the server orders the two apart.
+TYPED_TEST(TableTest, TakenRowsWithEmptyAndNullTextsStandInTheServersOrder) {
+    ASSERT_EQ(this->runSql(QStringLiteral("INSERT INTO \"person\" (\"Name\", \"First\", \"Id\") VALUES ('', 'a', 1)")), QString());
+    ASSERT_EQ(this->runSql(QStringLiteral("INSERT INTO \"person\" (\"Name\", \"First\", \"Id\") VALUES (NULL, 'b', 2)")), QString());
+    auto board = this->people(this->a.get(), QStringLiteral("ById"));
+    auto byName = this->people(this->a.get(), QStringLiteral("ByName"));
+    byName->SetReadOnly(true);
+    byName->Open();
+    auto order = [&] {
+        QStringList ids;
+        for (int i = 0; i < byName->ShownRecordCount(); ++i) ids << byName->TextAt(i, *byName->FieldByName(QStringLiteral("Id")));
+        return ids;
+    };
+    const QStringList read = order();
+    board->AddLookupSource(byName.get());
+    board->Open();
+    board->Refresh();
+    EXPECT_EQ(order(), read);
+}
