@@ -335,10 +335,14 @@ void DatabaseBackend::countChanges(const QString &table) {
                      .arg(changes),
                  {}, table);
             if (!tableUsers_.isEmpty())
-                exec(QStringLiteral("GRANT SELECT, UPDATE ON TABLE %1 TO %2").arg(changes, tableUsers_), {}, table);
+                exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON TABLE %1 TO %2").arg(changes, tableUsers_), {}, table);
         }
     }
-    exec(QStringLiteral("INSERT INTO %1 (\"table_name\", \"changes\") VALUES (?, 0)").arg(changes), {table}, table);
+    // A table made again (after a drop) keeps counting on from the old count: a count never comes back.
+    exec(QStringLiteral("INSERT INTO %1 (\"table_name\", \"changes\") VALUES (?, 0) ON CONFLICT (\"table_name\") "
+                        "DO UPDATE SET \"changes\" = %1.\"changes\" + 1")
+             .arg(changes),
+         {table}, table);
     if (pg) {
         exec(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 FOR EACH STATEMENT "
                             "EXECUTE FUNCTION \"zt_count_change\"()")

@@ -307,6 +307,8 @@ QVariantList TTable::masterValues(bool &usable) const {
 }
 
 void TTable::fetch() {
+    d_->rowsChanged();
+    d_->readAtChange.reset();
     // The rows read before are taken for the new ones: a refresh then mostly overwrites values in place.
     std::vector<std::unique_ptr<Row>> spare = std::move(d_->rows);
     d_->rows.clear();
@@ -1026,11 +1028,11 @@ void TTable::Refresh() {
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;  // keep the pending change
     // A lookup table over this same stored table takes its rows from this table's read, which holds
     // every row: one read of the server's rows serves both, and both show the same moment.
-    std::vector<TTable *> sharing;
+    std::vector<QPointer<TTable>> sharing;
     for (const QPointer<TTable> &source : d_->lookupSources) {
         if (!source || !source->ReadOnly() || !source->Active()) continue;
         if (source->canTakeRowsFrom(*this))
-            sharing.push_back(source.data());
+            sharing.push_back(source);
         else
             source->refreshAsLookup();
     }
@@ -1038,7 +1040,16 @@ void TTable::Refresh() {
     const std::int64_t id = row ? row->id : 0;
     const int place = d_->cur;
     fetch();
-    for (TTable *source : sharing) source->takeRowsFrom(*this);
+    try {
+        for (const QPointer<TTable> &source : sharing)
+            if (source && source->Active() && source->canTakeRowsFrom(*this)) source->takeRowsFrom(*this);
+    } catch (...) {
+        // The rows are read: they are shown whatever a lookup table's handler did.
+        filterAndCalc();
+        relocate(id, place);
+        notify(DataEvent::DataSetChange);
+        throw;
+    }
     filterAndCalc();
     relocate(id, place);
     notify(DataEvent::DataSetChange);
@@ -1087,6 +1098,8 @@ void TTable::takeRowsFrom(const TTable &other) {
     std::vector<std::pair<int, int>> columns;  // (this field, other's field)
     for (const auto &field : fields_)
         if (field->Kind() == FieldKind::Data) columns.emplace_back(field->Index(), other.FindField(field->FieldName())->Index());
+    d_->rowsChanged();
+    d_->readAtChange.reset();
     std::vector<std::unique_ptr<Row>> spare = std::move(d_->rows);
     d_->rows.clear();
     d_->shown.clear();
