@@ -1026,43 +1026,47 @@ void TTable::Delete() {
 void TTable::Refresh() {
     checkActive();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;  // keep the pending change
-    // A lookup table over this same stored table takes its rows from this table's read, which holds
-    // every row: one read of the server's rows serves both, and both show the same moment.
+    // A lookup table of plain stored rows over this same stored table takes its rows from this table's
+    // read, which holds every row: one read of the server's rows serves both, and both show the same
+    // moment. Taking them runs no handler, so no handler ever sees this table half read; the lookup
+    // tables' own lookups are brought up to date before, and their sources told after.
     std::vector<QPointer<TTable>> sharing;
-    for (const QPointer<TTable> &source : d_->lookupSources) {
+    for (const QPointer<TTable> &source : std::vector<QPointer<TTable>>(d_->lookupSources)) {
         if (!source || !source->ReadOnly() || !source->Active()) continue;
-        if (source->canTakeRowsFrom(*this))
+        if (source->canTakeRowsFrom(*this)) {
+            for (const QPointer<TTable> &inner : std::vector<QPointer<TTable>>(source->d_->lookupSources))
+                if (inner && inner != this && inner->ReadOnly() && inner->Active()) inner->refreshAsLookup();
             sharing.push_back(source);
-        else
+        } else {
             source->refreshAsLookup();
+        }
     }
     Row *row = currentRow();
     const std::int64_t id = row ? row->id : 0;
     const int place = d_->cur;
     fetch();
-    try {
-        for (const QPointer<TTable> &source : sharing)
-            if (source && source->Active() && source->canTakeRowsFrom(*this)) source->takeRowsFrom(*this);
-    } catch (...) {
-        // The rows are read: they are shown whatever a lookup table's handler did.
-        filterAndCalc();
-        relocate(id, place);
-        notify(DataEvent::DataSetChange);
-        throw;
-    }
+    for (const QPointer<TTable> &source : sharing)
+        if (source && source->Active() && source->canTakeRowsFrom(*this)) source->takeRowsFrom(*this);
     filterAndCalc();
     relocate(id, place);
+    for (const QPointer<TTable> &source : sharing)
+        if (source && source->Active()) source->notify(DataEvent::DataSetChange);
     notify(DataEvent::DataSetChange);
 }
 
-// A lookup table's refresh for the table that reads it. Rows that are nothing but the stored rows (no
-// master, filter or calculation of their own) are read again only when the server's change count of the
-// table has moved since they were read: what they hold is then still what the server holds. A table
-// without a count is always read again.
+// Rows that are nothing but the stored rows: no master, filter or calculation of their own.
+bool TTable::plainRows() const {
+    if (MasterSource() || (filtered_ && OnFilterRecord) || OnCalcFields) return false;
+    for (const auto &field : fields_)
+        if (field->Kind() != FieldKind::Data) return false;
+    return true;
+}
+
+// A lookup table's refresh for the table that reads it. Plain stored rows are read again only when the
+// server's change count of the table has moved since they were read: what they hold is then still what
+// the server holds. A table without a count is always read again.
 void TTable::refreshAsLookup() {
-    bool plain = !MasterSource() && !(filtered_ && OnFilterRecord) && !OnCalcFields;
-    for (const auto &field : fields_) plain = plain && field->Kind() == FieldKind::Data;
-    if (!plain || !d_->openedOn) {
+    if (!plainRows() || !d_->openedOn) {
         Refresh();
         return;
     }
@@ -1073,14 +1077,14 @@ void TTable::refreshAsLookup() {
     d_->readAtChange = count;
 }
 
-// True when this table can be filled from the rows that `other` reads: the same stored table, read in
-// full by `other` (no master link), and every data field of this table read by `other` with its type.
+// True when this table can be filled from the rows that `other` reads: plain rows of the same stored
+// table, read in full by `other` (no master link), and every field of this table read by `other` with
+// its type.
 bool TTable::canTakeRowsFrom(const TTable &other) const {
-    if (&other == this || other.Database() != Database() || MasterSource() || other.MasterSource()) return false;
+    if (&other == this || other.Database() != Database() || !plainRows() || other.MasterSource()) return false;
     if (tableName_.compare(other.tableName_, Qt::CaseInsensitive) != 0) return false;
     if (state_ != DataSetState::Browse) return false;
     for (const auto &field : fields_) {
-        if (field->Kind() != FieldKind::Data) continue;
         const TField *theirs = other.FindField(field->FieldName());
         if (!theirs || theirs->Kind() != FieldKind::Data || storedKind(theirs->DataType()) != storedKind(field->DataType()))
             return false;
@@ -1088,16 +1092,14 @@ bool TTable::canTakeRowsFrom(const TTable &other) const {
     return true;
 }
 
-// Refresh with the rows `other` has just read (canTakeRowsFrom holds), put in this table's order.
+// Takes the rows `other` has just read (canTakeRowsFrom holds), put in this table's order. No handler
+// runs here: the caller tells this table's sources once `other` is whole again.
 void TTable::takeRowsFrom(const TTable &other) {
-    for (const QPointer<TTable> &source : d_->lookupSources)
-        if (source && source != &other && source->ReadOnly() && source->Active()) source->refreshAsLookup();
     Row *current = currentRow();
     const std::int64_t id = current ? current->id : 0;
     const int place = d_->cur;
     std::vector<std::pair<int, int>> columns;  // (this field, other's field)
-    for (const auto &field : fields_)
-        if (field->Kind() == FieldKind::Data) columns.emplace_back(field->Index(), other.FindField(field->FieldName())->Index());
+    for (const auto &field : fields_) columns.emplace_back(field->Index(), other.FindField(field->FieldName())->Index());
     d_->rowsChanged();
     d_->readAtChange.reset();
     std::vector<std::unique_ptr<Row>> spare = std::move(d_->rows);
@@ -1115,7 +1117,6 @@ void TTable::takeRowsFrom(const TTable &other) {
         }
         row->id = theirs->id;
         row->values.resize(fields_.size());
-        for (QVariant &value : row->values) value.clear();
         for (const auto &[mine, from] : columns) row->values[mine] = theirs->values[from];
         d_->rows.push_back(std::move(row));
     }
@@ -1123,7 +1124,6 @@ void TTable::takeRowsFrom(const TTable &other) {
     sortRows();
     filterAndCalc();
     relocate(id, place);
-    notify(DataEvent::DataSetChange);
 }
 
 void TTable::UpdateRecord() {

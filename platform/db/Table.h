@@ -187,6 +187,7 @@ private:
     void takeRowsFrom(const TTable &other);
     void sortRows();
     void refreshAsLookup();
+    bool plainRows() const;
     void filterAndCalc();
     void calculate(Row &row);
     void computeLookups(Row &row, const TField *changedKey = nullptr, std::vector<TField *> *changed = nullptr);
