@@ -612,8 +612,11 @@ bool numericKey(FieldType type) {
 }
 
 // A number or date-time key as a double, in the order compareValues gives: null before every value.
-double keyNumber(const QVariant &value) {
-    return value.isValid() ? value.toDouble() : -std::numeric_limits<double>::infinity();
+double keyNumber(const QVariant &value, FieldType type) {
+    if (!value.isValid()) return -std::numeric_limits<double>::infinity();
+    // Date-times by their milliseconds, in the order compareValues gives (exact in a double).
+    if (type == FieldType::DateTime) return static_cast<double>(zt::datetime::toMsSinceEpoch(value.toDouble()));
+    return value.toDouble();
 }
 
 constexpr int kSearchesBeforeFirstKeys = 16;
@@ -629,10 +632,10 @@ int TTable::lowerBound(const QVariant *keys, qsizetype count, const std::vector<
         if (!d_->firstKeysBuilt) {
             column.clear();
             column.reserve(d_->shown.size());
-            for (const Row *row : d_->shown) column.push_back(keyNumber(row->values[first]));
+            for (const Row *row : d_->shown) column.push_back(keyNumber(row->values[first], fields_[first]->DataType()));
             d_->firstKeysBuilt = true;
         }
-        const double wanted = keyNumber(keys[0]);
+        const double wanted = keyNumber(keys[0], fields_[first]->DataType());
         lo = static_cast<int>(std::lower_bound(column.begin(), column.end(), wanted) - column.begin());
         if (count == 1) return lo;
         // Within the rows of that first key only the other keys need comparing.
@@ -732,7 +735,7 @@ void TTable::sortRows() {
         std::vector<std::tuple<double, std::int64_t, Row *>> order;
         order.reserve(rows.size());
         for (auto &row : rows) {
-            const double key = keyNumber(row->values[keys.front()]);
+            const double key = keyNumber(row->values[keys.front()], fields_[keys.front()]->DataType());
             const std::int64_t id = row->id;
             order.emplace_back(key, id, row.release());
         }
@@ -1084,6 +1087,11 @@ bool TTable::canTakeRowsFrom(const TTable &other) const {
     if (&other == this || other.Database() != Database() || !plainRows() || other.MasterSource()) return false;
     if (tableName_.compare(other.tableName_, Qt::CaseInsensitive) != 0) return false;
     if (state_ != DataSetState::Browse) return false;
+    // The rows are put in order here, not by the server: only keys whose order cannot differ from the
+    // server's qualify. Text does not (an empty text that another program stored reads as null, and the
+    // server orders the two apart).
+    for (int index : keyFieldIndexes())
+        if (!numericKey(fields_[index]->DataType()) && fields_[index]->DataType() != FieldType::Boolean) return false;
     for (const auto &field : fields_) {
         const TField *theirs = other.FindField(field->FieldName());
         if (!theirs || theirs->Kind() != FieldKind::Data || storedKind(theirs->DataType()) != storedKind(field->DataType()))

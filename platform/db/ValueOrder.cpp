@@ -1,5 +1,7 @@
 #include "db/ValueOrder.h"
 
+#include "datetime/DateTime.h"
+
 #include <algorithm>
 
 namespace zt::db {
@@ -52,9 +54,11 @@ int compareValues(const QVariant &a, const QVariant &b, FieldType type) {
         return x == y ? 0 : (x ? 1 : -1);
     }
     case FieldType::DateTime: {
+        // By the moment, as the server orders the stored milliseconds: before day 0 the day count's
+        // fraction runs backwards (6:00 on day -1 is -1.25, 18:00 is -1.75).
         const double *xd = held<double>(a), *yd = held<double>(b);
-        if (xd && yd) return *xd < *yd ? -1 : (*xd > *yd ? 1 : 0);
-        const double x = a.toDouble(), y = b.toDouble();
+        const std::int64_t x = zt::datetime::toMsSinceEpoch(xd ? *xd : a.toDouble());
+        const std::int64_t y = zt::datetime::toMsSinceEpoch(yd ? *yd : b.toDouble());
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     }
