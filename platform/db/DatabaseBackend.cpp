@@ -321,7 +321,8 @@ void DatabaseBackend::grantToTableUsers(const QString &table) {
 
 // Gives a new table its change count, inside the transaction that creates the table. The first table
 // brings the count table itself (and, on PostgreSQL, the trigger function, which runs with the rights of
-// the client that changes a table: the table users may raise the counts, never set them).
+// the client that changes a table: the table users may read the counts, add one for a table they create,
+// and change them).
 void DatabaseBackend::countChanges(const QString &table) {
     const bool pg = params_.backend == Backend::Postgres;
     const QString changes = quoted(kChangesTable), name = quoted(table);
