@@ -57,6 +57,25 @@ struct TTable::Impl {
         firstKeysBuilt = false;
         searchesSinceChange = 0;
     }
+
+    // The rows held before a new read, taken aside: the new rows take them in order, so a refresh mostly
+    // overwrites each row's values in place.
+    struct SpareRows {
+        std::vector<std::unique_ptr<Row>> rows;
+        size_t next = 0;
+        std::unique_ptr<Row> take() { return next < rows.size() ? std::move(rows[next++]) : std::make_unique<Row>(); }
+    };
+    // Starts a new read: no rows held or shown, and nothing kept that was known of the old ones.
+    SpareRows startRead() {
+        rowsChanged();
+        readAtChange.reset();
+        SpareRows spare{std::move(rows)};
+        rows.clear();
+        rows.reserve(spare.rows.size());
+        shown.clear();
+        cur = -1;
+        return spare;
+    }
 };
 
 namespace {
@@ -66,6 +85,14 @@ QStringList splitNames(const QString &names) {
     for (const QString &part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (!part.trimmed().isEmpty()) list << part.trimmed();
     return list;
+}
+
+// True when both hold the same text (a held text that equals a new one is kept: it saves the allocator
+// work of trading every row's texts for equal new ones at each refresh).
+bool sameText(const QVariant &a, const QVariant &b) {
+    const QMetaType text = QMetaType::fromType<QString>();
+    return a.metaType() == text && b.metaType() == text &&
+           *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
 }
 
 // Field types that are read and held alike.
@@ -281,10 +308,9 @@ void TTable::readRow(Row &row, const QSqlQuery &query) const {
         if ((type == FieldType::String || type == FieldType::Memo) && value.metaType() == text && !value.isNull()) {
             // A refresh mostly reads what the row held already: the text held is kept, and the one just
             // read goes with the driver's row, while it is still in the cache.
-            const QString &read = *static_cast<const QString *>(value.constData());
-            if (read.isEmpty())
+            if (static_cast<const QString *>(value.constData())->isEmpty())
                 held.clear();
-            else if (held.metaType() != text || *static_cast<const QString *>(held.constData()) != read)
+            else if (!sameText(held, value))
                 held = std::move(value);
             continue;
         }
@@ -307,13 +333,7 @@ QVariantList TTable::masterValues(bool &usable) const {
 }
 
 void TTable::fetch() {
-    d_->rowsChanged();
-    d_->readAtChange.reset();
-    // The rows read before are taken for the new ones: a refresh then mostly overwrites values in place.
-    std::vector<std::unique_ptr<Row>> spare = std::move(d_->rows);
-    d_->rows.clear();
-    d_->shown.clear();
-    d_->cur = -1;
+    Impl::SpareRows spare = d_->startRead();
     const std::vector<int> keys = keyFieldIndexes();
     QString where;
     QVariantList values;
@@ -339,15 +359,12 @@ void TTable::fetch() {
     for (int index : keys) order << DatabaseBackend::quoted(fields_[index]->FieldName()) + sql.nullsFirst();
     order << DatabaseBackend::quoted(kRowIdColumn);
     QSqlQuery query = sql.exec(selectSql(where) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")), values, tableName_);
-    d_->rows.reserve(spare.size());
     // The rows come back in the order they were read before, so each mostly takes its own old row.
-    size_t reused = 0;
     while (query.next()) {
-        std::unique_ptr<Row> row = reused < spare.size() ? std::move(spare[reused++]) : std::make_unique<Row>();
+        std::unique_ptr<Row> row = spare.take();
         readRow(*row, query);
         d_->rows.push_back(std::move(row));
     }
-    spare.clear();
 }
 
 void TTable::filterAndCalc() {
@@ -385,9 +402,7 @@ void TTable::calculate(Row &row) {
         if (field->Kind() != FieldKind::Calculated) continue;
         QVariant &now = row.values[field->Index()];
         QVariant &old = before[k++];
-        if (now.metaType() == QMetaType::fromType<QString>() && old.metaType() == now.metaType() &&
-            *static_cast<const QString *>(now.constData()) == *static_cast<const QString *>(old.constData()))
-            now = std::move(old);
+        if (sameText(now, old)) now = std::move(old);
     }
 }
 
@@ -1108,27 +1123,15 @@ void TTable::takeRowsFrom(const TTable &other) {
     const int place = d_->cur;
     std::vector<std::pair<int, int>> columns;  // (this field, other's field)
     for (const auto &field : fields_) columns.emplace_back(field->Index(), other.FindField(field->FieldName())->Index());
-    d_->rowsChanged();
-    d_->readAtChange.reset();
-    std::vector<std::unique_ptr<Row>> spare = std::move(d_->rows);
-    d_->rows.clear();
-    d_->shown.clear();
-    d_->cur = -1;
+    Impl::SpareRows spare = d_->startRead();
     d_->rows.reserve(other.d_->rows.size());
     for (const auto &theirs : other.d_->rows) {
-        std::unique_ptr<Row> row;
-        if (spare.empty()) {
-            row = std::make_unique<Row>();
-        } else {
-            row = std::move(spare.back());
-            spare.pop_back();
-        }
+        std::unique_ptr<Row> row = spare.take();
         row->id = theirs->id;
         row->values.resize(fields_.size());
         for (const auto &[mine, from] : columns) row->values[mine] = theirs->values[from];
         d_->rows.push_back(std::move(row));
     }
-    spare.clear();
     sortRows();
     filterAndCalc();
     relocate(id, place);
