@@ -166,12 +166,8 @@ TYPED_TEST(TableTest, DetailFollowsItsMasterRecord) {
     this->appendPerson(*people, QStringLiteral("Two"), QString(), 2);
     auto pets = this->pets(this->a.get());
     pets->Open();
-    for (auto [owner, name] : {std::pair{1, "Rex"}, {2, "Tom"}, {1, "Ace"}, {2, "Kit"}, {3, "Stray"}}) {
-        pets->Append();
-        pets->FieldByName(QStringLiteral("Owner"))->SetAsInteger(owner);
-        pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QString::fromLatin1(name));
-        pets->Post();
-    }
+    for (auto [owner, name] : {std::pair{1, "Rex"}, {2, "Tom"}, {1, "Ace"}, {2, "Kit"}, {3, "Stray"}})
+        this->appendPet(*pets, owner, QString::fromLatin1(name));
     pets->Close();
     TDataSource dsPeople;
     dsPeople.SetDataSet(people.get());
@@ -179,11 +175,7 @@ TYPED_TEST(TableTest, DetailFollowsItsMasterRecord) {
     pets->SetMasterFields(QStringLiteral("Id"));
     people->First();
     pets->Open();
-    auto petNames = [&] {
-        QStringList names;
-        for (int i = 0; i < pets->ShownRecordCount(); ++i) names << pets->TextAt(i, *pets->FieldByName(QStringLiteral("PetName")));
-        return names;
-    };
+    auto petNames = [&] { return this->shownTexts(*pets, *pets->FieldByName(QStringLiteral("PetName"))); };
     EXPECT_EQ(petNames(), (QStringList{QStringLiteral("Ace"), QStringLiteral("Rex")}));
     people->Next();
     EXPECT_EQ(petNames(), (QStringList{QStringLiteral("Kit"), QStringLiteral("Tom")}));
@@ -308,17 +300,8 @@ TYPED_TEST(TableTest, LookupTablesFollowEveryChangeAtTheServer) {
     TField *ownerName = pets->AddLookupField(QStringLiteral("OwnerName"), FieldType::String, 10, owners.get(),
                                              QStringLiteral("Owner"), QStringLiteral("Id"), QStringLiteral("Name"));
     pets->Open();
-    for (int owner : {1, 2, 3}) {
-        pets->Append();
-        pets->FieldByName(QStringLiteral("Owner"))->SetAsInteger(owner);
-        pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("P%1").arg(owner));
-        pets->Post();
-    }
-    auto ownerNames = [&] {
-        QStringList names;
-        for (int i = 0; i < pets->ShownRecordCount(); ++i) names << pets->TextAt(i, *ownerName);
-        return names;
-    };
+    for (int owner : {1, 2, 3}) this->appendPet(*pets, owner, QStringLiteral("P%1").arg(owner));
+    auto ownerNames = [&] { return this->shownTexts(*pets, *ownerName); };
     pets->Refresh();
     EXPECT_EQ(ownerNames(), (QStringList{QStringLiteral("Ames"), QStringLiteral("Bell"), QString()}));
     pets->Refresh();  // nothing changed

@@ -46,10 +46,7 @@ TYPED_TEST(TableTest, ALookupTableEmptiedByAFailedReadIsReadAgain) {
     TField *ownerName = pets->AddLookupField(QStringLiteral("OwnerName"), FieldType::String, 10, owners.get(),
                                              QStringLiteral("Owner"), QStringLiteral("Id"), QStringLiteral("Name"));
     pets->Open();
-    pets->Append();
-    pets->FieldByName(QStringLiteral("Owner"))->SetAsInteger(1);
-    pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("Rex"));
-    pets->Post();
+    this->appendPet(*pets, 1, QStringLiteral("Rex"));
     pets->Refresh();
     ASSERT_EQ(pets->TextAt(0, *ownerName), QStringLiteral("Ames"));
 
@@ -106,9 +103,7 @@ TYPED_TEST(TableTest, ALookupCalculationSeesTheRefreshedTableWhole) {
     board->Open();
 
     board->Refresh();
-    QStringList seen;
-    for (int i = 0; i < byId->ShownRecordCount(); ++i) seen << byId->TextAt(i, *onBoard);
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("True"), QStringLiteral("True")}));
+    EXPECT_EQ(this->shownTexts(*byId, *onBoard), (QStringList{QStringLiteral("True"), QStringLiteral("True")}));
 }
 
 // The same on a table whose first key is a number: the search narrows by the side-by-side first keys,
@@ -116,12 +111,7 @@ TYPED_TEST(TableTest, ALookupCalculationSeesTheRefreshedTableWhole) {
 TYPED_TEST(TableTest, ASearchDuringTheRefreshNeverReadsRowsThatAreGone) {
     auto pets = this->pets(this->a.get());
     pets->Open();
-    for (int owner = 1; owner <= 40; ++owner) {
-        pets->Append();
-        pets->FieldByName(QStringLiteral("Owner"))->SetAsInteger(owner);
-        pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("P%1").arg(owner));
-        pets->Post();
-    }
+    for (int owner = 1; owner <= 40; ++owner) this->appendPet(*pets, owner, QStringLiteral("P%1").arg(owner));
     pets->Close();
     auto lookup = this->pets(this->a.get());
     lookup->SetReadOnly(true);
@@ -191,11 +181,7 @@ TYPED_TEST(TableTest, TakenRowsStandInTheServersOrder) {
     bySeen->AddField(QStringLiteral("Seen"), FieldType::DateTime);
     bySeen->SetIndexFieldNames(QStringLiteral("Seen"));
     bySeen->Open();
-    auto order = [&] {
-        QStringList ids;
-        for (int i = 0; i < bySeen->ShownRecordCount(); ++i) ids << bySeen->TextAt(i, *bySeen->FieldByName(QStringLiteral("Id")));
-        return ids;
-    };
+    auto order = [&] { return this->shownTexts(*bySeen, *bySeen->FieldByName(QStringLiteral("Id"))); };
     const QStringList read = order();
     EXPECT_EQ(read, (QStringList{QStringLiteral("1"), QStringLiteral("2")})) << "the morning first";
     board->AddLookupSource(bySeen.get());
@@ -212,11 +198,7 @@ TYPED_TEST(TableTest, TakenRowsWithEmptyAndNullTextsStandInTheServersOrder) {
     auto byName = this->people(this->a.get(), QStringLiteral("ByName"));
     byName->SetReadOnly(true);
     byName->Open();
-    auto order = [&] {
-        QStringList ids;
-        for (int i = 0; i < byName->ShownRecordCount(); ++i) ids << byName->TextAt(i, *byName->FieldByName(QStringLiteral("Id")));
-        return ids;
-    };
+    auto order = [&] { return this->shownTexts(*byName, *byName->FieldByName(QStringLiteral("Id"))); };
     const QStringList read = order();
     board->AddLookupSource(byName.get());
     board->Open();

@@ -123,6 +123,20 @@ protected:
         t.Post();
     }
 
+    static void appendPet(TTable &t, int owner, const QString &name) {
+        t.Append();
+        t.FieldByName(QStringLiteral("Owner"))->SetAsInteger(owner);
+        t.FieldByName(QStringLiteral("PetName"))->SetAsString(name);
+        t.Post();
+    }
+
+    // The texts of one field in the rows shown, in order.
+    static QStringList shownTexts(const TTable &t, const TField &field) {
+        QStringList texts;
+        for (int i = 0; i < t.ShownRecordCount(); ++i) texts << t.TextAt(i, field);
+        return texts;
+    }
+
     // Names of the rows shown, in order, as "Name First".
     static QStringList shownNames(const TTable &t) {
         QStringList names;

@@ -553,12 +553,7 @@ TYPED_TEST(TableTest, ManyKeySearchesFollowEveryChangeOfTheRows) {
     auto t = this->pets(this->a.get());
     t->Open();
     const std::pair<int, const char *> pets[] = {{1, "Rex"}, {1, "Tom"}, {3, "Bob"}, {3, "Rex"}, {5, "Ann"}, {8, "Rex"}};
-    for (const auto &[owner, name] : pets) {
-        t->Append();
-        t->FieldByName(QStringLiteral("Owner"))->SetAsInteger(owner);
-        t->FieldByName(QStringLiteral("PetName"))->SetAsString(QString::fromLatin1(name));
-        t->Post();
-    }
+    for (const auto &[owner, name] : pets) this->appendPet(*t, owner, QString::fromLatin1(name));
     t->Append();  // no owner: sorts first
     t->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("Stray"));
     t->Post();
