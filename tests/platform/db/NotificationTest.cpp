@@ -289,16 +289,10 @@ TYPED_TEST(TableTest, CalculatedAndLookupFields) {
 // A lookup table is brought up to date by the refresh of the table that reads it, whatever changed its
 // rows: another client's insert, change or delete, or a program that writes to the server directly.
 TYPED_TEST(TableTest, LookupTablesFollowEveryChangeAtTheServer) {
-    auto writer = this->people(this->a.get());
-    writer->Open();
-    this->appendPerson(*writer, QStringLiteral("Ames"), QStringLiteral("Al"), 1);
-    this->appendPerson(*writer, QStringLiteral("Bell"), QStringLiteral("Bo"), 2);
-    auto owners = this->people(this->a.get(), QStringLiteral("ById"));
-    owners->SetReadOnly(true);
-    owners->Open();
+    this->storeAmesAndBell();
+    auto owners = this->openOwners(this->a.get());
     auto pets = this->pets(this->a.get());
-    TField *ownerName = pets->AddLookupField(QStringLiteral("OwnerName"), FieldType::String, 10, owners.get(),
-                                             QStringLiteral("Owner"), QStringLiteral("Id"), QStringLiteral("Name"));
+    TField *ownerName = this->addOwnerName(*pets, *owners);
     pets->Open();
     for (int owner : {1, 2, 3}) this->appendPet(*pets, owner, QStringLiteral("P%1").arg(owner));
     auto ownerNames = [&] { return this->shownTexts(*pets, *ownerName); };

@@ -39,12 +39,9 @@ TYPED_TEST(TableTest, ALookupTableEmptiedByAFailedReadIsReadAgain) {
     auto writer = this->people(this->a.get());
     writer->Open();
     this->appendPerson(*writer, QStringLiteral("Ames"), QStringLiteral("Al"), 1);
-    auto owners = this->people(this->a.get(), QStringLiteral("ById"));
-    owners->SetReadOnly(true);
-    owners->Open();
+    auto owners = this->openOwners(this->a.get());
     auto pets = this->pets(this->a.get());
-    TField *ownerName = pets->AddLookupField(QStringLiteral("OwnerName"), FieldType::String, 10, owners.get(),
-                                             QStringLiteral("Owner"), QStringLiteral("Id"), QStringLiteral("Name"));
+    TField *ownerName = this->addOwnerName(*pets, *owners);
     pets->Open();
     this->appendPet(*pets, 1, QStringLiteral("Rex"));
     pets->Refresh();
@@ -62,11 +59,8 @@ TYPED_TEST(TableTest, ALookupTableEmptiedByAFailedReadIsReadAgain) {
 // A lookup table over the refreshed table that throws in its calculation: the refreshed table is left as
 // a whole, never with rows read but none shown.
 TYPED_TEST(TableTest, AThrowingLookupLeavesTheRefreshedTableWhole) {
+    this->storeAmesAndBell();
     auto board = this->people(this->a.get());
-    board->Open();
-    this->appendPerson(*board, QStringLiteral("Ames"), QStringLiteral("Al"), 1);
-    this->appendPerson(*board, QStringLiteral("Bell"), QStringLiteral("Bo"), 2);
-    board->Close();
     auto byId = peopleById(this->a.get());
     bool fail = false;
     byId->OnCalcFields = [&](TTable &) {
@@ -86,11 +80,8 @@ TYPED_TEST(TableTest, AThrowingLookupLeavesTheRefreshedTableWhole) {
 
 // The lookup table's calculation searches the table being refreshed: it sees that table whole.
 TYPED_TEST(TableTest, ALookupCalculationSeesTheRefreshedTableWhole) {
+    this->storeAmesAndBell();
     auto board = this->people(this->a.get());
-    board->Open();
-    this->appendPerson(*board, QStringLiteral("Ames"), QStringLiteral("Al"), 1);
-    this->appendPerson(*board, QStringLiteral("Bell"), QStringLiteral("Bo"), 2);
-    board->Close();
     auto byId = peopleById(this->a.get());
     TField *onBoard = byId->AddCalcField(QStringLiteral("OnBoard"), FieldType::Boolean);
     byId->OnCalcFields = [&](TTable &t) {

@@ -123,6 +123,28 @@ protected:
         t.Post();
     }
 
+    // Ames Al (1) and Bell Bo (2), stored by client a.
+    void storeAmesAndBell() {
+        auto t = people(a.get());
+        t->Open();
+        appendPerson(*t, QStringLiteral("Ames"), QStringLiteral("Al"), 1);
+        appendPerson(*t, QStringLiteral("Bell"), QStringLiteral("Bo"), 2);
+    }
+
+    // The people as a read-only lookup table by Id, opened.
+    std::unique_ptr<TTable> openOwners(TDatabase *db) {
+        auto t = people(db, QStringLiteral("ById"));
+        t->SetReadOnly(true);
+        t->Open();
+        return t;
+    }
+
+    // A pet's owner's name, looked up by the owner's Id.
+    static TField *addOwnerName(TTable &pets, TTable &owners) {
+        return pets.AddLookupField(QStringLiteral("OwnerName"), FieldType::String, 10, &owners, QStringLiteral("Owner"),
+                                   QStringLiteral("Id"), QStringLiteral("Name"));
+    }
+
     static void appendPet(TTable &t, int owner, const QString &name) {
         t.Append();
         t.FieldByName(QStringLiteral("Owner"))->SetAsInteger(owner);
