@@ -17,9 +17,10 @@
 // - Refresh re-reads the rows and keeps the current row by its id (or the row at the same place when it
 //   was deleted). It is skipped in edit and insert state. Read-only tables added with AddLookupSource (and
 //   the lookup tables of lookup fields) are brought up to date first, so calculated and lookup fields show
-//   what the server holds at that refresh: one over the same stored table takes its rows from this
-//   table's read; one of plain stored rows is read again when the server's change count of its table
-//   has moved since its last read; any other is read again.
+//   what the server holds at that refresh. A lookup table of plain stored rows (no master, filter or
+//   calculated fields) over the same stored table, with number, date-time or Boolean keys, takes its rows
+//   from this table's read; another of plain stored rows is read again when the server's change count of
+//   its table has moved since its last read; any other is read again.
 // - DisableControls/EnableControls are counted: while the count is above 0 no data source is told of any
 //   change; the EnableControls that brings it back to 0 tells them once that the data set changed.
 // - RecordCount counts the rows read (within the master's record), not reduced by the filter.
