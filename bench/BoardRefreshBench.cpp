@@ -8,10 +8,10 @@
 // the table is the median of five runs unless --benchmark_repetitions says otherwise; with
 // --benchmark_filter the figure timed in turns is left out)
 
-#include "DataMod.h"
-#include "DatabaseSchema.h"
+#include "data/DatabaseSchema.h"
+#include "data/DataMod.h"
 #include "PostgresCluster.h"
-#include "StatusRules.h"
+#include "status/StatusRules.h"
 #include "TestEnvironment.h"
 
 #include "datetime/DateTime.h"

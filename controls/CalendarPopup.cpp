@@ -1,6 +1,6 @@
-#include "CalendarPopup.h"
+#include "controls/CalendarPopup.h"
 
-#include "DateEdit.h"
+#include "controls/DateEdit.h"
 #include "datetime/DateFormat.h"
 #include "datetime/FormatSettings.h"
 

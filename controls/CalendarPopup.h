@@ -4,7 +4,7 @@
 // owner's weekday mask and the popup's own holiday list) are dark red, cannot be picked and are stepped
 // over. Every change is written into the owner's Date at once; Esc gives back the opening date.
 
-#include "CalendarRules.h"
+#include "controls/CalendarRules.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "CalendarRules.h"
+#include "controls/CalendarRules.h"
 
 namespace zt::controls {
 

@@ -2,7 +2,7 @@
 // The calendar's rules over plain values: the blocked dates, the month's 42 cells and their colours, the
 // moves by months and days that skip blocked days, and the layout with its hit tests.
 
-#include "PopupCommon.h"
+#include "controls/PopupCommon.h"
 #include "datetime/DateTime.h"
 
 #include <QSize>

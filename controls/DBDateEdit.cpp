@@ -1,6 +1,6 @@
-#include "DBDateEdit.h"
+#include "controls/DBDateEdit.h"
 
-#include "CalendarPopup.h"
+#include "controls/CalendarPopup.h"
 #include "db/Field.h"
 
 namespace zt::controls {

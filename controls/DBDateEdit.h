@@ -2,8 +2,8 @@
 // A date edit bound to one date field: shows the field of the current record (empty for a null field)
 // and, while its calendar is shown, writes every step into the field at once.
 
-#include "DateEdit.h"
-#include "FieldLink.h"
+#include "controls/DateEdit.h"
+#include "controls/FieldLink.h"
 
 namespace zt::controls {
 

@@ -1,6 +1,6 @@
-#include "DBTimeEdit.h"
+#include "controls/DBTimeEdit.h"
 
-#include "TimePopup.h"
+#include "controls/TimePopup.h"
 #include "db/Field.h"
 
 namespace zt::controls {

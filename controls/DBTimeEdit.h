@@ -2,8 +2,8 @@
 // A time edit bound to one field: shows the field of the current record and, while its popup is shown,
 // writes every step into the field at once.
 
-#include "FieldLink.h"
-#include "TimeEdit.h"
+#include "controls/FieldLink.h"
+#include "controls/TimeEdit.h"
 
 namespace zt::controls {
 

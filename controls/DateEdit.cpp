@@ -1,6 +1,6 @@
-#include "DateEdit.h"
+#include "controls/DateEdit.h"
 
-#include "CalendarPopup.h"
+#include "controls/CalendarPopup.h"
 #include "datetime/DateFormat.h"
 
 namespace zt::controls {

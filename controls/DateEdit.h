@@ -2,8 +2,8 @@
 // The read-only edit of a date: shows Date in DateFormat (empty when it equals NullDate) and drops down
 // the calendar, which holds the edit's blocked dates from one drop-down to the next.
 
-#include "DateTimeEdit.h"
-#include "PopupCommon.h"
+#include "controls/DateTimeEdit.h"
+#include "controls/PopupCommon.h"
 #include "datetime/DateTime.h"
 
 #include <QString>

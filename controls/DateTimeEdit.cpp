@@ -1,6 +1,6 @@
-#include "DateTimeEdit.h"
+#include "controls/DateTimeEdit.h"
 
-#include "PopupCommon.h"
+#include "controls/PopupCommon.h"
 
 #include <QApplication>
 #include <QKeyEvent>

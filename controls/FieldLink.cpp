@@ -1,4 +1,4 @@
-#include "FieldLink.h"
+#include "controls/FieldLink.h"
 
 #include "db/DataLink.h"
 #include "db/Field.h"

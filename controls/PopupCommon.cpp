@@ -1,4 +1,4 @@
-#include "PopupCommon.h"
+#include "controls/PopupCommon.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

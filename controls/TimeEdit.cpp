@@ -1,6 +1,6 @@
-#include "TimeEdit.h"
+#include "controls/TimeEdit.h"
 
-#include "TimePopup.h"
+#include "controls/TimePopup.h"
 #include "datetime/DateFormat.h"
 
 namespace zt::controls {

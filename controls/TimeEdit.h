@@ -1,8 +1,8 @@
 #pragma once
 // The read-only edit of a time of day: shows Time in the short time format and drops down the time popup.
 
-#include "DateTimeEdit.h"
-#include "PopupCommon.h"
+#include "controls/DateTimeEdit.h"
+#include "controls/PopupCommon.h"
 #include "datetime/DateTime.h"
 
 namespace zt::controls {

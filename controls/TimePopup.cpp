@@ -1,6 +1,6 @@
-#include "TimePopup.h"
+#include "controls/TimePopup.h"
 
-#include "TimeEdit.h"
+#include "controls/TimeEdit.h"
 #include "datetime/FormatSettings.h"
 
 #include <QFontMetrics>

@@ -3,7 +3,7 @@
 // to its right, all painted on the window. Every step is written into the owner edit's Time at once; Esc
 // gives the owner back the time it had at the opening; Enter, Esc, Alt+Up and a click outside hide it.
 
-#include "TimeRules.h"
+#include "controls/TimeRules.h"
 
 #include <QWidget>
 #include <array>

@@ -1,4 +1,4 @@
-#include "TimeRules.h"
+#include "controls/TimeRules.h"
 
 namespace zt::controls {
 

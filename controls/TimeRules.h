@@ -2,7 +2,7 @@
 // The time popup's rules over plain values: the fields shown for a time, stepping them, composing the
 // time back, and the layout with its hit test.
 
-#include "PopupCommon.h"
+#include "controls/PopupCommon.h"
 #include "datetime/DateTime.h"
 
 #include <QSize>

@@ -1,13 +1,13 @@
-#include "CalendarPopup.h"
+#include "controls/CalendarPopup.h"
+#include "controls/DBDateEdit.h"
+#include "controls/DBTimeEdit.h"
+#include "controls/TimePopup.h"
 #include "ControlsTesting.h"
-#include "DBDateEdit.h"
-#include "DBTimeEdit.h"
-#include "TestEnvironment.h"
-#include "TimePopup.h"
-#include "db/DataSource.h"
 #include "db/Database.h"
+#include "db/DataSource.h"
 #include "db/Field.h"
 #include "db/Table.h"
+#include "TestEnvironment.h"
 
 using namespace zt::controls;
 using namespace zt::datetime;

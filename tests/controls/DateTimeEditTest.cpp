@@ -1,8 +1,8 @@
+#include "controls/CalendarPopup.h"
+#include "controls/DateEdit.h"
+#include "controls/TimeEdit.h"
+#include "controls/TimePopup.h"
 #include "ControlsTesting.h"
-#include "CalendarPopup.h"
-#include "DateEdit.h"
-#include "TimeEdit.h"
-#include "TimePopup.h"
 
 #include <QApplication>
 #include <QScreen>

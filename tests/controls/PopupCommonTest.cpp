@@ -1,5 +1,5 @@
-#include "DateTimeEdit.h"
-#include "PopupCommon.h"
+#include "controls/DateTimeEdit.h"
+#include "controls/PopupCommon.h"
 
 #include <gtest/gtest.h>
 

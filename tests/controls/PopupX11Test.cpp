@@ -1,10 +1,10 @@
 // The popups under a real X server: keys typed on the display reach the open popup, and a click outside
 // it, delivered by the server, hides it.
-#include "CalendarPopup.h"
+#include "controls/CalendarPopup.h"
+#include "controls/DateEdit.h"
+#include "controls/TimeEdit.h"
+#include "controls/TimePopup.h"
 #include "ControlsTesting.h"
-#include "DateEdit.h"
-#include "TimeEdit.h"
-#include "TimePopup.h"
 
 #include <QProcess>
 #include <QToolButton>

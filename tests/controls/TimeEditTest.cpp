@@ -1,6 +1,6 @@
+#include "controls/TimeEdit.h"
+#include "controls/TimePopup.h"
 #include "ControlsTesting.h"
-#include "TimeEdit.h"
-#include "TimePopup.h"
 
 #include <QImage>
 

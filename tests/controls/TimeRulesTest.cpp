@@ -1,4 +1,4 @@
-#include "TimeRules.h"
+#include "controls/TimeRules.h"
 
 #include <gtest/gtest.h>
 

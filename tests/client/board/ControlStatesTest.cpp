@@ -1,5 +1,5 @@
-#include "ControlStates.h"
-#include "StartUp.h"
+#include "app/StartUp.h"
+#include "board/ControlStates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Seeds the configured office database with twenty employees in three groups, for a look at the board.
-#include "DatabaseConnection.h"
+#include "connection/DatabaseConnection.h"
 #include "SeedOffice.h"
 
 #include <QCoreApplication>

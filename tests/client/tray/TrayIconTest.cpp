@@ -1,4 +1,4 @@
-#include "TrayIcon.h"
+#include "tray/TrayIcon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "StartUp.h"
+#include "app/StartUp.h"
 #include "datetime/DateFormat.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The settings store and the client's settings routines over it.
-#include "AppSettings.h"
-#include "TestEnvironment.h"
 #include "registry/Registry.h"
 #include "registry/RegistryFile.h"
+#include "settings/AppSettings.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

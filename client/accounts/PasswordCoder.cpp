@@ -1,0 +1,39 @@
+#include "accounts/PasswordCoder.h"
+
+#include <sodium.h>
+
+#include <QByteArray>
+#include <stdexcept>
+
+namespace {
+
+void ensureSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw std::runtime_error("The password library could not be started.");
+}
+
+}  // namespace
+
+QString EncodePassword(const QString &plain, int /*accountKey*/) {
+    if (plain.isEmpty()) return QString();
+    ensureSodium();
+    const QByteArray utf8 = plain.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, utf8.constData(), size_t(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+        throw std::runtime_error("Not enough memory to store the password.");
+    }
+    return QString::fromLatin1(out);
+}
+
+bool PasswordMatches(const QString &typed, const QString &stored) {
+    if (IsNoPassword(stored)) return typed.isEmpty();
+    if (typed.isEmpty()) return false;
+    ensureSodium();
+    const QByteArray hash = stored.toLatin1();
+    if (hash.size() >= crypto_pwhash_STRBYTES) return false;
+    const QByteArray utf8 = typed.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), size_t(utf8.size())) == 0;
+}
+
+bool IsNoPassword(const QString &stored) { return stored.isEmpty(); }

@@ -1,0 +1,88 @@
+#include "app/StartUp.h"
+
+#include "app/FormProgress.h"
+#include "board/MainForm.h"
+#include "common/MessageBoxes.h"
+#include "connection/DatabaseConnection.h"
+#include "connection/FormConnParms.h"
+#include "data/DataMod.h"
+#include "datetime/FormatSettings.h"
+#include "db/Database.h"
+#include "settings/AppSettings.h"
+#include "ui/Application.h"
+
+#include <QProgressBar>
+#include <iostream>
+
+void UpperCaseShortNames() {
+    zt::datetime::FormatSettings &s = zt::datetime::formatSettings();
+    for (QString &name : s.shortDayNames) name = name.toUpper();
+    for (QString &name : s.shortMonthNames) name = name.toUpper();
+}
+
+bool StartsWithConnectionSettingsOnly(int parameterCount) { return parameterCount == 1; }
+
+StartPath DecideStart(int parameterCount, bool connected, const QString &abortValue) {
+    if (StartsWithConnectionSettingsOnly(parameterCount)) return StartPath::ConnectionSettingsOnly;
+    if (connected) return StartPath::Board;
+    // Only the exact text "No" asks: the settings dialog writes "Yes" to start without questions.
+    return abortValue == QStringLiteral("No") ? StartPath::CannotConnect : StartPath::EndSilently;
+}
+
+std::function<void(QObject *owner)> RunStartConnectionSettings = RunConnectionSettings;
+
+bool ConnectToServer() {
+    auto database = std::make_unique<zt::db::TDatabase>();
+    try {
+        OpenClientDatabase(*database);
+        zt::db::TDatabase *db = database.release();
+        if (zt::ui::TApplication *app = zt::ui::Application()) {
+            app->Own(db);
+        }
+        zt::db::TDatabase::SetDefault(db);
+        return true;
+    } catch (const std::exception &error) {
+        // The box keeps its one text; whoever sets the office up finds the reason here.
+        std::cerr << "zentary: cannot connect to server: " << error.what() << std::endl;
+    }
+    if (DecideStart(0, false, ReadAppString(QStringLiteral("System\\Abort"), QStringLiteral("No"))) ==
+        StartPath::CannotConnect) {
+        ShowError(QStringLiteral("Cannot connect to server!"));
+        RunStartConnectionSettings(zt::ui::Application());
+    }
+    return false;
+}
+
+void AdvanceSplash(int tablesOpened) {
+    if (!FormProgress) return;
+    FormProgress->ProgressBar->setValue(tablesOpened);
+    FormProgress->ProgressBar->repaint();
+}
+
+int RunClient(int &argc, char **argv, int parameterCount) {
+    zt::ui::TApplication app(argc, argv);
+    app.SetTitle(kProductName);
+    if (StartsWithConnectionSettingsOnly(parameterCount)) {
+        RunStartConnectionSettings(&app);
+        return 0;
+    }
+    if (!ConnectToServer()) return 0;
+    try {
+        UpperCaseShortNames();
+        FormProgress = new TFormProgress(&app);
+        FormProgress->show();
+        FormProgress->repaint();
+        app.processEvents();
+        DataMod = new TDataMod(nullptr, &app, AdvanceSplash);
+        app.Own(DataMod);
+        app.SetTitle(kProductName);
+        app.CreateForm<TMainForm>();
+        FormProgress->Release();
+        FormProgress = nullptr;
+    } catch (const std::exception &error) {
+        app.ShowException(error);
+        return 1;
+    }
+    MainForm->show();
+    return app.Run();
+}

@@ -1,0 +1,906 @@
+#include "board/MainForm.h"
+
+#include "board/BoardView.h"
+#include "board/ControlRules.h"
+#include "common/ControlEditable.h"
+#include "common/MessageBoxes.h"
+#include "common/ProductInfo.h"
+#include "data/DataMod.h"
+#include "datetime/DateFormat.h"
+#include "settings/AppSettings.h"
+#include "status/StatusRules.h"
+#include "tray/TrayIcon.h"
+#include "ui/Application.h"
+#include "ui/Controls.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHash>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using zt::db::dsBrowse;
+using zt::db::dsEdit;
+using zt::ui::TButton;
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+
+// " &View: ..." shown with its access key underlined; the caption itself is kept in "Caption".
+void setMnemonicCaption(QLabel *label, const QString &caption) {
+    label->setProperty("Caption", caption);
+    QString shown = caption.toHtmlEscaped();
+    const int amp = shown.indexOf(u'&');
+    if (amp >= 0 && amp + 1 < caption.size()) {
+        // The escaped ampersand is "&amp;"; the key letter follows it.
+        shown.replace(amp, 6, QStringLiteral("<u>") + shown.at(amp + 5) + QStringLiteral("</u>"));
+    }
+    label->setText(QStringLiteral("&nbsp;") + shown.trimmed());
+}
+
+TButton *bitButton(const QString &name, const QString &caption, const QString &hint, QWidget *parent) {
+    auto *button = new TButton(caption, parent);
+    button->setObjectName(name);
+    if (!hint.isEmpty()) zt::ui::SetHint(button, hint);
+    return button;
+}
+
+// The two-part hints of the record buttons of a list, from the verb and the record's name.
+QString listHint(const QString &verb, const QString &record) {
+    static const QHash<QString, QString> forms = {
+        {"Insert", "Creates an %1 record"},     {"Delete", "Deletes current %1 record"},
+        {"Edit", "Edits current %1 record"},    {"Refresh", "Refreshes list of %1 records"},
+        {"Post", "Saves changes to %1 record"}, {"Cancel", "Cancels changes to %1 record"},
+    };
+    return verb + u'|' + forms.value(verb).arg(record);
+}
+
+// A list's record buttons, "BitBtn<list><verb>", three to a row.
+QGridLayout *listButtons(QWidget *page, const QString &list, const QString &record,
+                         std::initializer_list<std::pair<TButton **, QString>> buttons) {
+    auto *grid = new QGridLayout;
+    grid->setSpacing(2);
+    int i = 0;
+    for (const auto &[button, verb] : buttons) {
+        *button = bitButton("BitBtn" + list + verb, verb, listHint(verb, record), page);
+        grid->addWidget(*button, i / 3, i % 3);
+        ++i;
+    }
+    return grid;
+}
+
+QAction *menuItem(QMenu *menu, const QString &name, const QString &caption, const QString &hint = {}) {
+    QAction *item = menu->addAction(caption);
+    item->setObjectName(name);
+    if (!hint.isEmpty()) zt::ui::SetHint(item, hint);
+    return item;
+}
+
+QAction *separator(QMenu *menu, const QString &name) {
+    QAction *item = menu->addSeparator();
+    item->setObjectName(name);
+    return item;
+}
+
+template <class T>
+T *named(T *object, const char *name) {
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QObject *owner) : TForm(owner) {
+    MainForm = this;
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(kProductName);
+    move(150, 105);
+    resize(622, 418);
+    createComponents();
+    bindHandlers();
+    bindDataModule();
+    FormCreate(this);
+}
+
+TMainForm::~TMainForm() {
+    if (DataMod) {
+        // The data module outlives the window: it must not call into it any more.
+        TDataModHooks &h = DataMod->Hooks;
+        h.beginUpdating = h.endUpdating = h.showEmployeeDurations = h.clearGoTo = nullptr;
+        h.groupDialogExists = h.holidayDialogExists = nullptr;
+        h.updatePhoneRowButtons = h.updatePhoneButtons = h.updateEmpGroupRowButtons = h.updateEmpGroupButtons =
+            h.updateGroupRowButtons = h.updateGroupButtons = h.updateHolidayRowButtons = h.updateHolidayButtons =
+                nullptr;
+    }
+    if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::createComponents() {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    createMenus();
+    outer->setMenuBar(MainMenu1);
+
+    SpeedPanel = named(new QFrame(this), "SpeedPanel");
+    SpeedPanel->setFrameShape(QFrame::StyledPanel);
+    auto *tools = new QHBoxLayout(SpeedPanel);
+    tools->setContentsMargins(4, 3, 4, 3);
+    tools->setSpacing(3);
+    auto speedButton = [&](QToolButton *&button, const char *name, const QString &caption) {
+        button = named(new QToolButton(SpeedPanel), name);
+        button->setText(caption);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRaise(true);
+        button->setEnabled(false);
+        tools->addWidget(button);
+    };
+    speedButton(CutBtn, "CutBtn", QStringLiteral("Cut"));
+    speedButton(CopyBtn, "CopyBtn", QStringLiteral("Copy"));
+    speedButton(PasteBtn, "PasteBtn", QStringLiteral("Paste"));
+    zt::ui::SetHint(CutBtn, QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
+    zt::ui::SetHint(CopyBtn, QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
+    zt::ui::SetHint(PasteBtn, QStringLiteral("Paste|Inserts Clipboard contents"));
+    tools->addSpacing(6);
+    BitBtnSendMail = bitButton("BitBtnSendMail", "Send", "Send|Sends an EMail to Employees, Groups and others", SpeedPanel);
+    BitBtnEmpInsert = bitButton("BitBtnEmpInsert", "Insert", listHint("Insert", "Employee"), SpeedPanel);
+    BitBtnEmpDelete = bitButton("BitBtnEmpDelete", "Delete", listHint("Delete", "Employee"), SpeedPanel);
+    BitBtnEmpEdit = bitButton("BitBtnEmpEdit", "Edit", listHint("Edit", "Employee"), SpeedPanel);
+    BitBtnEmpRefresh = bitButton("BitBtnEmpRefresh", "Refresh", listHint("Refresh", "Employee"), SpeedPanel);
+    BitBtnHome = bitButton("BitBtnHome", "Home", "Home|Goes to Employee record of current logged-on user", SpeedPanel);
+    for (TButton *b : {BitBtnSendMail, BitBtnEmpInsert, BitBtnEmpDelete, BitBtnEmpEdit, BitBtnEmpRefresh, BitBtnHome}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        tools->addWidget(b);
+    }
+    tools->addSpacing(6);
+    ComboBoxStatus = named(new QComboBox(SpeedPanel), "ComboBoxStatus");
+    ComboBoxStatus->addItems(kStatusNames.mid(0, 6));
+    ComboBoxStatus->setMinimumContentsLength(6);
+    zt::ui::SetHint(ComboBoxStatus, QStringLiteral("Status|Status of current logged-on user"));
+    tools->addWidget(ComboBoxStatus);
+    tools->addStretch(1);
+    outer->addWidget(SpeedPanel);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(3, 3, 3, 3);
+    body->setSpacing(4);
+    body->addWidget(createLeftPane(), 1);
+    body->addWidget(createRecordPane());
+    outer->addLayout(body, 1);
+
+    StatusBar = named(new QStatusBar(this), "StatusBar");
+    outer->addWidget(StatusBar);
+
+    TrayNotifyIcon = new TTrayNotifyIcon(this);
+    TrayNotifyIcon->setObjectName(QStringLiteral("TrayNotifyIcon"));
+    TrayNotifyIcon->SetPopupMenu(PopupMenuTray);
+    TrayNotifyIcon->SetIcon(ProductIcon());
+    TrayNotifyIcon->SetIconVisible(true);
+    TrayNotifyIcon->Loaded();
+    setWindowIcon(ProductIcon());
+}
+
+void TMainForm::createMenus() {
+    MainMenu1 = named(new QMenuBar(this), "MainMenu1");
+    File1 = named(MainMenu1->addMenu(QStringLiteral("&File")), "File1");
+    MenuItemLogon = menuItem(File1, "MenuItemLogon", "&Logon...", "Logons to Zentary as a specified user");
+    MenuItemChangePassword = menuItem(File1, "MenuItemChangePassword", "&Change Password...",
+                                      "Changes password for the current logged-on user");
+    MenuItemLogoff = menuItem(File1, "MenuItemLogoff", "Lo&goff", "Logoffs the current logged-on user");
+    MenuItemBreak2 = separator(File1, "MenuItemBreak2");
+    MenuItemPrint = menuItem(File1, "MenuItemPrint", "&Print...", "Prints list of Employee records");
+    MenuItemPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    MenuItemPrinterFont = menuItem(File1, "MenuItemPrinterFont", "P&rinter Font...", "Selects font to print with");
+    MenuItemBreak = separator(File1, "MenuItemBreak");
+    FileExitItem = menuItem(File1, "FileExitItem", "E&xit", "Quits the application");
+
+    Edit1 = named(MainMenu1->addMenu(QStringLiteral("&Edit")), "Edit1");
+    CutItem = menuItem(Edit1, "CutItem", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard");
+    CutItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    CopyItem = menuItem(Edit1, "CopyItem", "&Copy", "Copy|Copies the selection and puts it on the Clipboard");
+    CopyItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    PasteItem = menuItem(Edit1, "PasteItem", "&Paste", "Paste|Inserts Clipboard contents");
+    PasteItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    for (QAction *item : {CutItem, CopyItem, PasteItem}) item->setShortcutContext(Qt::WindowShortcut);
+
+    Lists1 = named(MainMenu1->addMenu(QStringLiteral("&Tools")), "Lists1");
+    MenuItemHoliday = menuItem(Lists1, "MenuItemHoliday", "&Holidays...", "View list of Holidays");
+    MenuItemGroup = menuItem(Lists1, "MenuItemGroup", "&Groups...", "View list of Groups");
+    MenuItemDefaults = menuItem(Lists1, "MenuItemDefaults", "&New Employee Defaults...", "View new employee defaults");
+    MenuItemEMail = menuItem(Lists1, "MenuItemEMail", "&Send Enabled", "Allow or disallow employees from sending mail");
+    MenuItemEMail->setCheckable(true);
+    MenuItemConnectionSettings =
+        menuItem(Lists1, "MenuItemConnectionSettings", "&Connection Settings...", "View connection settings");
+
+    Help1 = named(MainMenu1->addMenu(QStringLiteral("&Help")), "Help1");
+    HelpContentsItem = menuItem(Help1, "HelpContentsItem", "&Contents",
+                                "Displays the table of contents for the online documentation");
+    N4 = separator(Help1, "N4");
+    HelpZentaryHome = menuItem(Help1, "HelpZentaryHome", "&Zentary Home Page", "Visit Zentary's home page");
+    N1 = separator(Help1, "N1");
+    HelpAboutItem = menuItem(Help1, "HelpAboutItem", "&About Zentary...", "Displays the program information and copyright");
+
+    PopupMenuView = named(new QMenu(this), "PopupMenuView");
+    MenuItemAll = menuItem(PopupMenuView, "MenuItemAll", "&All");
+    MenuItemHere = menuItem(PopupMenuView, "MenuItemHere", "&Here");
+    MenuItemNotHere = menuItem(PopupMenuView, "MenuItemNotHere", "&Not Here");
+    PopupMenuView->addSeparator();
+    MenuItemFirstLast = menuItem(PopupMenuView, "MenuItemFirstLast", "&First Last");
+    MenuItemLastFirst = menuItem(PopupMenuView, "MenuItemLastFirst", "&Last, First");
+    auto *presence = new QActionGroup(PopupMenuView);
+    auto *sort = new QActionGroup(PopupMenuView);
+    for (QAction *item : {MenuItemAll, MenuItemHere, MenuItemNotHere}) presence->addAction(item)->setCheckable(true);
+    for (QAction *item : {MenuItemFirstLast, MenuItemLastFirst}) sort->addAction(item)->setCheckable(true);
+
+    PopupMenuTray = named(new QMenu(this), "PopupMenuTray");
+    MenuItemTrayStatusMenu = named(PopupMenuTray->addMenu(QStringLiteral("&Status")), "MenuItemTrayStatusMenu");
+    MenuItemTrayStatus = MenuItemTrayStatusMenu->menuAction();
+    MenuItemTrayStatus->setObjectName(QStringLiteral("MenuItemTrayStatus"));
+    QAction **trayItems[] = {&MenuItemTrayIn, &MenuItemTrayHome, &MenuItemTrayLunch,
+                             &MenuItemTrayBreak, &MenuItemTrayOut, &MenuItemTrayDesk};
+    for (int i = 0; i < 6; ++i) {
+        *trayItems[i] = menuItem(MenuItemTrayStatusMenu, "MenuItemTray" + kStatusNames[i], "&" + kStatusNames[i]);
+        (*trayItems[i])->setCheckable(true);
+        zt::ui::SetTag(*trayItems[i], i);
+    }
+    MenuItemTrayBar = separator(PopupMenuTray, "MenuItemTrayBar");
+    MenuItemTrayRestore = menuItem(PopupMenuTray, "MenuItemTrayRestore", "&Restore");
+    N3 = separator(PopupMenuTray, "N3");
+    MenuItemTrayClose = menuItem(PopupMenuTray, "MenuItemTrayClose", "&Close");
+}
+
+QWidget *TMainForm::createLeftPane() {
+    auto *pane = new QWidget(this);
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    Panel15 = named(new QFrame(pane), "Panel15");
+    auto *goTo = new QHBoxLayout(Panel15);
+    goTo->setContentsMargins(2, 0, 2, 0);
+    auto *goToLabel = new QLabel(QStringLiteral("Go to:"), Panel15);
+    EditGoTo = named(new QLineEdit(Panel15), "EditGoTo");
+    LabelGoTo = named(new QLabel(Panel15), "LabelGoTo");
+    goTo->addWidget(goToLabel);
+    goTo->addWidget(EditGoTo, 1);
+    goTo->addWidget(LabelGoTo);
+    layout->addWidget(Panel15);
+
+    TabControlEmpList = named(new QTabBar(pane), "TabControlEmpList");
+    TabControlEmpList->addTab(kAllGroups);
+    TabControlEmpList->setFocusPolicy(Qt::NoFocus);
+    TabControlEmpList->setExpanding(false);
+    TabControlEmpList->setDrawBase(false);
+    TabControlEmpList->setUsesScrollButtons(true);
+    layout->addWidget(TabControlEmpList);
+
+    auto *sheet = new QFrame(pane);
+    sheet->setFrameShape(QFrame::StyledPanel);
+    auto *sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(2, 2, 2, 2);
+    sheetLayout->setSpacing(2);
+    PanelView = named(new QFrame(sheet), "PanelView");
+    PanelView->setFrameShape(QFrame::Panel);
+    PanelView->setFrameShadow(QFrame::Raised);
+    PanelView->setCursor(Qt::PointingHandCursor);
+    auto *viewLayout = new QHBoxLayout(PanelView);
+    viewLayout->setContentsMargins(1, 1, 1, 1);
+    LabelView = named(new QLabel(PanelView), "LabelView");
+    LabelView->setTextFormat(Qt::RichText);
+    LabelView->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    viewLayout->addWidget(LabelView, 1);
+    sheetLayout->addWidget(PanelView);
+    DBGridEmp = named(new zt::ui::TDBGrid(sheet), "DBGridEmp");
+    sheetLayout->addWidget(DBGridEmp, 1);
+    layout->addWidget(sheet, 1);
+    return pane;
+}
+
+QWidget *TMainForm::createRecordPane() {
+    Panel1 = named(new QFrame(this), "Panel1");
+    auto *layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+
+    GroupBoxName = named(new QGroupBox(QStringLiteral("&Name"), Panel1), "GroupBoxName");
+    auto *names = new QHBoxLayout(GroupBoxName);
+    names->setContentsMargins(4, 2, 4, 4);
+    DBEditFirstName = named(new zt::ui::TDBEdit(GroupBoxName), "DBEditFirstName");
+    DBEditLastName = named(new zt::ui::TDBEdit(GroupBoxName), "DBEditLastName");
+    names->addWidget(DBEditFirstName);
+    names->addWidget(DBEditLastName);
+    layout->addWidget(GroupBoxName);
+
+    auto *buttons = new QHBoxLayout;
+    BitBtnEmpPost = bitButton("BitBtnEmpPost", "Post", listHint("Post", "Employee"), Panel1);
+    BitBtnEmpCancel = bitButton("BitBtnEmpCancel", "Cancel", listHint("Cancel", "Employee"), Panel1);
+    BitBtnEmpCancel->SetCancel(true);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtnEmpPost);
+    buttons->addWidget(BitBtnEmpCancel);
+    layout->addLayout(buttons);
+
+    TabbedNotebookEmp = named(new QTabWidget(Panel1), "TabbedNotebookEmp");
+    TabbedNotebookEmp->setFocusPolicy(Qt::NoFocus);
+    TabbedNotebookEmp->tabBar()->setFocusPolicy(Qt::NoFocus);
+    TabbedNotebookEmp->setUsesScrollButtons(false);
+    TabbedNotebookEmp->setDocumentMode(false);
+    TabbedNotebookEmp->addTab(createStatusPage(), QStringLiteral("&Status"));
+    TabbedNotebookEmp->addTab(createPhonePage(), QStringLiteral("&Phones"));
+    TabbedNotebookEmp->addTab(createEMailPage(), QStringLiteral("E&Mail"));
+    TabbedNotebookEmp->addTab(createGroupsPage(), QStringLiteral("&Groups"));
+    TabbedNotebookEmp->addTab(createConfigPage(), QStringLiteral("&Config."));
+    layout->addWidget(TabbedNotebookEmp, 1);
+    // The pane is as wide as the record needs, but never so narrow that a notebook tab is cut off.
+    TabbedNotebookEmp->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 6px; }"));
+    Panel1->setFixedWidth(std::max(240, TabbedNotebookEmp->tabBar()->sizeHint().width() + 4));
+    return Panel1;
+}
+
+QWidget *TMainForm::createStatusPage() {
+    auto *page = new QWidget;
+    page->setProperty("HelpContext", 1);
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setVerticalSpacing(3);
+    DBComboBoxStatus = named(new zt::ui::TDBComboBox(page), "DBComboBoxStatus");
+    DBComboBoxStatus->SetItems(kStatusNames);
+    DBTextReturn = named(new zt::ui::TDBText(page), "DBTextReturn");
+    BitBtnCalendar = bitButton("BitBtnCalendar", "...", "Return|Sets Return Date/Time for current Employee record", page);
+    BitBtnCalendar->setFixedWidth(28);
+    DBEditRemark = named(new zt::ui::TDBEdit(page), "DBEditRemark");
+    DBTextLastChanged = named(new zt::ui::TDBText(page), "DBTextLastChanged");
+    DBTextLastChanged->setWordWrap(true);
+    DBMemo1 = named(new zt::ui::TDBMemo(page), "DBMemo1");
+    auto label = [page](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, page);
+        l->setBuddy(buddy);
+        return l;
+    };
+    grid->addWidget(label("S&tatus:", DBComboBoxStatus), 0, 0);
+    grid->addWidget(DBComboBoxStatus, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Return:"), page), 1, 0);
+    grid->addWidget(DBTextReturn, 1, 1);
+    grid->addWidget(BitBtnCalendar, 1, 2);
+    grid->addWidget(label("&Remark:", DBEditRemark), 2, 0);
+    grid->addWidget(DBEditRemark, 2, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Changed:"), page), 3, 0, Qt::AlignTop);
+    grid->addWidget(DBTextLastChanged, 3, 1, 1, 2);
+    grid->addWidget(label("N&otes:", DBMemo1), 4, 0, Qt::AlignTop);
+    grid->addWidget(DBMemo1, 5, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(5, 1);
+    return page;
+}
+
+QWidget *TMainForm::createPhonePage() {
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(listButtons(page, "Phone", "Employee Phone",
+                                  {{&BitBtnPhoneInsert, "Insert"}, {&BitBtnPhoneDelete, "Delete"},
+                                   {&BitBtnPhoneEdit, "Edit"}, {&BitBtnPhoneRefresh, "Refresh"},
+                                   {&BitBtnPhonePost, "Post"}, {&BitBtnPhoneCancel, "Cancel"}}));
+    auto *fields = new QGridLayout;
+    DBComboBoxType = named(new zt::ui::TDBComboBox(page), "DBComboBoxType");
+    DBComboBoxType->SetItems({"Office", "Pager", "Mobile", "Home"});
+    DBComboBoxType->setMaxVisibleItems(4);
+    DBEditNumber = named(new zt::ui::TDBEdit(page), "DBEditNumber");
+    fields->addWidget(new QLabel(QStringLiteral("Type:"), page), 0, 0);
+    fields->addWidget(DBComboBoxType, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Number:"), page), 1, 0);
+    fields->addWidget(DBEditNumber, 1, 1);
+    layout->addLayout(fields);
+    DBGridPhone = named(new zt::ui::TDBGrid(page), "DBGridPhone");
+    layout->addWidget(DBGridPhone, 1);
+    return page;
+}
+
+QWidget *TMainForm::createEMailPage() {
+    auto *page = new QWidget;
+    page->setProperty("HelpContext", 5);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    DBEditEMail = named(new zt::ui::TDBEdit(page), "DBEditEMail");
+    auto *label = new QLabel(QStringLiteral("&Address:"), page);
+    label->setBuddy(DBEditEMail);
+    layout->addWidget(label);
+    layout->addWidget(DBEditEMail);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *TMainForm::createGroupsPage() {
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(listButtons(page, "EmpGroup", "Employee Group",
+                                  {{&BitBtnEmpGroupInsert, "Insert"}, {&BitBtnEmpGroupDelete, "Delete"},
+                                   {&BitBtnEmpGroupRefresh, "Refresh"}, {&BitBtnEmpGroupPost, "Post"},
+                                   {&BitBtnEmpGroupCancel, "Cancel"}}));
+    DBLookupComboBoxGroup = named(new zt::ui::TDBLookupComboBox(page), "DBLookupComboBoxGroup");
+    layout->addWidget(DBLookupComboBoxGroup);
+    DBGridEmpGroup = named(new zt::ui::TDBGrid(page), "DBGridEmpGroup");
+    layout->addWidget(DBGridEmpGroup, 1);
+    return page;
+}
+
+QWidget *TMainForm::createConfigPage() {
+    auto *page = new QWidget;
+    page->setProperty("HelpContext", 2);
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setVerticalSpacing(2);
+    DBEditArrivalTime = named(new zt::controls::TDBTimeEdit(page), "DBEditArrivalTime");
+    auto number = [page](QLineEdit *&edit, zt::ui::TUpDown *&upDown, const char *editName, const char *upDownName,
+                         int min, int max, int step) {
+        edit = named(new QLineEdit(page), editName);
+        edit->setReadOnly(true);
+        edit->setMaximumWidth(40);
+        upDown = named(new zt::ui::TUpDown(page), upDownName);
+        upDown->SetRange(min, max);
+        upDown->SetIncrement(step);
+        upDown->SetAssociate(edit);
+    };
+    number(EditLunchDuration, UpDownLunchDuration, "EditLunchDuration", "UpDownLunchDuration", 5, 90, 5);
+    number(EditIdleTime, UpDownIdleTime, "EditIdleTime", "UpDownIdleTime", 1, 59, 1);
+    number(EditBreakDuration, UpDownBreakDuration, "EditBreakDuration", "UpDownBreakDuration", 5, 45, 5);
+    zt::ui::SetTag(EditLunchDuration, 1);
+    zt::ui::SetTag(EditIdleTime, 1);
+    int row = 0;
+    auto addRow = [&](const QString &caption, QWidget *edit, QWidget *upDown) {
+        auto *label = new QLabel(caption, page);
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 0);
+        auto *pair = new QHBoxLayout;
+        pair->setSpacing(0);
+        pair->addWidget(edit);
+        if (upDown) pair->addWidget(upDown);
+        pair->addStretch(1);
+        grid->addLayout(pair, row, 1);
+        ++row;
+    };
+    addRow(QStringLiteral("&Arrival:"), DBEditArrivalTime, nullptr);
+    addRow(QStringLiteral("&Lunch (min):"), EditLunchDuration, UpDownLunchDuration);
+    addRow(QStringLiteral("&Break (min):"), EditBreakDuration, UpDownBreakDuration);
+    addRow(QStringLiteral("&Idle (min):"), EditIdleTime, UpDownIdleTime);
+    DBCheckBoxMarkIdle = named(new zt::ui::TDBCheckBox(QStringLiteral("Mar&k Idle"), page), "DBCheckBoxMarkIdle");
+    DBCheckBoxPrivileged = named(new zt::ui::TDBCheckBox(QStringLiteral("Privileged"), page), "DBCheckBoxPrivileged");
+    DBCheckBoxAutoDesk = named(new zt::ui::TDBCheckBox(QStringLiteral("A&uto Desk"), page), "DBCheckBoxAutoDesk");
+    DBCheckBoxShowTime = named(new zt::ui::TDBCheckBox(QStringLiteral("Save Changed Time"), page), "DBCheckBoxShowTime");
+    DBCheckBoxStartMin = named(new zt::ui::TDBCheckBox(QStringLiteral("Start Minimi&zed"), page), "DBCheckBoxStartMin");
+    for (QWidget *box : {static_cast<QWidget *>(DBCheckBoxMarkIdle), static_cast<QWidget *>(DBCheckBoxPrivileged),
+                         static_cast<QWidget *>(DBCheckBoxAutoDesk), static_cast<QWidget *>(DBCheckBoxShowTime),
+                         static_cast<QWidget *>(DBCheckBoxStartMin)})
+        grid->addWidget(box, row++, 0, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(2);
+    ButtonWorkWeek = bitButton("ButtonWorkWeek", "W&ork Week...", {}, page);
+    ButtonHotKeys = bitButton("ButtonHotKeys", "Hotke&ys...", {}, page);
+    ButtonSetPassword = bitButton("ButtonSetPassword", "Set Pass&word...", {}, page);
+    auto *buttonColumn = new QVBoxLayout;
+    buttonColumn->setSpacing(2);
+    buttonColumn->addWidget(ButtonWorkWeek);
+    buttonColumn->addWidget(ButtonHotKeys);
+    buttonColumn->addWidget(ButtonSetPassword);
+    buttons->addLayout(buttonColumn);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+    return page;
+}
+
+void TMainForm::bindHandlers() {
+    OnCloseQuery = [this](QObject *sender, bool &canClose) { FormCloseQuery(sender, canClose); };
+    // A display without a window manager never activates the window: start-up then completes as soon as
+    // the message loop runs with the window on screen.
+    OnShow = [this](QObject *) {
+        QTimer::singleShot(0, this, [this] {
+            if (!started_) zt::ui::Guarded(this, [&] { OnAppActivate(this); });
+        });
+    };
+    OnClose = [this](QObject *sender, zt::ui::TCloseAction &action) { FormClose(sender, action); };
+
+    auto click = [this](QAction *item, void (TMainForm::*handler)(QObject *)) {
+        connect(item, &QAction::triggered, this, [this, item, handler] { zt::ui::Guarded(item, [&] { (this->*handler)(item); }); });
+    };
+    for (QAction *item : {MenuItemLogon, MenuItemChangePassword, MenuItemLogoff, MenuItemPrint, MenuItemPrinterFont,
+                          FileExitItem, CutItem, CopyItem, PasteItem, MenuItemHoliday, MenuItemGroup, MenuItemDefaults,
+                          MenuItemEMail, MenuItemConnectionSettings, HelpContentsItem, HelpZentaryHome, HelpAboutItem,
+                          MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch, MenuItemTrayBreak, MenuItemTrayOut,
+                          MenuItemTrayDesk, MenuItemTrayRestore, MenuItemTrayClose})
+        click(item, &TMainForm::OnClick);
+    for (QAction *item : {MenuItemAll, MenuItemHere, MenuItemNotHere, MenuItemFirstLast, MenuItemLastFirst})
+        click(item, &TMainForm::OnClickPopupView);
+    connect(PopupMenuView, &QMenu::aboutToShow, this, [this] { zt::ui::Guarded(PopupMenuView, [&] { OnPopup(PopupMenuView); }); });
+
+    auto buttonClick = [this](TButton *button, void (TMainForm::*handler)(QObject *)) {
+        button->OnClick = [this, handler](QObject *sender) { (this->*handler)(sender); };
+    };
+    for (TButton *b : {BitBtnHome, BitBtnCalendar, BitBtnSendMail, ButtonSetPassword, ButtonHotKeys, ButtonWorkWeek})
+        buttonClick(b, &TMainForm::OnClick);
+    for (TButton *b : {BitBtnEmpInsert, BitBtnEmpDelete, BitBtnEmpEdit, BitBtnEmpRefresh, BitBtnEmpPost, BitBtnEmpCancel})
+        buttonClick(b, &TMainForm::OnClickEmp);
+    for (TButton *b : {BitBtnPhoneInsert, BitBtnPhoneDelete, BitBtnPhoneEdit, BitBtnPhoneRefresh, BitBtnPhonePost,
+                       BitBtnPhoneCancel})
+        buttonClick(b, &TMainForm::OnClickEmpPhone);
+    for (TButton *b : {BitBtnEmpGroupInsert, BitBtnEmpGroupDelete, BitBtnEmpGroupRefresh, BitBtnEmpGroupPost,
+                       BitBtnEmpGroupCancel})
+        buttonClick(b, &TMainForm::OnClickEmpGroup);
+
+    auto change = [this](QObject *sender) { zt::ui::Guarded(sender, [&] { OnChange(sender); }); };
+    connect(TabControlEmpList, &QTabBar::currentChanged, this, [change, this] { change(TabControlEmpList); });
+    connect(EditGoTo, &QLineEdit::textChanged, this, [change, this] { change(EditGoTo); });
+    connect(ComboBoxStatus, &QComboBox::currentIndexChanged, this, [change, this] { change(ComboBoxStatus); });
+    DBComboBoxStatus->OnChange = [this](QObject *sender) { OnChange(sender); };
+    DBComboBoxType->OnChange = [this](QObject *sender) { OnChange(sender); };
+    connect(DBEditRemark, &QLineEdit::textEdited, this, [change, this] { change(DBEditRemark); });
+
+    connect(TabbedNotebookEmp, &QTabWidget::currentChanged, this, [this](int page) {
+        if (revertingPage_) return;
+        bool allow = true;
+        zt::ui::Guarded(TabbedNotebookEmp, [&] { OnChangeNotebook(TabbedNotebookEmp, page, allow); });
+        if (allow) {
+            notebookPage_ = page;
+            return;
+        }
+        // The tab widget has already moved: put it back where it was.
+        revertingPage_ = true;
+        TabbedNotebookEmp->setCurrentIndex(notebookPage_);
+        revertingPage_ = false;
+    });
+    DBLookupComboBoxGroup->OnDropDown = [this](QObject *sender) { OnDropDown(sender); };
+    DBGridEmp->OnEnter = [this](QObject *sender) { OnEnter(sender); };
+    for (zt::ui::TDBGrid *grid : {DBGridEmp, DBGridPhone, DBGridEmpGroup})
+        grid->OnKeyDown = [this](QObject *sender, int &key, Qt::KeyboardModifiers shift) { OnKeyDown(sender, key, shift); };
+    TrayNotifyIcon->OnDblClick = [this](QObject *sender) { OnDblClick(sender); };
+
+    for (QObject *watched : {static_cast<QObject *>(PanelView), static_cast<QObject *>(LabelView),
+                             static_cast<QObject *>(ComboBoxStatus),
+                             static_cast<QObject *>(DBComboBoxStatus), static_cast<QObject *>(DBComboBoxType),
+                             static_cast<QObject *>(TabbedNotebookEmp->tabBar())})
+        watched->installEventFilter(this);
+}
+
+void TMainForm::bindDataModule() {
+    TDataMod &d = *DataMod;
+    auto bind = [](auto *control, zt::db::TDataSource *source, const QString &field) {
+        control->SetDataSource(source);
+        control->SetDataField(field);
+    };
+    DBGridEmp->SetDataSource(d.DataSourceEmp);
+    bind(DBEditFirstName, d.DataSourceEmp, QStringLiteral("EmpFirstName"));
+    bind(DBEditLastName, d.DataSourceEmp, QStringLiteral("EmpLastName"));
+    bind(DBComboBoxStatus, d.DataSourceEmp, QStringLiteral("EmpStatus"));
+    bind(DBTextReturn, d.DataSourceEmp, QStringLiteral("CalcReturn"));
+    bind(DBEditRemark, d.DataSourceEmp, QStringLiteral("EmpRemark"));
+    bind(DBTextLastChanged, d.DataSourceEmp, QStringLiteral("LastChanged"));
+    bind(DBMemo1, d.DataSourceEmp, QStringLiteral("EmpNotes"));
+    bind(DBComboBoxType, d.DataSourcePhone, QStringLiteral("PhoneType"));
+    bind(DBEditNumber, d.DataSourcePhone, QStringLiteral("PhoneNum"));
+    DBGridPhone->SetDataSource(d.DataSourcePhone);
+    bind(DBEditEMail, d.DataSourceEmp, QStringLiteral("EmpEMail"));
+    bind(DBLookupComboBoxGroup, d.DataSourceEmpGroup, QStringLiteral("GroupName"));
+    DBGridEmpGroup->SetDataSource(d.DataSourceEmpGroup);
+    bind(DBEditArrivalTime, d.DataSourceEmp, QStringLiteral("EmpArrivalTime"));
+    bind(DBCheckBoxMarkIdle, d.DataSourceEmp, QStringLiteral("EmpMarkIdle"));
+    bind(DBCheckBoxPrivileged, d.DataSourceEmp, QStringLiteral("EmpCanChangeStatus"));
+    bind(DBCheckBoxAutoDesk, d.DataSourceEmp, QStringLiteral("EmpAutoDesk"));
+    bind(DBCheckBoxShowTime, d.DataSourceEmp, QStringLiteral("EmpShowTime"));
+    bind(DBCheckBoxStartMin, d.DataSourceEmp, QStringLiteral("EmpStartMin"));
+
+    d.Hooks.beginUpdating = [this] { ++FUpdating; };
+    d.Hooks.endUpdating = [this] { --FUpdating; };
+    d.Hooks.showEmployeeDurations = [this] { showEmployeeDurations(); };
+    d.Hooks.clearGoTo = [this] {
+        if (zt::ui::ActiveControl() == EditGoTo) return;
+        ChangeGuard guard(this);
+        EditGoTo->clear();
+    };
+    d.Hooks.groupDialogExists = [] { return !FormGroup.isNull(); };
+    d.Hooks.holidayDialogExists = [] { return !FormHoliday.isNull(); };
+    d.Hooks.updatePhoneRowButtons = UpdatePhoneRowButtons;
+    d.Hooks.updatePhoneButtons = UpdatePhoneButtons;
+    d.Hooks.updateEmpGroupRowButtons = UpdateEmpGroupRowButtons;
+    d.Hooks.updateEmpGroupButtons = UpdateEmpGroupButtons;
+    d.Hooks.updateGroupRowButtons = UpdateGroupRowButtons;
+    d.Hooks.updateGroupButtons = UpdateGroupButtons;
+    d.Hooks.updateHolidayRowButtons = UpdateHolidayRowButtons;
+    d.Hooks.updateHolidayButtons = UpdateHolidayButtons;
+}
+
+void TMainForm::FormCreate(QObject *) {
+    TDataMod &d = *DataMod;
+    FSortOrder = d.TableEmp->IndexName() == QStringLiteral("FirstName") ? kSortFirstLast : kSortLastFirst;
+    UpdateViewLabel();
+    FGroup = kAllGroups;
+    const int left = ReadAppInteger(QStringLiteral("Main\\Left"), x());
+    const int top = ReadAppInteger(QStringLiteral("Main\\Top"), y());
+    const int width = ReadAppInteger(QStringLiteral("Main\\Width"), this->width());
+    const int height = ReadAppInteger(QStringLiteral("Main\\Height"), this->height());
+    move(left, top);
+    resize(width, height);
+    FUpdating = 0;
+    FTimerID = 0;
+    const bool mail = d.TableMasterMailEnabled->AsBoolean();
+    MenuItemEMail->setChecked(mail);
+    BitBtnSendMail->setEnabled(mail);
+    if (zt::ui::TApplication *app = zt::ui::Application()) {
+        app->OnActivate = [this](QObject *sender) { OnAppActivate(sender); };
+        app->OnMinimize = [this](QObject *sender) { OnAppMinimize(sender); };
+    }
+}
+
+void TMainForm::UpdateCaption() {
+    TDataMod &d = *DataMod;
+    const bool row = d.FUserKey > 0 && !d.TableEmp->IsEmpty();
+    const QString caption = MainCaption(d.FUserKey, row ? d.TableEmpEmpFirstName->AsString() : QString(),
+                                        row ? d.TableEmpEmpLastName->AsString() : QString(),
+                                        row ? d.TableEmpEmpStatus->AsString() : QString());
+    setWindowTitle(caption);
+    TrayNotifyIcon->SetHint(caption);
+    if (zt::ui::TApplication *app = zt::ui::Application()) app->SetTitle(caption);
+}
+
+void TMainForm::UpdateViewLabel() {
+    setMnemonicCaption(LabelView, ViewLabelText(DataMod->FStatusFilter, FSortOrder));
+    LabelGoTo->setText(GoToLabelText(FSortOrder));
+}
+
+void TMainForm::SetView(const QString &group, const QString &presence, const QString &sortOrder, bool forcedRefresh) {
+    TDataMod &d = *DataMod;
+    const ViewChange change = PlanViewChange({FGroup, d.FStatusFilter, FSortOrder}, {group, presence, sortOrder},
+                                             forcedRefresh);
+    if (change.unchanged) {
+        if (change.refresh) d.TableEmp->Refresh();
+        return;
+    }
+    {
+        ChangeGuard guard(this);
+        if (change.presenceChanged) d.FStatusFilter = presence;
+        if (change.sortChanged) {
+            FSortOrder = sortOrder;
+            d.SetSortOrder(sortOrder);
+            EditGoTo->clear();
+        }
+        UpdateViewLabel();
+        if (change.groupChanged) {
+            FGroup = group;
+            int tab = 0;
+            if (group == kAllGroups) {
+                d.FGroupFilter = 0;
+            } else {
+                for (int i = 1; i < TabControlEmpList->count(); ++i)
+                    if (TabControlEmpList->tabText(i) == group) {
+                        tab = i;
+                        break;
+                    }
+                d.FGroupFilter = d.TableGroupName->FindKey({group}) ? d.TableGroupNameGroupKey->AsInteger() : 0;
+            }
+            TabControlEmpList->setCurrentIndex(tab);
+        }
+    }
+    if (change.refresh) d.TableEmp->Refresh();
+}
+
+void TMainForm::BuildGroupTabs(bool keepPosition, bool forcedRefresh) {
+    zt::db::TTable *groups = DataMod->TableGroupName;
+    zt::db::TBookmark position;
+    if (keepPosition) {
+        groups->DisableControls();
+        position = groups->GetBookmark();
+    }
+    auto restore = [&] {
+        if (!keepPosition) return;
+        if (groups->BookmarkValid(position)) groups->GotoBookmark(position);
+        groups->FreeBookmark(position);
+        groups->EnableControls();
+    };
+    try {
+        QStringList names;
+        for (groups->First(); !groups->Eof(); groups->Next()) names << DataMod->TableGroupNameGroupName->AsString();
+        QStringList tabs;
+        for (int i = 0; i < TabControlEmpList->count(); ++i) tabs << TabControlEmpList->tabText(i);
+        const TabMerge merge = MergeGroupTabs(tabs, names, FGroup);
+        {
+            ChangeGuard guard(this);
+            for (const TabEdit &edit : merge.edits) {
+                switch (edit.kind) {
+                case TabEdit::Delete: TabControlEmpList->removeTab(edit.index); break;
+                case TabEdit::Insert: TabControlEmpList->insertTab(edit.index, edit.name); break;
+                case TabEdit::Append: TabControlEmpList->addTab(edit.name); break;
+                }
+            }
+        }
+        SetView(merge.newGroup, DataMod->FStatusFilter, FSortOrder, forcedRefresh);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+zt::datetime::TDateTime TMainForm::UpdateStatusBar(bool wantTime) {
+    const QString hint = zt::ui::Application() ? zt::ui::Application()->Hint() : QString();
+    const zt::datetime::TDateTime t = wantTime || hint.isEmpty() ? zt::datetime::Now() : 0;
+    StatusBar->showMessage(hint.isEmpty() ? zt::datetime::FormatDateTime(QStringLiteral("t dddddd"), t) : hint);
+    return t;
+}
+
+void TMainForm::ShowHint(QObject *) { UpdateStatusBar(false); }
+
+void TMainForm::FocusNotebookPage() {
+    QWidget *first = nullptr;
+    switch (TabbedNotebookEmp->currentIndex()) {
+    case 0: first = DBComboBoxStatus; break;
+    case 1: first = DBGridPhone; break;
+    case 2: first = DBEditEMail; break;
+    case 3: first = DBGridEmpGroup; break;
+    default: first = DBEditArrivalTime; break;
+    }
+    SetActiveControl(first);
+}
+
+void TMainForm::OnChangeNotebook(QObject *, int, bool &allowChange) {
+    allowChange = DataMod->TablePhone->State() == dsBrowse && DataMod->TableEmpGroup->State() == dsBrowse;
+}
+
+void TMainForm::OnDropDown(QObject *) {
+    const int groups = DataMod->TableGroupName->RecordCount();
+    DBLookupComboBoxGroup->SetDropDownRows(groups < 5 ? std::max(groups, 1) : 4);
+}
+
+void TMainForm::OnPopup(QObject *) {
+    const QString &presence = DataMod->FStatusFilter;
+    MenuItemAll->setChecked(presence == kViewAll);
+    MenuItemHere->setChecked(presence == kViewHere);
+    MenuItemNotHere->setChecked(presence == kViewNotHere);
+    MenuItemFirstLast->setChecked(FSortOrder == kSortFirstLast);
+    MenuItemLastFirst->setChecked(FSortOrder == kSortLastFirst);
+}
+
+void TMainForm::OnClickPopupView(QObject *sender) {
+    QString presence = DataMod->FStatusFilter;
+    QString sort = FSortOrder;
+    if (sender == MenuItemFirstLast) sort = kSortFirstLast;
+    else if (sender == MenuItemLastFirst) sort = kSortLastFirst;
+    else if (sender == MenuItemAll) presence = kViewAll;
+    else if (sender == MenuItemHere) presence = kViewHere;
+    else if (sender == MenuItemNotHere) presence = kViewNotHere;
+    SetView(FGroup, presence, sort, false);
+}
+
+void TMainForm::PopupView() {
+    const QPoint at = PanelView->mapToGlobal(QPoint(0, PanelView->height() + 2));
+    PopupMenuView->popup(at);
+}
+
+void TMainForm::AppMessage(QObject *, QEvent *event, bool &handled) {
+    if (event->type() != QEvent::KeyPress) return;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_V || !(key->modifiers() & Qt::AltModifier)) return;
+    if (zt::ui::ActiveForm() != this) return;
+    PopupView();
+    handled = true;
+}
+
+void TMainForm::OnEnter(QObject *) {
+    ChangeGuard guard(this);
+    EditGoTo->clear();
+}
+
+void TMainForm::OnChange(QObject *sender) {
+    if (FUpdating > 0) return;
+    TDataMod &d = *DataMod;
+    if (d.TableEmp->State() == dsEdit) return;
+    if (sender == TabControlEmpList) {
+        SetView(TabControlEmpList->tabText(TabControlEmpList->currentIndex()), d.FStatusFilter, FSortOrder, false);
+        SetActiveControl(DBGridEmp);
+    } else if (sender == EditGoTo) {
+        d.TableEmp->FindNearest({EditGoTo->text()});
+    }
+}
+
+void TMainForm::showEmployeeDurations() {
+    TDataMod &d = *DataMod;
+    UpDownLunchDuration->SetPosition(d.TableEmpEmpLunchDuration->AsInteger());
+    UpDownBreakDuration->SetPosition(d.TableEmpEmpBreakDuration->AsInteger());
+    UpDownIdleTime->SetPosition(d.TableEmpEmpIdleTime->AsInteger());
+    const bool rows = d.TableEmp->RecordCount() > 0;
+    ButtonHotKeys->setEnabled(rows);
+    ButtonWorkWeek->setEnabled(rows);
+    UpdateEmpEditButtons();
+}
+
+void TMainForm::RefreshMyStatus() {
+    TDataMod &d = *DataMod;
+    ChangeGuard guard(this);
+    d.FMyStatus = d.TableEmpEmpStatus->AsString();
+    d.FMyMarkIdle = d.TableEmpEmpMarkIdle->AsBoolean();
+    d.FMyIdleMs = d.TableEmpEmpIdleTime->AsInteger() * 60000;
+    d.FMyCanChangeStatus = d.TableEmpEmpCanChangeStatus->AsBoolean();
+    if (d.FMyStatus == status::kIdle) {
+        if (ComboBoxStatus->count() == 6) ComboBoxStatus->addItem(status::kIdle);
+        ComboBoxStatus->setCurrentIndex(6);
+    } else {
+        if (ComboBoxStatus->count() == 7) ComboBoxStatus->removeItem(6);
+        ComboBoxStatus->setCurrentIndex(ComboBoxStatus->findText(d.FMyStatus));
+    }
+    for (QAction *item : MenuItemTrayStatusMenu->actions()) item->setChecked(item->text().mid(1) == d.FMyStatus);
+    UpdateCaption();
+}
+
+void TMainForm::OnAppActivate(QObject *) {
+    TDataMod &d = *DataMod;
+    if (!started_) {
+        started_ = true;
+        BuildGroupTabs(false, false);
+        UpdateStatusBar(true);
+        if (zt::ui::TApplication *app = zt::ui::Application())
+            app->OnHint = [this](QObject *sender) { ShowHint(sender); };
+        d.FReady = true;
+        // Nobody is logged on yet: the controls are those of the Guest until a logon.
+        d.ShowEmployeeDurations();
+        UpdateMainControls(false);
+        UpdateCaption();
+        return;
+    }
+    if (d.TableEmp->State() == dsBrowse && !(windowState() & Qt::WindowMinimized)) d.TableEmp->Refresh();
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == PanelView || watched == LabelView) && event->type() == QEvent::MouseButtonPress) {
+        if (PanelView->isEnabled()) zt::ui::Guarded(watched, [&] { OnClick(watched); });
+        return true;
+    }
+    if (watched == TabbedNotebookEmp->tabBar() && event->type() == QEvent::MouseButtonRelease)
+        zt::ui::Guarded(TabbedNotebookEmp, [&] { OnClick(TabbedNotebookEmp); });
+    if (event->type() == QEvent::KeyPress &&
+        (watched == ComboBoxStatus || watched == DBComboBoxStatus || watched == DBComboBoxType)) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (text.size() == 1 && text.at(0).isPrint()) {
+            QChar key = text.at(0);
+            zt::ui::Guarded(watched, [&] { OnKeyPress(watched, key); });
+            return true;  // typing never edits the boxes' text
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TMainForm::OnClick(QObject *sender) {
+    if (sender == FileExitItem || sender == MenuItemTrayClose) {
+        Close();
+    } else if (sender == PanelView || sender == LabelView) {
+        PopupView();
+    } else if (sender == TabbedNotebookEmp) {
+        if (DataMod->TablePhone->State() == dsBrowse && DataMod->TableEmpGroup->State() == dsBrowse)
+            FocusNotebookPage();
+    }
+}
+
+void TMainForm::OnClickEmp(QObject *) {}
+void TMainForm::OnClickEmpPhone(QObject *) {}
+void TMainForm::OnClickEmpGroup(QObject *) {}
+void TMainForm::OnKeyDown(QObject *, int &, Qt::KeyboardModifiers) {}
+void TMainForm::OnKeyPress(QObject *, QChar &) {}
+void TMainForm::AppException(QObject *, const std::exception &) {}
+void TMainForm::FormCloseQuery(QObject *, bool &) {}
+void TMainForm::FormClose(QObject *, zt::ui::TCloseAction &) {}
+void TMainForm::OnAppMinimize(QObject *) {}
+void TMainForm::OnDblClick(QObject *) {}

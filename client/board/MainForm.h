@@ -1,0 +1,173 @@
+#pragma once
+// TMainForm: the board. On the left the employee grid under the group tabs, the view line and the Go-to
+// box; on the right the current employee's record in a notebook; toolbar, status bar, main menu, view
+// menu and the tray icon with its menu. The view (group, presence, sort order) changes only in SetView.
+
+#include "controls/DBTimeEdit.h"
+#include "datetime/DateTime.h"
+#include "ui/Controls.h"
+#include "ui/DataControls.h"
+#include "ui/Form.h"
+
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QEvent;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QTabBar;
+class QTabWidget;
+class QToolButton;
+class TTrayNotifyIcon;
+
+class TMainForm : public zt::ui::TForm {
+    Q_OBJECT
+public:
+    explicit TMainForm(QObject *owner);
+    ~TMainForm() override;
+
+    // Toolbar
+    QFrame *SpeedPanel;
+    QToolButton *CutBtn, *CopyBtn, *PasteBtn;
+    zt::ui::TButton *BitBtnSendMail, *BitBtnEmpInsert, *BitBtnEmpDelete, *BitBtnEmpEdit, *BitBtnEmpRefresh,
+        *BitBtnHome;
+    QComboBox *ComboBoxStatus;
+    // Left pane
+    QFrame *Panel15;
+    QLineEdit *EditGoTo;
+    QLabel *LabelGoTo;
+    QTabBar *TabControlEmpList;
+    QFrame *PanelView;
+    QLabel *LabelView;
+    zt::ui::TDBGrid *DBGridEmp;
+    // Record pane
+    QFrame *Panel1;
+    QGroupBox *GroupBoxName;
+    zt::ui::TDBEdit *DBEditFirstName, *DBEditLastName;
+    zt::ui::TButton *BitBtnEmpPost, *BitBtnEmpCancel;
+    QTabWidget *TabbedNotebookEmp;
+    zt::ui::TDBComboBox *DBComboBoxStatus;
+    zt::ui::TDBText *DBTextReturn, *DBTextLastChanged;
+    zt::ui::TButton *BitBtnCalendar;
+    zt::ui::TDBEdit *DBEditRemark;
+    zt::ui::TDBMemo *DBMemo1;
+    zt::ui::TButton *BitBtnPhoneInsert, *BitBtnPhoneDelete, *BitBtnPhoneEdit, *BitBtnPhoneRefresh,
+        *BitBtnPhonePost, *BitBtnPhoneCancel;
+    zt::ui::TDBComboBox *DBComboBoxType;
+    zt::ui::TDBEdit *DBEditNumber;
+    zt::ui::TDBGrid *DBGridPhone;
+    zt::ui::TDBEdit *DBEditEMail;
+    zt::ui::TButton *BitBtnEmpGroupInsert, *BitBtnEmpGroupDelete, *BitBtnEmpGroupRefresh, *BitBtnEmpGroupPost,
+        *BitBtnEmpGroupCancel;
+    zt::ui::TDBLookupComboBox *DBLookupComboBoxGroup;
+    zt::ui::TDBGrid *DBGridEmpGroup;
+    zt::controls::TDBTimeEdit *DBEditArrivalTime;
+    QLineEdit *EditLunchDuration, *EditIdleTime, *EditBreakDuration;
+    zt::ui::TUpDown *UpDownLunchDuration, *UpDownIdleTime, *UpDownBreakDuration;
+    zt::ui::TDBCheckBox *DBCheckBoxMarkIdle, *DBCheckBoxPrivileged, *DBCheckBoxAutoDesk, *DBCheckBoxShowTime,
+        *DBCheckBoxStartMin;
+    zt::ui::TButton *ButtonWorkWeek, *ButtonHotKeys, *ButtonSetPassword;
+    QStatusBar *StatusBar;
+    // Menus
+    QMenuBar *MainMenu1;
+    QMenu *File1, *Edit1, *Lists1, *Help1;
+    QAction *MenuItemLogon, *MenuItemChangePassword, *MenuItemLogoff, *MenuItemBreak2, *MenuItemPrint,
+        *MenuItemPrinterFont, *MenuItemBreak, *FileExitItem;
+    QAction *CutItem, *CopyItem, *PasteItem;
+    QAction *MenuItemHoliday, *MenuItemGroup, *MenuItemDefaults, *MenuItemEMail, *MenuItemConnectionSettings;
+    QAction *HelpContentsItem, *N4, *HelpZentaryHome, *N1, *HelpAboutItem;
+    QMenu *PopupMenuView;
+    QAction *MenuItemAll, *MenuItemHere, *MenuItemNotHere, *MenuItemFirstLast, *MenuItemLastFirst;
+    QMenu *PopupMenuTray, *MenuItemTrayStatusMenu;
+    QAction *MenuItemTrayStatus, *MenuItemTrayIn, *MenuItemTrayHome, *MenuItemTrayLunch, *MenuItemTrayBreak,
+        *MenuItemTrayOut, *MenuItemTrayDesk, *MenuItemTrayBar, *MenuItemTrayRestore, *N3, *MenuItemTrayClose;
+    TTrayNotifyIcon *TrayNotifyIcon = nullptr;
+
+    // Fields
+    int FTimerID = 0;
+    bool FForcedClose = false;
+    int FUpdating = 0;
+    QString FSortOrder;
+    QString FGroup;
+
+    void FormCreate(QObject *sender);
+    void UpdateCaption();
+    void UpdateViewLabel();
+    void SetView(const QString &group, const QString &presence, const QString &sortOrder, bool forcedRefresh);
+    void BuildGroupTabs(bool keepPosition, bool forcedRefresh);
+    zt::datetime::TDateTime UpdateStatusBar(bool wantTime);
+    void ShowHint(QObject *sender);
+    void FocusNotebookPage();
+    void OnChangeNotebook(QObject *sender, int newPage, bool &allowChange);
+    void OnDropDown(QObject *sender);
+    void OnPopup(QObject *sender);
+    void OnClickPopupView(QObject *sender);
+    void AppMessage(QObject *receiver, QEvent *event, bool &handled);
+    void OnEnter(QObject *sender);
+    void OnChange(QObject *sender);
+    // Opens the view menu just below the view line.
+    void PopupView();
+
+    // The own status mirrors and their controls after the own record changed.
+    void RefreshMyStatus();
+    void OnAppActivate(QObject *sender);
+
+    // Commands, keys, closing and the tray: bound here, their work comes with the commands.
+    void OnClick(QObject *sender);
+    void OnClickEmp(QObject *sender);
+    void OnClickEmpPhone(QObject *sender);
+    void OnClickEmpGroup(QObject *sender);
+    void OnKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
+    void OnKeyPress(QObject *sender, QChar &key);
+    void AppException(QObject *sender, const std::exception &error);
+    void FormCloseQuery(QObject *sender, bool &canClose);
+    void FormClose(QObject *sender, zt::ui::TCloseAction &action);
+    void OnAppMinimize(QObject *sender);
+    void OnDblClick(QObject *sender);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createComponents();
+    void createMenus();
+    QWidget *createLeftPane();
+    QWidget *createRecordPane();
+    QWidget *createStatusPage();
+    QWidget *createPhonePage();
+    QWidget *createEMailPage();
+    QWidget *createGroupsPage();
+    QWidget *createConfigPage();
+    void bindHandlers();
+    void bindDataModule();
+    void showEmployeeDurations();
+
+    bool started_ = false;
+    int notebookPage_ = 0;
+    bool revertingPage_ = false;
+};
+
+// Raises the window's change guard for a scope, also when the scope throws.
+class ChangeGuard {
+public:
+    explicit ChangeGuard(TMainForm *form) : form_(form) {
+        if (form_) ++form_->FUpdating;
+    }
+    ~ChangeGuard() {
+        if (form_) --form_->FUpdating;
+    }
+    ChangeGuard(const ChangeGuard &) = delete;
+    ChangeGuard &operator=(const ChangeGuard &) = delete;
+
+private:
+    TMainForm *form_;
+};
+
+// The application's main window once it is created.
+extern TMainForm *MainForm;

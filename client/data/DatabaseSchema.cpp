@@ -1,0 +1,93 @@
+#include "data/DatabaseSchema.h"
+
+#include "accounts/PasswordCoder.h"
+
+using zt::db::ColumnDef;
+using zt::db::FieldType;
+using zt::db::IndexDef;
+using zt::db::TableDef;
+
+namespace {
+
+ColumnDef text(const char *name, int size) { return {QString::fromLatin1(name), FieldType::String, size}; }
+ColumnDef integer(const char *name) { return {QString::fromLatin1(name), FieldType::Integer, 0}; }
+ColumnDef boolean(const char *name) { return {QString::fromLatin1(name), FieldType::Boolean, 0}; }
+ColumnDef moment(const char *name) { return {QString::fromLatin1(name), FieldType::DateTime, 0}; }
+IndexDef index(const char *name, QStringList fields) { return {QString::fromLatin1(name), std::move(fields)}; }
+
+// A new office's work week: Saturday and Sunday off (bit weekday - 1, 1 = Sunday).
+constexpr int kWeekendMask = (1 << 0) | (1 << 6);
+
+}  // namespace
+
+const std::vector<TableDef> &ClientTableDefs() {
+    static const std::vector<TableDef> defs = {
+        {kEmployeeTable,
+         {text("EmpLastName", 15), text("EmpFirstName", 11), text("EmpStatus", 7), moment("EmpReturn"),
+          text("EmpRemark", 39), moment("EmpArrivalTime"), integer("EmpLunchDuration"),
+          text("EmpPassword", kStoredPasswordSize), integer("EmpIdleTime"), boolean("EmpMarkIdle"),
+          integer("EmpLastUpdatedBy"), {QStringLiteral("EmpNotes"), FieldType::Memo, 0}, text("EmpEMail", 79),
+          boolean("EmpCanChangeStatus"), boolean("EmpAutoDesk"), integer("EmpKey"), integer("EmpHotKeyHome"),
+          integer("EmpHotKeyLunch"), integer("EmpHotKeyIn"), integer("EmpHotKeyOut"), integer("EmpHotKeyDesk"),
+          boolean("EmpShowTime"), boolean("EmpStartMin"), moment("EmpLastUpdatedDate"), integer("EmpBreakDuration"),
+          integer("EmpHotKeyBreak"), integer("EmpWorkDaysMask")},
+         {index("FirstName", {QStringLiteral("EmpFirstName"), QStringLiteral("EmpLastName")}),
+          index("LastName", {QStringLiteral("EmpLastName"), QStringLiteral("EmpFirstName")}),
+          index("Key", {QStringLiteral("EmpKey")})}},
+        {kEmpGroupTable,
+         {integer("EmpKey"), integer("GroupKey")},
+         {index("Primary", {QStringLiteral("EmpKey"), QStringLiteral("GroupKey")}),
+          index("groupemp", {QStringLiteral("GroupKey"), QStringLiteral("EmpKey")})}},
+        {kGroupTable,
+         {text("GroupName", 23), integer("GroupKey")},
+         {index("Primary", {QStringLiteral("GroupName")}), index("Key", {QStringLiteral("GroupKey")})}},
+        // The phone index's second field is the type, so one employee's phones come in a stable order.
+        {kPhoneTable,
+         {integer("PhoneEmpKey"), text("PhoneType", 7), text("PhoneNum", 19)},
+         {index("Primary", {QStringLiteral("PhoneEmpKey"), QStringLiteral("PhoneType")})}},
+        {kHolidayTable, {text("HolidayName", 19), moment("Day")}, {index("Primary", {QStringLiteral("Day")})}},
+        {kMasterTable,
+         {text("AdminPassword", kStoredPasswordSize), integer("DefHour"), integer("DefMinute"), integer("DefLunch"),
+          integer("DefIdleTime"), boolean("DefMarkIdle"), boolean("DefCanChangeStatus"), boolean("MailEnabled"),
+          boolean("DefAutoDesk"), integer("EmpNext"), integer("GrpNext"), integer("HotKeyHome"),
+          integer("HotKeyLunch"), integer("HotKeyIn"), integer("HotKeyOut"), integer("HotKeyDesk"),
+          integer("DefBreak"), integer("HotKeyBreak"), integer("WorkDaysMask")},
+         {}},
+    };
+    return defs;
+}
+
+QVariantMap NewOfficeMasterRecord() {
+    // The administrator starts without a password (an empty stored form); no hot keys are set.
+    return {
+        {QStringLiteral("AdminPassword"), QString()},
+        {QStringLiteral("DefHour"), 8},
+        {QStringLiteral("DefMinute"), 0},
+        {QStringLiteral("DefLunch"), 60},
+        {QStringLiteral("DefIdleTime"), 10},
+        {QStringLiteral("DefMarkIdle"), false},
+        {QStringLiteral("DefCanChangeStatus"), false},
+        {QStringLiteral("MailEnabled"), false},
+        {QStringLiteral("DefAutoDesk"), false},
+        {QStringLiteral("EmpNext"), 1},
+        {QStringLiteral("GrpNext"), 1},
+        {QStringLiteral("HotKeyHome"), 0},
+        {QStringLiteral("HotKeyLunch"), 0},
+        {QStringLiteral("HotKeyIn"), 0},
+        {QStringLiteral("HotKeyOut"), 0},
+        {QStringLiteral("HotKeyDesk"), 0},
+        {QStringLiteral("DefBreak"), 15},
+        {QStringLiteral("HotKeyBreak"), 0},
+        {QStringLiteral("WorkDaysMask"), kWeekendMask},
+    };
+}
+
+void CreateClientTables(zt::db::TDatabase &database) {
+    database.SetTableUsers(kTableUsersRole);
+    for (const TableDef &def : ClientTableDefs()) {
+        if (def.name == kMasterTable)
+            database.EnsureTable(def, {NewOfficeMasterRecord()});
+        else
+            database.EnsureTable(def);
+    }
+}
