@@ -613,8 +613,8 @@ void TMainForm::bindDataModule() {
         ChangeGuard guard(this);
         EditGoTo->clear();
     };
-    d.Hooks.groupDialogExists = [] { return !FormGroup.isNull(); };
-    d.Hooks.holidayDialogExists = [] { return !FormHoliday.isNull(); };
+    d.Hooks.groupDialogExists = [] { return !FormGroup.form.isNull(); };
+    d.Hooks.holidayDialogExists = [] { return !FormHoliday.form.isNull(); };
     d.Hooks.updatePhoneRowButtons = UpdatePhoneRowButtons;
     d.Hooks.updatePhoneButtons = UpdatePhoneButtons;
     d.Hooks.updateEmpGroupRowButtons = UpdateEmpGroupRowButtons;
