@@ -4,6 +4,7 @@
 #include "board/MainForm.h"
 #include "common/ControlEditable.h"
 #include "data/DataMod.h"
+#include "status/StatusRules.h"
 
 #include <QComboBox>
 #include <QStatusBar>
@@ -104,10 +105,11 @@ ListStates dialogStates(ListFamily family, const zt::db::TTable *t, bool readOnl
 }  // namespace
 
 QStringList StatusItemsAfterEdit(QStringList current, const QStringList &items) {
-    // The first six never change; only the end of the list is edited, so the rule can run again freely.
-    for (qsizetype i = current.size() - 1; i >= 6; --i)
-        if (!items.mid(6).contains(current[i])) current.removeAt(i);
-    for (qsizetype i = 6; i < items.size(); ++i)
+    // The selectable six never change; only the end of the list is edited, so the rule can run again freely.
+    const qsizetype fixed = kSelectableStatuses.size();
+    for (qsizetype i = current.size() - 1; i >= fixed; --i)
+        if (!items.mid(fixed).contains(current[i])) current.removeAt(i);
+    for (qsizetype i = fixed; i < items.size(); ++i)
         if (i >= current.size() || current[i] != items[i]) current.insert(i, items[i]);
     return current;
 }
