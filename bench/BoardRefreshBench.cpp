@@ -252,26 +252,26 @@ Paired pairedRatio(const std::function<void()> &refresh, const std::function<voi
 
 // Where a refresh's time goes: one table component alone re-reading a table (no calculated fields, no
 // filter), beside the plain query that reads the same rows in the same order.
-struct Part {
+struct TableRead {
     const char *table, *index, *orderBy;
 };
-const Part kParts[] = {{"employee", "FirstName", "\"EmpFirstName\", \"EmpLastName\""},
-                       {"phone", "", "\"PhoneEmpKey\", \"PhoneType\""}};
+const TableRead kTableReads[] = {{"employee", "FirstName", "\"EmpFirstName\", \"EmpLastName\""},
+                                 {"phone", "", "\"PhoneEmpKey\", \"PhoneType\""}};
 
-void PartTableRefresh(benchmark::State &state, Backend backend, int n, Part part) {
+void TableReadRefresh(benchmark::State &state, Backend backend, int n, TableRead read) {
     Office &o = office(backend, n);
     TTable table(o.db.get());
-    table.SetTableName(QString::fromLatin1(part.table));
-    table.SetIndexName(QString::fromLatin1(part.index));
-    if (!*part.index) table.SetIndexFieldNames(QStringLiteral("PhoneEmpKey;PhoneType"));
-    for (const ColumnDef &c : defOf(QString::fromLatin1(part.table)).columns) table.AddField(c.name, c.type, c.size);
+    table.SetTableName(QString::fromLatin1(read.table));
+    table.SetIndexName(QString::fromLatin1(read.index));
+    if (!*read.index) table.SetIndexFieldNames(QStringLiteral("PhoneEmpKey;PhoneType"));
+    for (const ColumnDef &c : defOf(QString::fromLatin1(read.table)).columns) table.AddField(c.name, c.type, c.size);
     table.Open();
     for (auto _ : state) table.Refresh();
     state.counters["rows"] = table.RecordCount();
 }
 
-void PartQuery(benchmark::State &state, Backend backend, int n, Part part) {
-    RunQuery(state, backend, n, QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(part.table, part.orderBy));
+void TableReadQuery(benchmark::State &state, Backend backend, int n, TableRead read) {
+    RunQuery(state, backend, n, QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(read.table, read.orderBy));
 }
 
 // Keeps each run's time so that the ratios can be printed after the table.
@@ -303,21 +303,22 @@ int main(int argc, char **argv) {
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("PlainQuery" + suffix).c_str(), PlainQuery, backend, n)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Part/BoardRefreshWithoutCalc" + suffix).c_str(), BoardRefreshWithoutCalc,
-                                         backend, n)
+            benchmark::RegisterBenchmark(("Breakdown/BoardRefreshWithoutCalc" + suffix).c_str(),
+                                         BoardRefreshWithoutCalc, backend, n)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Part/BoardRefreshAfterPhoneChange" + suffix).c_str(),
+            benchmark::RegisterBenchmark(("Breakdown/BoardRefreshAfterPhoneChange" + suffix).c_str(),
                                          BoardRefreshAfterPhoneChange, backend, n)
                 ->Unit(benchmark::kMillisecond);
-            pairs.emplace_back("Part/BoardRefreshAfterPhoneChange" + suffix, "PlainQuery" + suffix);
-            pairs.emplace_back("Part/BoardRefreshWithoutCalc" + suffix, "PlainQuery" + suffix);
-            for (const Part &part : kParts) {
-                const std::string name = std::string("/") + part.table + suffix;
-                benchmark::RegisterBenchmark(("Part/TableRefresh" + name).c_str(), PartTableRefresh, backend, n, part)
+            pairs.emplace_back("Breakdown/BoardRefreshAfterPhoneChange" + suffix, "PlainQuery" + suffix);
+            pairs.emplace_back("Breakdown/BoardRefreshWithoutCalc" + suffix, "PlainQuery" + suffix);
+            for (const TableRead &read : kTableReads) {
+                const std::string name = std::string("/") + read.table + suffix;
+                benchmark::RegisterBenchmark(("Breakdown/TableRefresh" + name).c_str(), TableReadRefresh, backend, n,
+                                             read)
                     ->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark(("Part/Query" + name).c_str(), PartQuery, backend, n, part)
+                benchmark::RegisterBenchmark(("Breakdown/Query" + name).c_str(), TableReadQuery, backend, n, read)
                     ->Unit(benchmark::kMillisecond);
-                pairs.emplace_back("Part/TableRefresh" + name, "Part/Query" + name);
+                pairs.emplace_back("Breakdown/TableRefresh" + name, "Breakdown/Query" + name);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "board/BoardView.h"
 
 #include "common/MessageBoxes.h"
+#include "data/SortOrder.h"
 
 #include <QByteArray>
 

@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <vector>
 
-inline const QString kSortFirstLast = QStringLiteral("First Last");
-inline const QString kSortLastFirst = QStringLiteral("Last, First");
 inline const QString kAllGroups = QStringLiteral("All");
 
 // "Zentary - " and the user: "Administrator" (key 0), "Guest" (key -1), else "First Last (Status)".

@@ -4,6 +4,7 @@
 #include "board/MainForm.h"
 #include "common/ControlEditable.h"
 #include "data/DataMod.h"
+#include "status/StatusRules.h"
 
 #include <QComboBox>
 #include <QStatusBar>
@@ -12,10 +13,9 @@
 
 using zt::db::dsEdit;
 using zt::db::dsInsert;
-using zt::ui::TButton;
 
 bool PhonesReadOnly = true, EmpGroupsReadOnly = true, HolidaysReadOnly = true, GroupsReadOnly = true;
-QPointer<QWidget> FormHoliday, FormGroup;
+ListDialog FormHoliday, FormGroup;
 
 namespace {
 
@@ -26,14 +26,6 @@ bool inEditOrInsert(const zt::db::TTable *table) {
 void setActive(QWidget *control) {
     if (auto *form = zt::ui::ParentForm(control)) form->SetActiveControl(control);
 }
-
-// The controls of one list family, wherever they live.
-struct ListControls {
-    TButton *insert = nullptr, *del = nullptr, *edit = nullptr, *refresh = nullptr, *post = nullptr,
-            *cancel = nullptr;
-    QList<QWidget *> editors;
-    QWidget *grid = nullptr;
-};
 
 void applyRowRule(ListFamily family, const ListControls &c, const ListStates &s) {
     if (InsertIsRowRule(family) && c.insert) c.insert->setEnabled(s.insertEnabled);
@@ -58,13 +50,17 @@ void applyFullRule(ListFamily family, const ListControls &c, const ListStates &s
         c.cancel->setEnabled(s.cancelEnabled);
         c.cancel->SetCancel(s.cancelEnabled);
     }
-    for (QWidget *editor : c.editors) SetControlEditable(editor, s.editable);
+    for (QWidget *editor : c.editors)
+        if (editor) SetControlEditable(editor, s.editable);
     if (c.grid) c.grid->setEnabled(s.gridEnabled);
+    auto focus = [](QWidget *control) {
+        if (control) setActive(control);
+    };
     switch (s.focus) {
     case ListFocus::Unchanged: break;
-    case ListFocus::Grid: if (c.grid) setActive(c.grid); break;
-    case ListFocus::FirstEditor: if (!c.editors.isEmpty()) setActive(c.editors.first()); break;
-    case ListFocus::SecondEditor: if (c.editors.size() > 1) setActive(c.editors.at(1)); break;
+    case ListFocus::Grid: focus(c.grid); break;
+    case ListFocus::FirstEditor: focus(c.editors.value(0)); break;
+    case ListFocus::SecondEditor: focus(c.editors.value(1)); break;
     }
 }
 
@@ -102,31 +98,18 @@ ListStates empGroupStates() {
                                                            DataMod->TableGroupName->RecordCount(), 3));
 }
 
-// A dialog's controls by their names: "BitBtn<prefix>Insert" and so on.
-ListControls dialogControls(QWidget *dialog, const QString &prefix, const QStringList &editorNames,
-                            const QString &gridName) {
-    auto button = [&](const char *verb) { return dialog->findChild<TButton *>("BitBtn" + prefix + verb); };
-    ListControls c{button("Insert"), button("Delete"), button("Edit"), button("Refresh"), button("Post"),
-                   button("Cancel"), {}, dialog->findChild<QWidget *>(gridName)};
-    for (const QString &name : editorNames)
-        if (QWidget *w = dialog->findChild<QWidget *>(name)) c.editors.append(w);
-    return c;
-}
 ListStates dialogStates(ListFamily family, const zt::db::TTable *t, bool readOnly) {
     return ListStatesFor(family, inputsOf(t, inEditOrInsert(t), readOnly, 0, -1));
 }
-ListControls holidayControls() {
-    return dialogControls(FormHoliday, "Holiday", {"DBEditDate", "DBEditName"}, "DBGridHoliday");
-}
-ListControls groupControls() { return dialogControls(FormGroup, "Group", {"DBEditGroup"}, "DBGridGroup"); }
 
 }  // namespace
 
 QStringList StatusItemsAfterEdit(QStringList current, const QStringList &items) {
-    // The first six never change; only the end of the list is edited, so the rule can run again freely.
-    for (qsizetype i = current.size() - 1; i >= 6; --i)
-        if (!items.mid(6).contains(current[i])) current.removeAt(i);
-    for (qsizetype i = 6; i < items.size(); ++i)
+    // The selectable six never change; only the end of the list is edited, so the rule can run again freely.
+    const qsizetype fixed = kSelectableStatuses.size();
+    for (qsizetype i = current.size() - 1; i >= fixed; --i)
+        if (!items.mid(fixed).contains(current[i])) current.removeAt(i);
+    for (qsizetype i = fixed; i < items.size(); ++i)
         if (i >= current.size() || current[i] != items[i]) current.insert(i, items[i]);
     return current;
 }
@@ -239,25 +222,25 @@ void UpdateEmpGroupRowButtons() { applyRowRule(ListFamily::Memberships, empGroup
 void UpdateEmpGroupButtons() { applyFullRule(ListFamily::Memberships, empGroupControls(), empGroupStates()); }
 
 void UpdateHolidayRowButtons() {
-    if (!FormHoliday) return;
-    applyRowRule(ListFamily::Holidays, holidayControls(),
+    if (!FormHoliday.form) return;
+    applyRowRule(ListFamily::Holidays, FormHoliday.controls,
                  dialogStates(ListFamily::Holidays, DataMod->TableHoliday, HolidaysReadOnly));
 }
 
 void UpdateHolidayButtons() {
-    if (!FormHoliday) return;
-    applyFullRule(ListFamily::Holidays, holidayControls(),
+    if (!FormHoliday.form) return;
+    applyFullRule(ListFamily::Holidays, FormHoliday.controls,
                   dialogStates(ListFamily::Holidays, DataMod->TableHoliday, HolidaysReadOnly));
 }
 
 void UpdateGroupRowButtons() {
-    if (!FormGroup) return;
-    applyRowRule(ListFamily::Groups, groupControls(),
+    if (!FormGroup.form) return;
+    applyRowRule(ListFamily::Groups, FormGroup.controls,
                  dialogStates(ListFamily::Groups, DataMod->TableGroupName, GroupsReadOnly));
 }
 
 void UpdateGroupButtons() {
-    if (!FormGroup) return;
-    applyFullRule(ListFamily::Groups, groupControls(),
+    if (!FormGroup.form) return;
+    applyFullRule(ListFamily::Groups, FormGroup.controls,
                   dialogStates(ListFamily::Groups, DataMod->TableGroupName, GroupsReadOnly));
 }

@@ -4,6 +4,9 @@
 // changes: UpdateMainControls at every logon, logoff and employee edit start and end; the list rules from
 // the data module's data-source events and when a list dialog opens.
 
+#include "ui/Controls.h"
+
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -11,8 +14,21 @@
 // Written only by UpdateMainControls; read by the list rules.
 extern bool PhonesReadOnly, EmpGroupsReadOnly, HolidaysReadOnly, GroupsReadOnly;
 
-// The Holidays and Groups dialogs while they exist; their rules find the dialog's controls by name.
-extern QPointer<QWidget> FormHoliday, FormGroup;
+// The controls one list family's rules set, editors in focus order; a control the family lacks stays null.
+// Guarded, so that a rule run while a dialog is taken down skips the controls already gone.
+struct ListControls {
+    QPointer<zt::ui::TButton> insert, del, edit, refresh, post, cancel;
+    QList<QPointer<QWidget>> editors;
+    QPointer<QWidget> grid;
+};
+
+// A list dialog while it exists, with the controls it hands to its rules: the dialog fills this with its own
+// typed members when it is made, so that the rules never look a control up by its name.
+struct ListDialog {
+    QPointer<QWidget> form;
+    ListControls controls;
+};
+extern ListDialog FormHoliday, FormGroup;
 
 void UpdateMainControls(bool editing);
 void UpdateEmpEditButtons();

@@ -1,10 +1,9 @@
 #include "board/ControlStates.h"
 
-namespace {
-const QStringList kSelectableStatuses = {"In", "Home", "Lunch", "Break", "Out", "Desk"};
-const QString kIdle = QStringLiteral("Idle");
-const QString kNew = QStringLiteral("New");
-}  // namespace
+#include "status/StatusRules.h"
+
+using status::kIdle;
+using status::kNew;
 
 QStringList StatusItemsFor(bool statusChangeable, const QString &rowStatus) {
     QStringList items = kSelectableStatuses;
@@ -48,7 +47,7 @@ MainControlStates MainControlsFor(const MainControlInputs &in) {
     s.empCancel = E;
     s.namesEditable = A && E;
     s.statusEditable = s.statusChangeable;
-    s.calendar = s.statusChangeable && in.currentStatus != QStringLiteral("Desk") && in.currentStatus != kIdle &&
+    s.calendar = s.statusChangeable && in.currentStatus != status::kDesk && in.currentStatus != kIdle &&
                  in.currentStatus != kNew;
     s.remarkEditable = s.statusChangeable;
     s.ownFieldsEditable = s.own && E;

@@ -6,6 +6,8 @@
 #include "common/MessageBoxes.h"
 #include "common/ProductInfo.h"
 #include "data/DataMod.h"
+#include "data/InsertDefaults.h"
+#include "data/SortOrder.h"
 #include "datetime/DateFormat.h"
 #include "settings/AppSettings.h"
 #include "status/StatusRules.h"
@@ -169,7 +171,7 @@ void TMainForm::createComponents() {
     }
     tools->addSpacing(6);
     ComboBoxStatus = named(new QComboBox(SpeedPanel), "ComboBoxStatus");
-    ComboBoxStatus->addItems(kStatusNames.mid(0, 6));
+    ComboBoxStatus->addItems(kSelectableStatuses);
     ComboBoxStatus->setMinimumContentsLength(6);
     zt::ui::SetHint(ComboBoxStatus, QStringLiteral("Status|Status of current logged-on user"));
     tools->addWidget(ComboBoxStatus);
@@ -398,8 +400,8 @@ QWidget *TMainForm::createPhonePage() {
                                    {&BitBtnPhonePost, "Post"}, {&BitBtnPhoneCancel, "Cancel"}}));
     auto *fields = new QGridLayout;
     DBComboBoxType = named(new zt::ui::TDBComboBox(page), "DBComboBoxType");
-    DBComboBoxType->SetItems({"Office", "Pager", "Mobile", "Home"});
-    DBComboBoxType->setMaxVisibleItems(4);
+    DBComboBoxType->SetItems(kPhoneTypes);
+    DBComboBoxType->setMaxVisibleItems(kPhoneTypes.size());
     DBEditNumber = named(new zt::ui::TDBEdit(page), "DBEditNumber");
     fields->addWidget(new QLabel(QStringLiteral("Type:"), page), 0, 0);
     fields->addWidget(DBComboBoxType, 0, 1);
@@ -613,8 +615,8 @@ void TMainForm::bindDataModule() {
         ChangeGuard guard(this);
         EditGoTo->clear();
     };
-    d.Hooks.groupDialogExists = [] { return !FormGroup.isNull(); };
-    d.Hooks.holidayDialogExists = [] { return !FormHoliday.isNull(); };
+    d.Hooks.groupDialogExists = [] { return !FormGroup.form.isNull(); };
+    d.Hooks.holidayDialogExists = [] { return !FormHoliday.form.isNull(); };
     d.Hooks.updatePhoneRowButtons = UpdatePhoneRowButtons;
     d.Hooks.updatePhoneButtons = UpdatePhoneButtons;
     d.Hooks.updateEmpGroupRowButtons = UpdateEmpGroupRowButtons;
@@ -627,7 +629,7 @@ void TMainForm::bindDataModule() {
 
 void TMainForm::FormCreate(QObject *) {
     TDataMod &d = *DataMod;
-    FSortOrder = d.TableEmp->IndexName() == QStringLiteral("FirstName") ? kSortFirstLast : kSortLastFirst;
+    FSortOrder = d.SortOrder();
     UpdateViewLabel();
     FGroup = kAllGroups;
     const int left = ReadAppInteger(QStringLiteral("Main\\Left"), x());

@@ -1,6 +1,7 @@
 #include "data/DataMod.h"
 
 #include "accounts/PasswordCoder.h"
+#include "data/DatabaseSchema.h"
 #include "data/InsertDefaults.h"
 #include "settings/AppSettings.h"
 #include "status/BoardTexts.h"
@@ -12,10 +13,6 @@ using zt::datetime::TDateTime;
 TDataMod *DataMod = nullptr;
 
 namespace {
-
-const QString kSortFirstLast = QStringLiteral("First Last");
-const QString kIndexFirstName = QStringLiteral("FirstName");
-const QString kIndexLastName = QStringLiteral("LastName");
 
 void call(const std::function<void()> &hook) {
     if (hook) hook();
@@ -136,7 +133,7 @@ void TDataMod::createComponents() {
     TableEmpKeyEmpPassword = field(TableEmpKey, "EmpPassword", S, kStoredPasswordSize);
 
     TableEmp = newTable(QStringLiteral("TableEmp"), QStringLiteral("employee"));
-    TableEmp->SetIndexName(kIndexFirstName);
+    TableEmp->SetIndexName(kEmpIndexFirstName);
     TableEmp->SetFiltered(true);
     TableEmp->BeforeOpen = [this](TTable &t) { BeforeOpen(t); };
     TableEmp->OnCalcFields = [this](TTable &t) { OnCalcFields(t); };
@@ -306,7 +303,7 @@ void TDataMod::OnCalcFields(TTable &table) {
     // Each stored value is read once a row: the board calculates every row at each refresh.
     const QString firstName = TableEmpEmpFirstName->AsString(), lastName = TableEmpEmpLastName->AsString();
     const int key = TableEmpEmpKey->AsInteger();
-    TableEmpCalcName->SetAsString(BoardName(firstName, lastName, TableEmp->IndexName() == kIndexFirstName));
+    TableEmpCalcName->SetAsString(BoardName(firstName, lastName, TableEmp->IndexName() == kEmpIndexFirstName));
     TableEmpCalcReturn->SetAsString(ReturnText(TableEmpEmpReturn->AsDateTime(), FNoReturnDate));
     const TDateTime lastUpdated = TableEmpEmpLastUpdatedDate->AsDateTime();
     setLastChangedText(firstName, lastName, key, lastUpdated);
@@ -448,7 +445,11 @@ void TDataMod::PostMaster() {
 }
 
 void TDataMod::SetSortOrder(const QString &order) {
-    TableEmp->SetIndexName(order == kSortFirstLast ? kIndexFirstName : kIndexLastName);
+    TableEmp->SetIndexName(order == kSortFirstLast ? kEmpIndexFirstName : kEmpIndexLastName);
+}
+
+QString TDataMod::SortOrder() const {
+    return TableEmp->IndexName() == kEmpIndexFirstName ? kSortFirstLast : kSortLastFirst;
 }
 
 void TDataMod::ShowEmployeeDurations() { call(Hooks.showEmployeeDurations); }

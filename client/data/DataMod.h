@@ -8,6 +8,7 @@
 // The windows built on it reach it through the global DataMod and plug their parts in through Hooks; an
 // unset hook does nothing.
 
+#include "data/SortOrder.h"
 #include "datetime/DateTime.h"
 #include "db/Database.h"
 #include "db/DataSource.h"
@@ -107,8 +108,10 @@ public:
     // it. A PostMaster after an EditMaster that found the record already being edited posts nothing.
     void EditMaster();
     void PostMaster();
-    // "First Last" sorts the board by first name, any other text by last name.
+    // kSortFirstLast sorts the board by first name, any other text by last name.
     void SetSortOrder(const QString &order);
+    // The sort order the board's index gives: kSortFirstLast or kSortLastFirst.
+    QString SortOrder() const;
     void ShowEmployeeDurations();
     // Counted: each disable needs its enable.
     void EnableEmpControls();

@@ -13,7 +13,7 @@ ColumnDef text(const char *name, int size) { return {QString::fromLatin1(name), 
 ColumnDef integer(const char *name) { return {QString::fromLatin1(name), FieldType::Integer, 0}; }
 ColumnDef boolean(const char *name) { return {QString::fromLatin1(name), FieldType::Boolean, 0}; }
 ColumnDef moment(const char *name) { return {QString::fromLatin1(name), FieldType::DateTime, 0}; }
-IndexDef index(const char *name, QStringList fields) { return {QString::fromLatin1(name), std::move(fields)}; }
+IndexDef index(const QString &name, QStringList fields) { return {name, std::move(fields)}; }
 
 // A new office's work week: Saturday and Sunday off (bit weekday - 1, 1 = Sunday).
 constexpr int kWeekendMask = (1 << 0) | (1 << 6);
@@ -31,8 +31,8 @@ const std::vector<TableDef> &ClientTableDefs() {
           integer("EmpHotKeyLunch"), integer("EmpHotKeyIn"), integer("EmpHotKeyOut"), integer("EmpHotKeyDesk"),
           boolean("EmpShowTime"), boolean("EmpStartMin"), moment("EmpLastUpdatedDate"), integer("EmpBreakDuration"),
           integer("EmpHotKeyBreak"), integer("EmpWorkDaysMask")},
-         {index("FirstName", {QStringLiteral("EmpFirstName"), QStringLiteral("EmpLastName")}),
-          index("LastName", {QStringLiteral("EmpLastName"), QStringLiteral("EmpFirstName")}),
+         {index(kEmpIndexFirstName, {QStringLiteral("EmpFirstName"), QStringLiteral("EmpLastName")}),
+          index(kEmpIndexLastName, {QStringLiteral("EmpLastName"), QStringLiteral("EmpFirstName")}),
           index("Key", {QStringLiteral("EmpKey")})}},
         {kEmpGroupTable,
          {integer("EmpKey"), integer("GroupKey")},

@@ -16,6 +16,10 @@ inline const QString kPhoneTable = QStringLiteral("phone");
 inline const QString kHolidayTable = QStringLiteral("holiday");
 inline const QString kMasterTable = QStringLiteral("master");
 
+// The employee table's indexes that sort the board by first and by last name.
+inline const QString kEmpIndexFirstName = QStringLiteral("FirstName");
+inline const QString kEmpIndexLastName = QStringLiteral("LastName");
+
 // On the office's PostgreSQL server: the group role of the workstations' logins, which ztserver makes on
 // its first start and which may use every table, whichever login created it.
 inline const QString kTableUsersRole = QStringLiteral("zentary_users");

@@ -21,10 +21,11 @@ inline const QString kNew = QStringLiteral("New");
 inline const QString kOld = QStringLiteral("Old");
 }  // namespace status
 
-// In list order: the index of the first six is also the hot-key id and the tray menu tag; the record
-// panel's status box holds all eight.
-inline const QStringList kStatusNames = {status::kIn,  status::kHome, status::kLunch, status::kBreak,
-                                         status::kOut, status::kDesk, status::kIdle,  status::kNew};
+// The statuses an employee may choose, in list order: the index is also the hot-key id and the tray menu tag.
+inline const QStringList kSelectableStatuses = {status::kIn,    status::kHome, status::kLunch,
+                                                status::kBreak, status::kOut,  status::kDesk};
+// All eight, as the record panel's status box holds them.
+inline const QStringList kStatusNames = kSelectableStatuses + QStringList{status::kIdle, status::kNew};
 
 // Presence views of the board.
 inline const QString kViewAll = QStringLiteral("All");

@@ -13,6 +13,8 @@
 #include "SeedOffice.h"
 #include "settings/AppSettings.h"
 #include "TestEnvironment.h"
+#include "ui/Controls.h"
+#include "ui/DataControls.h"
 #include "ui/Form.h"
 #include "ui/MessageBox.h"
 
@@ -393,6 +395,64 @@ TEST_F(BoardWindow, MembershipInsertNeedsAGroupLeftToJoin) {
 TEST_F(BoardWindow, NotebookGroupDropDownRows) {
     form->OnDropDown(form->DBLookupComboBoxGroup);
     EXPECT_EQ(form->DBLookupComboBoxGroup->maxVisibleItems(), 3);
+}
+
+// The list dialogs hand their controls to the rules: the rules reach exactly those, whatever their names,
+// and only while the dialog exists.
+TEST_F(BoardWindow, ListDialogRulesSetTheControlsTheDialogHandsOver) {
+    struct Case {
+        const char *what;
+        ListDialog &dialog;
+        TTable *table;
+        void (*update)();
+        bool hasRows;  // the office has no holidays and three groups
+        bool editorFocusedOnInsert;
+    } cases[] = {
+        {"holidays", FormHoliday, DataMod->TableHoliday, UpdateHolidayButtons, false, false},
+        {"groups", FormGroup, DataMod->TableGroupName, UpdateGroupButtons, true, true},
+    };
+    DataMod->FUserKey = 0;
+    UpdateMainControls(false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *form = new zt::ui::TForm(nullptr);
+        auto button = [form] { return new zt::ui::TButton(QString(), form); };
+        auto *first = new zt::ui::TDBEdit(form), *second = new zt::ui::TDBEdit(form);
+        auto *grid = new zt::ui::TDBGrid(form);
+        c.dialog = {form, {.insert = button(), .del = button(), .edit = button(), .refresh = button(),
+                           .post = button(), .cancel = button(), .editors = {first, second}, .grid = grid}};
+        const ListControls &k = c.dialog.controls;
+        auto expectEditing = [&](bool editing) {
+            EXPECT_EQ(k.insert->isEnabled(), !editing);
+            EXPECT_EQ(k.del->isEnabled(), !editing && c.hasRows);
+            EXPECT_EQ(k.edit->isEnabled(), !editing && c.hasRows);
+            EXPECT_EQ(k.refresh->isEnabled(), !editing);
+            EXPECT_EQ(k.post->isEnabled(), editing);
+            EXPECT_EQ(k.post->Default(), editing);
+            EXPECT_EQ(k.cancel->isEnabled(), editing);
+            EXPECT_EQ(k.cancel->Cancel(), editing);
+            EXPECT_EQ(first->ReadOnly(), !editing);
+            EXPECT_EQ(second->ReadOnly(), !editing);
+            EXPECT_EQ(grid->isEnabled(), !editing);
+        };
+        c.update();
+        expectEditing(false);
+        EXPECT_EQ(form->ActiveControl(), grid);
+
+        // The table's own state change runs the rule through the data module.
+        c.table->Append();
+        expectEditing(true);
+        EXPECT_EQ(form->ActiveControl(), c.editorFocusedOnInsert ? static_cast<QWidget *>(first) : grid);
+        c.table->Cancel();
+        expectEditing(false);
+
+        delete form;
+        EXPECT_FALSE(c.dialog.form);
+        EXPECT_FALSE(k.insert) << "the dialog's controls went with it";
+        c.table->Append();  // no dialog: the rule has nothing to set
+        c.table->Cancel();
+        c.update();
+    }
 }
 
 TEST(StartUp, SplashBarIsFullWhenTheDataModuleExists) {

@@ -92,11 +92,13 @@ TEST_P(DataModule, SortOrderTextPicksTheIndex) {
     insertRows(kEmployeeTable, {employee(1, "Ann", "Lee", "Home", kFriday, 1)});
     TDataMod &dm = openDataMod();
     EXPECT_EQ(dm.TableEmp->IndexName(), "FirstName");
+    EXPECT_EQ(dm.SortOrder(), "First Last");
     EXPECT_EQ(boardNames(dm), QStringList{"Ann Lee"});
     for (const char *order : {"Last, First", "", "first last", "First Last "}) {
         dm.SetSortOrder("First Last");
         dm.SetSortOrder(order);
         EXPECT_EQ(dm.TableEmp->IndexName(), "LastName") << order;
+        EXPECT_EQ(dm.SortOrder(), "Last, First") << order;
         EXPECT_EQ(boardNames(dm), QStringList{"Lee, Ann"}) << order;
     }
 }
