@@ -134,10 +134,12 @@ TEST_F(DateTimeEditTest, PopupsOpenUnderTheEditOrAboveItAtTheScreensBottom) {
     EXPECT_EQ(popup->geometry().topLeft(), edit->mapToGlobal(QPoint(0, edit->height())));
     popup->hide();
 
-    // The form at the screen's bottom-right corner: the popup ends at the right edge, above the edit.
-    Form()->move(screen.right() + 1 - Form()->width(), screen.bottom() + 1 - Form()->height());
-    edit->move(Form()->width() - edit->width(), Form()->height() - edit->height());
-    QTRY_COMPARE(edit->mapToGlobal(QPoint(0, 0)).y() + edit->height(), screen.bottom() + 1);
+    // The edit at the screen's bottom-right corner: the popup ends at the right edge, above the edit.
+    const QPoint corner(screen.right() + 1 - edit->width(), screen.bottom() + 1 - edit->height());
+    Form()->move(corner - QPoint(Form()->width() / 2, Form()->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form()->geometry().bottom() > corner.y(); })) << "the form moved";
+    edit->move(Form()->mapFromGlobal(corner));
+    ASSERT_EQ(edit->mapToGlobal(QPoint(0, 0)), corner);
     edit->DropDown();
     EXPECT_EQ(popup->geometry().right(), screen.right());
     EXPECT_EQ(popup->geometry().bottom() + 1, edit->mapToGlobal(QPoint(0, 0)).y());
