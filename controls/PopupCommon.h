@@ -66,7 +66,7 @@ void DrawSunkenFrame(QPainter &painter, const Rect &r);
 // The popup's raised frame around its whole client area, the inside filled with the button face colour.
 void DrawPopupFrame(QPainter &painter, const QWidget &popup);
 
-// Places the popup under (or above) the edit, on the edit's screen, and shows it in front.
+// Places the popup under (or above) the edit, on the edit's screen, and shows it in front, taking input.
 void PlacePopup(QWidget &popup, const QWidget &edit);
 
 }  // namespace zt::controls

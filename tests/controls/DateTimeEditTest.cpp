@@ -16,9 +16,15 @@ namespace {
 
 using DateTimeEditTest = ControlsTest;
 
+// The edit's popup, null before a time edit's first drop-down.
+QWidget *PopupOf(TDateTimeEdit *edit) {
+    if (auto *t = dynamic_cast<TTimeEdit *>(edit)) return t->TimePopup();
+    return static_cast<TDateEdit *>(edit)->Calendar();
+}
+
 bool PopupShown(TDateTimeEdit *edit) {
-    if (auto *t = dynamic_cast<TTimeEdit *>(edit)) return t->HasPopup() && t->TimePopup()->isVisible();
-    return static_cast<TDateEdit *>(edit)->Calendar()->isVisible();
+    QWidget *popup = PopupOf(edit);
+    return popup && popup->isVisible();
 }
 
 void HidePopup(TDateTimeEdit *edit) {
@@ -56,6 +62,37 @@ TEST_F(DateTimeEditTest, EveryWayToOpenThePopupWorksOnlyWhileEditable) {
                 HidePopup(edit);
             }
         }
+    }
+}
+
+TEST_F(DateTimeEditTest, InADisabledContainerCanModifyIsTheEditsOwnAndCodeStillOpensAWorkingPopup) {
+    for (bool isDate : {false, true}) {
+        SCOPED_TRACE(isDate ? "date" : "time");
+        TDateTimeEdit *edit = isDate ? static_cast<TDateTimeEdit *>(MakeEdit<TDateEdit>())
+                                     : static_cast<TDateTimeEdit *>(MakeEdit<TTimeEdit>());
+        // Both popups exist before the container is switched off.
+        edit->DropDown();
+        HidePopup(edit);
+        Form()->setEnabled(false);
+        EXPECT_TRUE(edit->CanModify());
+        edit->SetCanModify(false);
+        EXPECT_FALSE(edit->CanModify());
+        edit->DropDown();
+        EXPECT_FALSE(PopupShown(edit)) << "read-only stays shut";
+        edit->SetCanModify(true);
+        Form()->setEnabled(true);
+        Form()->setEnabled(false);
+        EXPECT_TRUE(edit->CanModify()) << "the container's switch leaves the edit's own alone";
+
+        edit->DropDown();
+        ASSERT_TRUE(PopupShown(edit));
+        // The popup takes its keys although its edit's container is disabled.
+        const QString opening = edit->text();
+        QTest::keyClick(PopupOf(edit), Qt::Key_Down);
+        EXPECT_NE(edit->text(), opening);
+        QTest::keyClick(PopupOf(edit), Qt::Key_Escape);
+        EXPECT_FALSE(PopupShown(edit));
+        EXPECT_EQ(edit->text(), opening);
     }
 }
 

@@ -81,3 +81,17 @@ TEST_F(PopupX11Test, TimePopupTakesTheKeysAndClosesWithEnter) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->TimePopup()->isVisible(); }));
     EXPECT_EQ(edit->text(), QStringLiteral("12:30 AM"));
 }
+
+TEST_F(PopupX11Test, APopupOpenedFromCodeInADisabledFormTakesTheKeys) {
+    auto *edit = MakeEdit<TDateEdit>();
+    edit->SetDate(EncodeDate(2026, 8, 12));
+    Form()->setEnabled(false);
+    edit->DropDown();
+    TqdCalendarPopup *popup = edit->Calendar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+    Type(QStringLiteral("Right"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->Date() == EncodeDate(2026, 8, 13); }));
+    Type(QStringLiteral("Escape"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
+    EXPECT_EQ(edit->Date(), EncodeDate(2026, 8, 12));
+}
