@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <stdexcept>
 
 using namespace zt::controls;
 using zt::testing::ControlsTest;
@@ -93,6 +94,42 @@ TEST_F(DateTimeEditTest, InADisabledContainerCanModifyIsTheEditsOwnAndCodeStillO
         QTest::keyClick(PopupOf(edit), Qt::Key_Escape);
         EXPECT_FALSE(PopupShown(edit));
         EXPECT_EQ(edit->text(), opening);
+    }
+}
+
+TEST_F(DateTimeEditTest, AChangeHandlerThatThrowsReachesTheExceptionHandlerAndThePopupGoesOn) {
+    for (bool isDate : {false, true}) {
+        SCOPED_TRACE(isDate ? "date" : "time");
+        zt::testing::ExceptionRecorder errors;
+        const NotifyEvent failing = [](QObject *) { throw std::runtime_error("Record locked by another user"); };
+        TDateTimeEdit *edit = nullptr;
+        if (isDate) {
+            auto *date = MakeEdit<TDateEdit>();
+            date->SetOnDateChanged(failing);
+            edit = date;
+        } else {
+            auto *time = MakeEdit<TTimeEdit>();
+            time->SetOnTimeChanged(failing);
+            edit = time;
+        }
+        const QString opening = edit->text();
+        edit->DropDown();
+        QTest::keyClick(PopupOf(edit), Qt::Key_Down);
+        EXPECT_NE(edit->text(), opening);
+        if (isDate) {
+            // The calendar moved its selection with the date.
+            const TqdCalendarPopup *calendar = static_cast<TDateEdit *>(edit)->Calendar();
+            const zt::datetime::DateParts d = zt::datetime::DecodeDate(calendar->CurrentDate());
+            EXPECT_EQ(calendar->Shown(), (CalendarDay{d.year, d.month, d.day}));
+        }
+        QTest::keyClick(PopupOf(edit), Qt::Key_Escape);
+        EXPECT_FALSE(PopupShown(edit)) << "Esc closes the popup although the handler failed";
+        EXPECT_EQ(edit->text(), opening);
+        ASSERT_EQ(errors.seen.size(), 2u) << "the step and Esc";
+        for (const auto &error : errors.seen) {
+            EXPECT_EQ(error.sender, edit);
+            EXPECT_EQ(error.message, "Record locked by another user");
+        }
     }
 }
 
