@@ -5,7 +5,6 @@
 #include "datetime/FormatSettings.h"
 
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -23,13 +22,9 @@ const QColor kWhite(0xff, 0xff, 0xff);
 
 }  // namespace
 
-TqdCalendarPopup::TqdCalendarPopup(TDateEdit *owner) : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint) {
+TqdCalendarPopup::TqdCalendarPopup(TDateEdit *owner) : TqdPopup(owner) {
     for (int k = 0; k < 7; ++k) dayLetters_[k] = formatSettings().shortDayNames[k].left(1);
-    setFont(PopupFont());
-    const CellMetrics m = CellMetricsFor(font());
-    geometry_ = {m.width, m.height};
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    geometry_ = {Metrics().width, Metrics().height};
 }
 
 TDateEdit &TqdCalendarPopup::owner() const { return *static_cast<TDateEdit *>(parentWidget()); }
@@ -60,9 +55,7 @@ void TqdCalendarPopup::Popup() {
     SetCaption();
     BuildCells();
     orgDate_ = owner().Date();
-    setFixedSize(geometry_.ClientSize());
-    PlacePopup(*this, owner());
-    update();
+    Open(geometry_.ClientSize());
 }
 
 void TqdCalendarPopup::ChangeMonth(int delta, bool redraw) {
@@ -129,36 +122,19 @@ void TqdCalendarPopup::ShowMonthView() {
 
 void TqdCalendarPopup::ClearHotFlags() { captionHot_ = prevHot_ = nextHot_ = false; }
 
-bool TqdCalendarPopup::event(QEvent *event) {
-    // Losing activation hides the popup; the date stays as last stepped.
-    if (event->type() == QEvent::WindowDeactivate && isVisible()) hide();
-    return QWidget::event(event);
-}
+void TqdCalendarPopup::RestoreOpeningValue() { owner().SetDate(orgDate_); }
 
-void TqdCalendarPopup::keyPressEvent(QKeyEvent *event) {
-    const Qt::KeyboardModifiers shift = ShiftState(event->modifiers());
-    const int key = event->key();
-    if (shift == Qt::AltModifier && key == Qt::Key_Up) {
-        hide();
-    } else if (shift == Qt::NoModifier) {
-        const bool months = monthView_;
-        switch (key) {
-        case Qt::Key_Left: months ? ChangeMonth(-1, true) : ChangeDay(-1, true); break;
-        case Qt::Key_Right: months ? ChangeMonth(1, true) : ChangeDay(1, true); break;
-        case Qt::Key_Up: months ? ChangeMonth(-3, true) : ChangeDay(-7, true); break;
-        case Qt::Key_Down: months ? ChangeMonth(3, true) : ChangeDay(7, true); break;
-        case Qt::Key_PageUp: ChangeMonth(months ? -12 : -1, true); break;
-        case Qt::Key_PageDown: ChangeMonth(months ? 12 : 1, true); break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: hide(); break;
-        case Qt::Key_Escape:
-            owner().SetDate(orgDate_);
-            hide();
-            break;
-        default: break;
-        }
+void TqdCalendarPopup::PlainKey(int key) {
+    const bool months = monthView_;
+    switch (key) {
+    case Qt::Key_Left: months ? ChangeMonth(-1, true) : ChangeDay(-1, true); break;
+    case Qt::Key_Right: months ? ChangeMonth(1, true) : ChangeDay(1, true); break;
+    case Qt::Key_Up: months ? ChangeMonth(-3, true) : ChangeDay(-7, true); break;
+    case Qt::Key_Down: months ? ChangeMonth(3, true) : ChangeDay(7, true); break;
+    case Qt::Key_PageUp: ChangeMonth(months ? -12 : -1, true); break;
+    case Qt::Key_PageDown: ChangeMonth(months ? 12 : 1, true); break;
+    default: break;
     }
-    QWidget::keyPressEvent(event);
 }
 
 void TqdCalendarPopup::mousePressEvent(QMouseEvent *event) {
@@ -187,7 +163,7 @@ void TqdCalendarPopup::mousePressEvent(QMouseEvent *event) {
         }
     }
     // Outside the window this closes the popup.
-    QWidget::mousePressEvent(event);
+    TqdPopup::mousePressEvent(event);
 }
 
 void TqdCalendarPopup::mouseMoveEvent(QMouseEvent *event) {
@@ -203,7 +179,7 @@ void TqdCalendarPopup::mouseMoveEvent(QMouseEvent *event) {
             Repaint(item.rect);
         }
     }
-    QWidget::mouseMoveEvent(event);
+    TqdPopup::mouseMoveEvent(event);
 }
 
 void TqdCalendarPopup::leaveEvent(QEvent *event) {
@@ -211,7 +187,7 @@ void TqdCalendarPopup::leaveEvent(QEvent *event) {
     Repaint(geometry_.PrevArrow());
     Repaint(geometry_.NextArrow());
     Repaint(geometry_.Caption());
-    QWidget::leaveEvent(event);
+    TqdPopup::leaveEvent(event);
 }
 
 void TqdCalendarPopup::paintEvent(QPaintEvent *) {

@@ -5,16 +5,16 @@
 // over. Every change is written into the owner's Date at once; Esc gives back the opening date.
 
 #include "controls/CalendarRules.h"
+#include "controls/Popup.h"
 
 #include <QString>
-#include <QWidget>
 #include <array>
 
 namespace zt::controls {
 
 class TDateEdit;
 
-class TqdCalendarPopup : public QWidget {
+class TqdCalendarPopup : public TqdPopup {
     Q_OBJECT
 
 public:
@@ -46,8 +46,8 @@ public:
     QColor ColourOf(CellColour colour) const;
 
 protected:
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void RestoreOpeningValue() override;
+    void PlainKey(int key) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;

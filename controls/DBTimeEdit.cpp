@@ -7,7 +7,7 @@ namespace zt::controls {
 
 TDBTimeEdit::TDBTimeEdit(QWidget *parent)
     : TTimeEdit(parent),
-      FieldLink([this] { return HasPopup() && TimePopup()->isVisible(); },
+      FieldLink(this, [this] { return HasPopup() && TimePopup()->isVisible(); },
                 [this](zt::db::TField *field) {
                     // A null field reads as 0, midnight. Without a field the value is kept; only the text goes.
                     if (field) {

@@ -23,7 +23,7 @@ void TDateEdit::ShowText() { setText(date_ == nullDate_ ? QString() : FormatDate
 void TDateEdit::SetDate(TDateTime value) {
     date_ = value;
     ShowText();
-    if (calendar_ && calendar_->isVisible() && onDateChanged_) onDateChanged_(this);
+    if (calendar_ && calendar_->isVisible()) zt::ui::Fire(onDateChanged_, this);
 }
 
 void TDateEdit::SetDateFormat(const QString &format) {

@@ -54,7 +54,7 @@ TDateTimeEdit::~TDateTimeEdit() {
     button_ = nullptr;  // late resize and focus events find no button
 }
 
-bool TDateTimeEdit::CanModify() const { return button_->isEnabled(); }
+bool TDateTimeEdit::CanModify() const { return button_->isEnabledTo(this); }
 
 void TDateTimeEdit::SetCanModify(bool value) {
     const QPalette app = QApplication::palette(this);

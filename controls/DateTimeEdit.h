@@ -22,7 +22,7 @@ public:
     explicit TDateTimeEdit(QWidget *parent = nullptr);
     ~TDateTimeEdit() override;
 
-    // The button's enabled state is the one place this lives.
+    // The button's own enabled flag is the one place this lives; a disabled container leaves it alone.
     bool CanModify() const;
     void SetCanModify(bool value);
 

@@ -2,11 +2,12 @@
 
 #include "db/DataLink.h"
 #include "db/Field.h"
+#include "ui/Events.h"
 
 namespace zt::controls {
 
-FieldLink::FieldLink(std::function<bool()> popupShown, std::function<void(zt::db::TField *)> show)
-    : link_(std::make_unique<zt::db::TDataLink>()), popupShown_(std::move(popupShown)), show_(std::move(show)) {
+FieldLink::FieldLink(QObject *control, std::function<bool()> popupShown, std::function<void(zt::db::TField *)> show)
+    : control_(control), link_(std::make_unique<zt::db::TDataLink>()), popupShown_(std::move(popupShown)), show_(std::move(show)) {
     link_->OnDataChange = [this] { DataChange(); };
 }
 
@@ -34,10 +35,13 @@ void FieldLink::DataChange() {
 }
 
 void FieldLink::UpdateData(zt::datetime::TDateTime value) {
-    zt::db::TField *field = link_->Field();
-    if (!field) return;
-    field->SetAsDateTime(value);
-    link_->UpdateRecord();
+    // Runs inside the popup's key and mouse handling, which must not carry the exception.
+    zt::ui::Guarded(control_, [&] {
+        zt::db::TField *field = link_->Field();
+        if (!field) return;
+        field->SetAsDateTime(value);
+        link_->UpdateRecord();
+    });
 }
 
 }  // namespace zt::controls

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace zt::db {
 class TDataLink;
 class TDataSource;
@@ -19,8 +21,9 @@ namespace zt::controls {
 
 class FieldLink {
 public:
-    // show gets the bound field, or null when none is bound (no source, no field, a closed table).
-    FieldLink(std::function<bool()> popupShown, std::function<void(zt::db::TField *)> show);
+    // control is the edit, the sender of a failed write; show gets the bound field, or null when none is
+    // bound (no source, no field, a closed table).
+    FieldLink(QObject *control, std::function<bool()> popupShown, std::function<void(zt::db::TField *)> show);
     ~FieldLink();
     FieldLink(const FieldLink &) = delete;
     FieldLink &operator=(const FieldLink &) = delete;
@@ -31,11 +34,13 @@ public:
     void SetDataSource(zt::db::TDataSource *source);
 
 protected:
-    // Writes the value into the bound field, if any; the table must be in edit or insert state.
+    // Writes the value into the bound field, if any. A refusal (the table is not in edit or insert state)
+    // goes to the application's exception handler.
     void UpdateData(zt::datetime::TDateTime value);
     void DataChange();
 
 private:
+    QObject *control_;
     std::unique_ptr<zt::db::TDataLink> link_;
     std::function<bool()> popupShown_;
     std::function<void(zt::db::TField *)> show_;

@@ -99,6 +99,8 @@ void PlacePopup(QWidget &popup, const QWidget &edit) {
     if (!screen) screen = edit.screen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
     popup.move(PopupPosition(bottomLeft, edit.height(), popup.size(), area));
+    // A window of its own: it takes input even while the edit's container is disabled.
+    popup.setEnabled(true);
     popup.show();
     popup.raise();
 }

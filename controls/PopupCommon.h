@@ -3,22 +3,23 @@
 // edges as inside, the cell measures taken from the popup font, the two frames, and the placing of a
 // popup under its edit.
 
+#include "ui/Events.h"
+
 #include <QFont>
 #include <Qt>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <functional>
 
-class QObject;
 class QPainter;
 class QWidget;
 
 namespace zt::controls {
 
-// The handler type of the edits' events: one handler, which a form may replace.
-using NotifyEvent = std::function<void(QObject *sender)>;
+// The handler type of the edits' events: one handler, which a form may replace. The edits fire it
+// through the platform's guard, so that an exception in it reaches the application's handler.
+using NotifyEvent = zt::ui::TNotifyEvent;
 
 // Left, top, right, bottom. Painting treats right and bottom as the first pixels outside, as the frame
 // routines do; the hit test counts them as inside.
@@ -66,7 +67,7 @@ void DrawSunkenFrame(QPainter &painter, const Rect &r);
 // The popup's raised frame around its whole client area, the inside filled with the button face colour.
 void DrawPopupFrame(QPainter &painter, const QWidget &popup);
 
-// Places the popup under (or above) the edit, on the edit's screen, and shows it in front.
+// Places the popup under (or above) the edit, on the edit's screen, and shows it in front, taking input.
 void PlacePopup(QWidget &popup, const QWidget &edit);
 
 }  // namespace zt::controls

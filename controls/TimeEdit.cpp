@@ -18,7 +18,7 @@ TTimeEdit::~TTimeEdit() {
 void TTimeEdit::SetTime(TDateTime value) {
     time_ = value;
     setText(FormatDateTime(QStringLiteral("t"), value));
-    if (popup_ && popup_->isVisible() && onTimeChanged_) onTimeChanged_(this);
+    if (popup_ && popup_->isVisible()) zt::ui::Fire(onTimeChanged_, this);
 }
 
 void TTimeEdit::DropDown() {

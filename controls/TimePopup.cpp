@@ -4,7 +4,6 @@
 #include "datetime/FormatSettings.h"
 
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -20,23 +19,15 @@ QString Pm() { return formatSettings().timePMString; }
 
 }  // namespace
 
-TqdTimePopup::TqdTimePopup(TTimeEdit *owner) : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint) {
-    setFont(PopupFont());
-    const CellMetrics m = CellMetricsFor(font());
-    geometry_ = {m.width, m.height};
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-}
+TqdTimePopup::TqdTimePopup(TTimeEdit *owner) : TqdPopup(owner) { geometry_ = {Metrics().width, Metrics().height}; }
 
 TTimeEdit &TqdTimePopup::owner() const { return *static_cast<TTimeEdit *>(parentWidget()); }
 
 void TqdTimePopup::Popup() {
     ClearHot();
     fields_ = OpenTimeFields(time_, !formatSettings().twelveHour, Am(), Pm());
-    setFixedSize(geometry_.ClientSize(fields_.twentyFourHour));
     originalTime_ = owner().Time();
-    PlacePopup(*this, owner());
-    update();
+    Open(geometry_.ClientSize(fields_.twentyFourHour));
 }
 
 void TqdTimePopup::ClearHot() { hot_.fill(false); }
@@ -75,48 +66,29 @@ void TqdTimePopup::ToggleAmPm() {
 
 void TqdTimePopup::ApplyTime() { owner().SetTime(ComposeTime(fields_, Am())); }
 
-bool TqdTimePopup::event(QEvent *event) {
-    // Losing activation hides the popup with the value of the last step.
-    if (event->type() == QEvent::WindowDeactivate && isVisible()) hide();
-    return QWidget::event(event);
-}
+void TqdTimePopup::RestoreOpeningValue() { owner().SetTime(originalTime_); }
 
-void TqdTimePopup::keyPressEvent(QKeyEvent *event) {
-    const Qt::KeyboardModifiers shift = ShiftState(event->modifiers());
-    const int key = event->key();
-    if (shift == Qt::AltModifier && key == Qt::Key_Up) {
-        hide();
-    } else if (shift == Qt::NoModifier) {
-        switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            hide();
-            break;
-        case Qt::Key_Escape:
-            owner().SetTime(originalTime_);
-            hide();
-            break;
-        case Qt::Key_Left:
-            if (fields_.field > 0) SelectField(fields_.field - 1, true);
-            break;
-        case Qt::Key_Right:
-            if (fields_.field < fields_.lastField) SelectField(fields_.field + 1, true);
-            break;
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            if (fields_.field == kAmPmField) {
-                ToggleAmPm();
-            } else if (fields_.field == kHourField) {
-                StepHour(key == Qt::Key_Up);
-            } else {
-                StepMinute(key == Qt::Key_Up);
-            }
-            break;
-        default:
-            break;
+void TqdTimePopup::PlainKey(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+        if (fields_.field > 0) SelectField(fields_.field - 1, true);
+        break;
+    case Qt::Key_Right:
+        if (fields_.field < fields_.lastField) SelectField(fields_.field + 1, true);
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (fields_.field == kAmPmField) {
+            ToggleAmPm();
+        } else if (fields_.field == kHourField) {
+            StepHour(key == Qt::Key_Up);
+        } else {
+            StepMinute(key == Qt::Key_Up);
         }
+        break;
+    default:
+        break;
     }
-    QWidget::keyPressEvent(event);
 }
 
 void TqdTimePopup::mousePressEvent(QMouseEvent *event) {
@@ -134,7 +106,7 @@ void TqdTimePopup::mousePressEvent(QMouseEvent *event) {
     case TimeHit::None: break;
     }
     // Outside the window this closes the popup.
-    QWidget::mousePressEvent(event);
+    TqdPopup::mousePressEvent(event);
 }
 
 void TqdTimePopup::mouseMoveEvent(QMouseEvent *event) {
@@ -146,13 +118,13 @@ void TqdTimePopup::mouseMoveEvent(QMouseEvent *event) {
             update(arrowRect(arrow).toQRect());
         }
     }
-    QWidget::mouseMoveEvent(event);
+    TqdPopup::mouseMoveEvent(event);
 }
 
 void TqdTimePopup::leaveEvent(QEvent *event) {
     ClearHot();
     for (int arrow = 0; arrow < 2 * fieldCount(); ++arrow) update(arrowRect(arrow).toQRect());
-    QWidget::leaveEvent(event);
+    TqdPopup::leaveEvent(event);
 }
 
 void TqdTimePopup::paintEvent(QPaintEvent *) {

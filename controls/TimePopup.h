@@ -3,16 +3,16 @@
 // to its right, all painted on the window. Every step is written into the owner edit's Time at once; Esc
 // gives the owner back the time it had at the opening; Enter, Esc, Alt+Up and a click outside hide it.
 
+#include "controls/Popup.h"
 #include "controls/TimeRules.h"
 
-#include <QWidget>
 #include <array>
 
 namespace zt::controls {
 
 class TTimeEdit;
 
-class TqdTimePopup : public QWidget {
+class TqdTimePopup : public TqdPopup {
     Q_OBJECT
 
 public:
@@ -29,8 +29,8 @@ public:
     bool IsHot(int arrow) const { return hot_[arrow]; }
 
 protected:
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void RestoreOpeningValue() override;
+    void PlainKey(int key) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;

@@ -46,6 +46,15 @@ bool passesList(const QKeyEvent *event) {
 
 }  // namespace
 
+TFieldControl::TFieldControl() {
+    link_.OnStateChange = [this] { updateReadOnly(); };
+}
+
+void TFieldControl::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    updateReadOnly();
+}
+
 bool TFieldControl::changeable() const {
     if (readOnly_ || !link_.CanModify()) return false;
     if (link_.Editing()) return true;
@@ -59,6 +68,10 @@ bool TFieldControl::beginChange() {
     // Edit state takes the record's lock: a refusal goes to the exception handler.
     Guarded(dynamic_cast<QObject *>(this), [&] { editing = link_.Edit(); });
     return editing;
+}
+
+void TFieldControl::updateRecord() {
+    Guarded(dynamic_cast<QObject *>(this), [this] { link_.UpdateRecord(); });
 }
 
 bool TFieldControl::takesTextKey(QKeyEvent *event, bool typing) {
@@ -78,16 +91,10 @@ bool TFieldControl::takesTextKey(QKeyEvent *event, bool typing) {
 
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent) {
     link_.OnDataChange = [this] { showField(); };
-    link_.OnStateChange = [this] { updateReadOnly(); };
     link_.OnUpdateData = [this] {
         if (zt::db::TField *field = Field()) field->SetAsString(text());
     };
     connect(this, &QLineEdit::textEdited, this, [this] { link_.Modified(); });
-    updateReadOnly();
-}
-
-void TDBEdit::SetReadOnly(bool readOnly) {
-    readOnly_ = readOnly;
     updateReadOnly();
 }
 
@@ -102,14 +109,12 @@ void TDBEdit::showField() {
     updateReadOnly();
 }
 
-void TDBEdit::updateReadOnly() { QLineEdit::setReadOnly(!changeable()); }
-
 void TDBEdit::keyPressEvent(QKeyEvent *event) {
     if (takesTextKey(event, changesText(event))) QLineEdit::keyPressEvent(event);
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent *event) {
-    Guarded(this, [this] { link_.UpdateRecord(); });
+    updateRecord();
     QLineEdit::focusOutEvent(event);
 }
 
@@ -117,18 +122,12 @@ void TDBEdit::focusOutEvent(QFocusEvent *event) {
 
 TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent) {
     link_.OnDataChange = [this] { showField(); };
-    link_.OnStateChange = [this] { updateReadOnly(); };
     link_.OnUpdateData = [this] {
         if (zt::db::TField *field = Field()) field->SetAsString(toPlainText());
     };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!showing_) link_.Modified();
     });
-    updateReadOnly();
-}
-
-void TDBMemo::SetReadOnly(bool readOnly) {
-    readOnly_ = readOnly;
     updateReadOnly();
 }
 
@@ -143,15 +142,13 @@ void TDBMemo::showField() {
     updateReadOnly();
 }
 
-void TDBMemo::updateReadOnly() { QPlainTextEdit::setReadOnly(!changeable()); }
-
 void TDBMemo::keyPressEvent(QKeyEvent *event) {
     const bool typing = changesText(event) || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (takesTextKey(event, typing)) QPlainTextEdit::keyPressEvent(event);
 }
 
 void TDBMemo::focusOutEvent(QFocusEvent *event) {
-    Guarded(this, [this] { link_.UpdateRecord(); });
+    updateRecord();
     QPlainTextEdit::focusOutEvent(event);
 }
 
@@ -171,7 +168,7 @@ void TDBCheckBox::nextCheckState() {
     if (!beginChange()) return;
     QCheckBox::nextCheckState();
     link_.Modified();
-    Guarded(this, [this] { link_.UpdateRecord(); });
+    updateRecord();
 }
 
 // ---- TDBListControl

@@ -3,9 +3,9 @@
 // current record and writes what the user changes back into it (the table must be in edit or insert
 // state, which the source's AutoEdit may bring about when the user starts typing).
 //
-// The edit-like controls have a read-only switch of their own (SetReadOnly) beside the field's and the
-// table's; with SetTextColor (Controls.h) it gives the grey read-only look. A grid shows the visible
-// fields as columns.
+// Every field control has a read-only switch of its own (SetReadOnly) beside the field's and the
+// table's; the edits show it as read-only text, and with SetTextColor (Controls.h) it gives the grey
+// read-only look. A grid shows the visible fields as columns.
 
 #include "db/DataLink.h"
 #include "ui/Events.h"
@@ -42,11 +42,19 @@ public:
     QString DataField() const { return link_.FieldName(); }
     zt::db::TField *Field() const { return link_.Field(); }
     bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly);
 
 protected:
+    TFieldControl();
     virtual ~TFieldControl() = default;
     zt::db::TDataLink link_;
     bool readOnly_ = false;
+    // Shows whether the field can take a change now; called at every state change of the table.
+    void updateReadOnly() { showReadOnly(!changeable()); }
+    // The edits make their text read-only; the other controls refuse the change when it comes.
+    virtual void showReadOnly(bool) {}
+    // Writes the user's change into the field; a refusal goes to the application's exception handler.
+    void updateRecord();
     // True when the user may change the field now (asking for edit state through AutoEdit).
     bool beginChange();
     // The field can take a change now, or would through AutoEdit.
@@ -60,30 +68,28 @@ class TDBEdit : public QLineEdit, public TFieldControl {
     Q_OBJECT
 public:
     explicit TDBEdit(QWidget *parent = nullptr);
-    void SetReadOnly(bool readOnly);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void showReadOnly(bool readOnly) override { QLineEdit::setReadOnly(readOnly); }
 
 private:
     void showField();
-    void updateReadOnly();
 };
 
 class TDBMemo : public QPlainTextEdit, public TFieldControl {
     Q_OBJECT
 public:
     explicit TDBMemo(QWidget *parent = nullptr);
-    void SetReadOnly(bool readOnly);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void showReadOnly(bool readOnly) override { QPlainTextEdit::setReadOnly(readOnly); }
 
 private:
     void showField();
-    void updateReadOnly();
     bool showing_ = false;
 };
 
@@ -102,7 +108,6 @@ class TDBListControl : public QComboBox, public TFieldControl {
     Q_OBJECT
 public:
     explicit TDBListControl(QWidget *parent = nullptr);
-    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     void showPopup() override;
 
 protected:

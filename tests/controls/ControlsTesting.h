@@ -1,16 +1,39 @@
 #pragma once
-// A form with one edit on it, shown, with the clock and the format settings fixed for the test's lifetime.
+// A form with one edit on it, shown, with the clock and the format settings fixed for the test's lifetime,
+// and a recorder of what reaches the application's exception handler.
 
 #include "datetime/DateTime.h"
 #include "datetime/FormatSettings.h"
+#include "ui/Application.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zt::testing {
+
+// While it lives, the application's exception handler records each exception with its sender.
+class ExceptionRecorder {
+public:
+    struct Seen {
+        QObject *sender = nullptr;
+        std::string message;
+    };
+    ExceptionRecorder() {
+        zt::ui::Application()->OnException = [this](QObject *sender, const std::exception &e) {
+            seen.push_back({sender, e.what()});
+        };
+    }
+    ~ExceptionRecorder() { zt::ui::Application()->OnException = nullptr; }
+    ExceptionRecorder(const ExceptionRecorder &) = delete;
+    ExceptionRecorder &operator=(const ExceptionRecorder &) = delete;
+
+    std::vector<Seen> seen;
+};
 
 class ControlsTest : public ::testing::Test {
 protected:

@@ -167,3 +167,39 @@ TEST_F(DataAwareEditTest, DateEditWritesEveryStepWhileItsCalendarIsOpen) {
     edit->SetDate(D(2026, 1, 1));
     EXPECT_EQ(day_->AsDateTime(), D(2026, 12, 23)) << "a date set from code is not written";
 }
+
+TEST_F(DataAwareEditTest, AWriteTheTableRefusesReachesTheExceptionHandlerAndThePopupGoesOn) {
+    zt::testing::ExceptionRecorder errors;
+    auto *time = MakeEdit<TDBTimeEdit>();
+    auto *date = new TDBDateEdit(Form());
+    date->move(20, 60);
+    date->show();
+    time->SetDataSource(&source_);
+    time->SetDataField(QStringLiteral("At"));
+    date->SetDataSource(&source_);
+    date->SetDataField(QStringLiteral("Day"));
+    struct Edit {
+        TDateTimeEdit *edit;
+        std::function<QWidget *()> popup;
+    } edits[] = {{time, [time] { return time->TimePopup(); }}, {date, [date] { return date->Calendar(); }}};
+    // The table stays in browse state: each write into the field fails.
+    for (const Edit &e : edits) {
+        SCOPED_TRACE(e.edit->metaObject()->className());
+        errors.seen.clear();
+        const QString opening = e.edit->text();
+        e.edit->DropDown();
+        QTest::keyClick(e.popup(), Qt::Key_Up);
+        EXPECT_NE(e.edit->text(), opening);
+        QTest::keyClick(e.popup(), Qt::Key_Escape);
+        EXPECT_FALSE(e.popup()->isVisible()) << "Esc closes the popup although the write failed";
+        EXPECT_EQ(e.edit->text(), opening);
+        ASSERT_EQ(errors.seen.size(), 2u) << "the step and Esc";
+        for (const auto &error : errors.seen) {
+            EXPECT_EQ(error.sender, e.edit);
+            EXPECT_NE(error.message.find("not in edit or insert mode"), std::string::npos) << error.message;
+        }
+    }
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(at_->AsDateTime(), EncodeTime(9, 30));
+    EXPECT_EQ(day_->AsDateTime(), D(2026, 12, 24));
+}

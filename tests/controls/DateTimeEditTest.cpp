@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <stdexcept>
 
 using namespace zt::controls;
 using zt::testing::ControlsTest;
@@ -16,9 +17,15 @@ namespace {
 
 using DateTimeEditTest = ControlsTest;
 
+// The edit's popup, null before a time edit's first drop-down.
+QWidget *PopupOf(TDateTimeEdit *edit) {
+    if (auto *t = dynamic_cast<TTimeEdit *>(edit)) return t->TimePopup();
+    return static_cast<TDateEdit *>(edit)->Calendar();
+}
+
 bool PopupShown(TDateTimeEdit *edit) {
-    if (auto *t = dynamic_cast<TTimeEdit *>(edit)) return t->HasPopup() && t->TimePopup()->isVisible();
-    return static_cast<TDateEdit *>(edit)->Calendar()->isVisible();
+    QWidget *popup = PopupOf(edit);
+    return popup && popup->isVisible();
 }
 
 void HidePopup(TDateTimeEdit *edit) {
@@ -55,6 +62,73 @@ TEST_F(DateTimeEditTest, EveryWayToOpenThePopupWorksOnlyWhileEditable) {
                 }
                 HidePopup(edit);
             }
+        }
+    }
+}
+
+TEST_F(DateTimeEditTest, InADisabledContainerCanModifyIsTheEditsOwnAndCodeStillOpensAWorkingPopup) {
+    for (bool isDate : {false, true}) {
+        SCOPED_TRACE(isDate ? "date" : "time");
+        TDateTimeEdit *edit = isDate ? static_cast<TDateTimeEdit *>(MakeEdit<TDateEdit>())
+                                     : static_cast<TDateTimeEdit *>(MakeEdit<TTimeEdit>());
+        // Both popups exist before the container is switched off.
+        edit->DropDown();
+        HidePopup(edit);
+        Form()->setEnabled(false);
+        EXPECT_TRUE(edit->CanModify());
+        edit->SetCanModify(false);
+        EXPECT_FALSE(edit->CanModify());
+        edit->DropDown();
+        EXPECT_FALSE(PopupShown(edit)) << "read-only stays shut";
+        edit->SetCanModify(true);
+        Form()->setEnabled(true);
+        Form()->setEnabled(false);
+        EXPECT_TRUE(edit->CanModify()) << "the container's switch leaves the edit's own alone";
+
+        edit->DropDown();
+        ASSERT_TRUE(PopupShown(edit));
+        // The popup takes its keys although its edit's container is disabled.
+        const QString opening = edit->text();
+        QTest::keyClick(PopupOf(edit), Qt::Key_Down);
+        EXPECT_NE(edit->text(), opening);
+        QTest::keyClick(PopupOf(edit), Qt::Key_Escape);
+        EXPECT_FALSE(PopupShown(edit));
+        EXPECT_EQ(edit->text(), opening);
+    }
+}
+
+TEST_F(DateTimeEditTest, AChangeHandlerThatThrowsReachesTheExceptionHandlerAndThePopupGoesOn) {
+    for (bool isDate : {false, true}) {
+        SCOPED_TRACE(isDate ? "date" : "time");
+        zt::testing::ExceptionRecorder errors;
+        const NotifyEvent failing = [](QObject *) { throw std::runtime_error("Record locked by another user"); };
+        TDateTimeEdit *edit = nullptr;
+        if (isDate) {
+            auto *date = MakeEdit<TDateEdit>();
+            date->SetOnDateChanged(failing);
+            edit = date;
+        } else {
+            auto *time = MakeEdit<TTimeEdit>();
+            time->SetOnTimeChanged(failing);
+            edit = time;
+        }
+        const QString opening = edit->text();
+        edit->DropDown();
+        QTest::keyClick(PopupOf(edit), Qt::Key_Down);
+        EXPECT_NE(edit->text(), opening);
+        if (isDate) {
+            // The calendar moved its selection with the date.
+            const TqdCalendarPopup *calendar = static_cast<TDateEdit *>(edit)->Calendar();
+            const zt::datetime::DateParts d = zt::datetime::DecodeDate(calendar->CurrentDate());
+            EXPECT_EQ(calendar->Shown(), (CalendarDay{d.year, d.month, d.day}));
+        }
+        QTest::keyClick(PopupOf(edit), Qt::Key_Escape);
+        EXPECT_FALSE(PopupShown(edit)) << "Esc closes the popup although the handler failed";
+        EXPECT_EQ(edit->text(), opening);
+        ASSERT_EQ(errors.seen.size(), 2u) << "the step and Esc";
+        for (const auto &error : errors.seen) {
+            EXPECT_EQ(error.sender, edit);
+            EXPECT_EQ(error.message, "Record locked by another user");
         }
     }
 }
@@ -134,10 +208,12 @@ TEST_F(DateTimeEditTest, PopupsOpenUnderTheEditOrAboveItAtTheScreensBottom) {
     EXPECT_EQ(popup->geometry().topLeft(), edit->mapToGlobal(QPoint(0, edit->height())));
     popup->hide();
 
-    // The form at the screen's bottom-right corner: the popup ends at the right edge, above the edit.
-    Form()->move(screen.right() + 1 - Form()->width(), screen.bottom() + 1 - Form()->height());
-    edit->move(Form()->width() - edit->width(), Form()->height() - edit->height());
-    QTRY_COMPARE(edit->mapToGlobal(QPoint(0, 0)).y() + edit->height(), screen.bottom() + 1);
+    // The edit at the screen's bottom-right corner: the popup ends at the right edge, above the edit.
+    const QPoint corner(screen.right() + 1 - edit->width(), screen.bottom() + 1 - edit->height());
+    Form()->move(corner - QPoint(Form()->width() / 2, Form()->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form()->geometry().bottom() > corner.y(); })) << "the form moved";
+    edit->move(Form()->mapFromGlobal(corner));
+    ASSERT_EQ(edit->mapToGlobal(QPoint(0, 0)), corner);
     edit->DropDown();
     EXPECT_EQ(popup->geometry().right(), screen.right());
     EXPECT_EQ(popup->geometry().bottom() + 1, edit->mapToGlobal(QPoint(0, 0)).y());

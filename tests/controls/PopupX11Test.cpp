@@ -1,5 +1,6 @@
 // The popups under a real X server: keys typed on the display reach the open popup, and a click outside
-// it, delivered by the server, hides it.
+// it, delivered by the server, hides it. The waits are qWaitFor under an assertion: QTest's QTRY macros
+// return quietly on a timeout and would let a test pass here.
 #include "controls/CalendarPopup.h"
 #include "controls/DateEdit.h"
 #include "controls/TimeEdit.h"
@@ -40,28 +41,28 @@ TEST_F(PopupX11Test, CalendarTakesTheKeysAndAClickOutsideHidesIt) {
     edit->SetDate(EncodeDate(2026, 8, 12));
     Form()->activateWindow();
     edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
     Type(QStringLiteral("alt+Down"));
     TqdCalendarPopup *popup = edit->Calendar();
-    QTRY_VERIFY(popup->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
     // The popup opens right under the edit.
     EXPECT_EQ(popup->geometry().topLeft(), edit->mapToGlobal(QPoint(0, edit->height())));
     Type(QStringLiteral("Right"));
-    QTRY_COMPARE(edit->Date(), EncodeDate(2026, 8, 13));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->Date() == EncodeDate(2026, 8, 13); }));
     Type(QStringLiteral("Next"));
-    QTRY_COMPARE(edit->Date(), EncodeDate(2026, 9, 13));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->Date() == EncodeDate(2026, 9, 13); }));
     EXPECT_TRUE(popup->isVisible());
 
     ClickAt(Form()->mapToGlobal(QPoint(Form()->width() - 5, 5)));
-    QTRY_VERIFY(!popup->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
     EXPECT_EQ(edit->Date(), EncodeDate(2026, 9, 13));
-    QTRY_VERIFY(edit->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
 
     // Esc after the next opening gives back the date it opened with.
     Type(QStringLiteral("alt+Down"));
-    QTRY_VERIFY(popup->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
     Type(QStringLiteral("Left Left Escape"));
-    QTRY_VERIFY(!popup->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
     EXPECT_EQ(edit->Date(), EncodeDate(2026, 9, 13));
 }
 
@@ -70,13 +71,27 @@ TEST_F(PopupX11Test, TimePopupTakesTheKeysAndClosesWithEnter) {
     edit->SetTime(EncodeTime(11, 35));
     Form()->activateWindow();
     edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
     QWidget *button = edit->DropDownButton();
     ClickAt(button->mapToGlobal(button->rect().center()));
-    QTRY_VERIFY(edit->HasPopup() && edit->TimePopup()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->HasPopup() && edit->TimePopup()->isVisible(); }));
     Type(QStringLiteral("Up Right Down"));
-    QTRY_COMPARE(edit->Time(), EncodeTime(0, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->Time() == EncodeTime(0, 30); }));
     Type(QStringLiteral("Return"));
-    QTRY_VERIFY(!edit->TimePopup()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->TimePopup()->isVisible(); }));
     EXPECT_EQ(edit->text(), QStringLiteral("12:30 AM"));
+}
+
+TEST_F(PopupX11Test, APopupOpenedFromCodeInADisabledFormTakesTheKeys) {
+    auto *edit = MakeEdit<TDateEdit>();
+    edit->SetDate(EncodeDate(2026, 8, 12));
+    Form()->setEnabled(false);
+    edit->DropDown();
+    TqdCalendarPopup *popup = edit->Calendar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+    Type(QStringLiteral("Right"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->Date() == EncodeDate(2026, 8, 13); }));
+    Type(QStringLiteral("Escape"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }));
+    EXPECT_EQ(edit->Date(), EncodeDate(2026, 8, 12));
 }
