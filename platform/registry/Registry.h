@@ -2,6 +2,8 @@
 // A registry-like settings store: keys that hold keys and values, string and 32-bit integer values.
 // Each root is one plain text file; every write re-reads, changes and atomically replaces it under a lock,
 // so concurrent writers of different values lose nothing. Key and value names compare case-insensitively.
+// Only a missing file reads as empty: a file that exists but cannot be read (rights, an I/O error, over
+// the size limit) reads as the defaults, is told once on standard error, and is never written.
 
 #include <QString>
 #include <cstdint>
@@ -10,6 +12,9 @@
 namespace zt::registry {
 
 enum class Root { CurrentUser, LocalMachine };
+
+// A larger file is not ours: it is not read, and no write makes a file larger.
+inline constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
 // The file that holds a root: $XDG_CONFIG_HOME/zentary/ for the user, the first of $XDG_CONFIG_DIRS
 // (default /etc/xdg) + /zentary/ for the machine.

@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +36,32 @@ protected:
         f.write(bytes);
     }
 };
+
+// Makes permission bits count for this thread while it lives, also for root: the two capabilities that
+// pass them by are dropped from the effective set, and raised again at the end.
+class PermissionBitsCount {
+public:
+    PermissionBitsCount() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~PermissionBitsCount() {
+        if (active_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool active() const { return active_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+QByteArray bytesOf(const QString &file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 TEST(SplitValuePath, SplitsAtTheLastBackslash) {
     struct Case {
@@ -167,6 +196,89 @@ TEST_F(SettingsStore, AWriteThatCannotBeStoredKeepsTheOldValueAndIsToldOnce) {
     RegWriteString(HKEY_LOCAL_MACHINE, kProtocolPath, "TCP/IP");
     EXPECT_FALSE(::testing::internal::GetCapturedStderr().empty());
     EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, kProtocolPath, "Single User"), "Single User");
+}
+
+TEST_F(SettingsStore, AFileThatExistsButCannotBeReadIsNeverReplaced) {
+    QString file;  // the case's own
+    const QByteArray good = "[Software\\Vostrand\\Zentary\\Main]\n\"Left\"=dword:42\n";
+    struct Case {
+        const char *name;
+        // Makes the file unreadable; false when that failed.
+        std::function<bool()> damage;
+        // What stands at the file's place afterwards, to compare with what stood there before.
+        std::function<QByteArray()> state;
+    } cases[] = {
+        {"over the size limit",
+         [&] {
+             QFile f(file);
+             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+             f.write(good);
+             f.write(QByteArray(kMaxFileSize + 1 - good.size(), ';'));
+             return true;
+         },
+         [&] { return bytesOf(file); }},
+        {"a read that ends in an I/O error",  // reading this process's memory at offset 0 fails with EIO
+         [&] { return QFile::remove(file) && QFile::link("/proc/self/mem", file); },
+         [&] { return QFile::encodeName(QFileInfo(file).symLinkTarget()); }},
+        {"no right to read it",
+         [&] {
+             writeFile(Root::CurrentUser, good);
+             return ::chmod(QFile::encodeName(file).constData(), 0) == 0;
+         },
+         [&] {
+             struct stat st {};
+             ::stat(QFile::encodeName(file).constData(), &st);
+             return QByteArray::number(st.st_mode & 0777) + bytesOf(file);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::testing::ScopedXdgDirs caseDirs;
+        file = rootFilePath(Root::CurrentUser);
+        writeFile(Root::CurrentUser, good);
+        ASSERT_EQ(ReadAppInteger("Main\\Left", 7), 42);
+        ASSERT_TRUE(c.damage());
+        const QByteArray before = c.state();
+
+        ::testing::internal::CaptureStderr();
+        QByteArray afterRead;
+        {
+            PermissionBitsCount bits;
+            ASSERT_TRUE(bits.active());
+            EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 7);
+            EXPECT_EQ(ReadAppString("Other\\Missing", "d"), "d") << "a read that would create a key";
+        }
+        afterRead = c.state();
+        {
+            PermissionBitsCount bits;
+            EXPECT_FALSE(RegTryWriteString(HKEY_CURRENT_USER, kAppBaseKey + "Main\\Secret", "hidden-value"));
+            WriteAppInteger("Main\\Left", 3);
+            EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 7);
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(afterRead, before) << "a read left the file as it was";
+        EXPECT_EQ(c.state(), before) << "a write left the file as it was";
+        EXPECT_NE(err.find(file.toStdString()), std::string::npos) << err;
+        EXPECT_NE(err.find("Main\\Secret"), std::string::npos) << err;
+        EXPECT_EQ(err.find("hidden-value"), std::string::npos) << err;
+        ::chmod(QFile::encodeName(file).constData(), 0600);
+    }
+}
+
+TEST_F(SettingsStore, AWriteThatWouldMakeTheFileTooLargeToReadIsRefused) {
+    const QString file = rootFilePath(Root::CurrentUser);
+    const QByteArray good = "[Software\\Vostrand\\Zentary\\Main]\n\"Left\"=dword:42\n";
+    const QByteArray filler = "\"Filler\"=string:\"\"\n";
+    writeFile(Root::CurrentUser, good + filler.left(17) + QByteArray(kMaxFileSize - 200 - good.size() - filler.size(), 'x') +
+                                     filler.mid(17));
+    const QByteArray before = bytesOf(file);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RegTryWriteString(HKEY_CURRENT_USER, kAppBaseKey + "Main\\Sort Order", QString(250, 'x')));
+    EXPECT_FALSE(::testing::internal::GetCapturedStderr().empty());
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 42);
+    WriteAppInteger("Main\\Left", 43);  // a write that still fits
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 43);
 }
 
 TEST_F(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
