@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -125,10 +126,11 @@ bool writeAll(int fd, const QByteArray &data) {
     return true;
 }
 
-// Replaces the file with the document: a temporary file beside it, synced, then renamed over it.
+// Replaces the file: a temporary file of a name no one can foresee beside it (created exclusively, so
+// never through a planted link), synced, then renamed over it.
 int replaceFile(const QString &file, const QByteArray &bytes, mode_t mode) {
-    const QByteArray tmp = QFile::encodeName(file + QStringLiteral(".tmp%1").arg(::getpid()));
-    int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    QByteArray tmp = QFile::encodeName(file + QLatin1String(".XXXXXX"));
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     int err = 0;
     if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0) err = errno;

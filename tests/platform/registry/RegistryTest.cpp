@@ -281,6 +281,32 @@ TEST_F(SettingsStore, AWriteThatWouldMakeTheFileTooLargeToReadIsRefused) {
     EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 43);
 }
 
+TEST_F(SettingsStore, TheReplaceNeverWritesThroughALinkPlantedBesideTheFile) {
+    WriteAppString("Main\\Sort Order", "Last, First");
+    const QString file = rootFilePath(Root::CurrentUser);
+    const QString victim = dirs.root() + "/victim";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me\n");
+    }
+    // Links at the names a temporary file could be given by this process.
+    const QString names[] = {file + QString(".tmp%1").arg(::getpid()), file + ".tmp", file + "~", file + ".new"};
+    for (const QString &name : names) ASSERT_TRUE(QFile::link(victim, name));
+
+    WriteAppInteger("Main\\Left", 5);
+    EXPECT_EQ(bytesOf(victim), "keep me\n");
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 0), 5);
+    EXPECT_EQ(ReadAppString("Main\\Sort Order", ""), "Last, First");
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const QString &name : names) EXPECT_TRUE(QFileInfo(name).isSymLink()) << name.toStdString();
+    QStringList left = QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::System);
+    EXPECT_EQ(left.size(), 2 + qsizetype(std::size(names))) << left.join(' ').toStdString() << " (no temporary file is left)";
+}
+
 TEST_F(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
     constexpr int kChildren = 4, kWrites = 40;
     std::vector<pid_t> children;
