@@ -34,12 +34,12 @@ void tellFailure(const QString &file, const QString &what, const QString &why) {
                  qPrintable(why));
 }
 
-// Tells a trouble with a root's file on standard error, once per file and process.
-void tellOnce(const QString &file, const QString &line) {
+// Tells a trouble with a root's file on standard error, once per process: reads come often.
+void tellOnce(const QString &line) {
     static std::mutex mutex;
     static std::set<QString> told;
     const std::lock_guard<std::mutex> guard(mutex);
-    if (told.insert(file).second) std::fprintf(stderr, "%s\n", qPrintable(line));
+    if (told.insert(line).second) std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
 // The document of a root's file, or why it could not be read (then the document is empty).
@@ -76,12 +76,22 @@ Loaded load(const QString &file) {
     loaded.error = fd < 0 ? errorText(errno) : readWhole(fd, &bytes);
     if (fd >= 0) ::close(fd);
     if (!loaded.error.isEmpty()) {
-        tellOnce(file, QStringLiteral("zentary: cannot read the settings file %1: %2; its settings read as the "
+        tellOnce(QStringLiteral("zentary: cannot read the settings file %1: %2; its settings read as the "
                                       "defaults, and nothing is written to it")
                            .arg(file, loaded.error));
         return loaded;
     }
     loaded.doc = Document::parse(bytes);
+    const std::vector<int> &damaged = loaded.doc.damagedLines();
+    if (!damaged.empty()) {
+        const QString more = damaged.size() > 1 ? QStringLiteral(" (and %1 more)").arg(damaged.size() - 1) : QString();
+        // The line's number only: its text may hold a secret.
+        tellOnce(QStringLiteral("zentary: settings file %1, line %2: cannot be read%3; kept as it is, and what "
+                                      "it held reads as the defaults")
+                           .arg(file)
+                           .arg(damaged.front())
+                           .arg(more));
+    }
     return loaded;
 }
 
@@ -172,9 +182,7 @@ QString update(Root root, Change change) {
 }
 
 const Value *lookup(const Document &doc, const Key &key, const QString &valueName) {
-    if (!key.isValid()) return nullptr;
-    const KeyEntry *entry = doc.find(key.path());
-    return entry ? findValue(*entry, valueName) : nullptr;
+    return key.isValid() ? doc.value(key.path(), valueName) : nullptr;
 }
 
 bool write(const Key &key, const Value &value) {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <variant>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -88,7 +89,7 @@ TEST_F(SettingsStore, ReadOfAMissingValueGivesTheDefaultAndLeavesTheEmptyKey) {
     Document doc = Document::parse(fileOf(Root::CurrentUser));
     const KeyEntry *main = doc.find("Software\\Vostrand\\Zentary\\Main");
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(main->values.empty());
+    EXPECT_TRUE(main->lines.empty());
     EXPECT_NE(doc.find("Software\\Vostrand"), nullptr) << "parents are created with the key";
 }
 
@@ -173,6 +174,95 @@ TEST_F(SettingsStore, GarbledOrTruncatedFileReadsAsTheDefaultsAndStaysWritable) 
         EXPECT_EQ(ReadAppString("Main\\Height", "h"), "h");
         WriteAppInteger("Main\\Left", 3);
         EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 3);
+    }
+}
+
+TEST_F(SettingsStore, DamagedLinesAreWrittenBackAsTheyWereReadAndToldOnce) {
+    struct Case {
+        const char *name;
+        Root root;
+        QByteArray before;
+        // Full value paths that read as their defaults, and values that read as stored.
+        std::vector<QString> unread;
+        std::vector<std::pair<QString, std::variant<QString, int>>> read;
+        std::pair<QString, std::variant<QString, int>> written;
+        QByteArray after;
+        int firstDamaged;  // the line the notice names
+    } cases[] = {
+        {"a machine file written by hand, its only header cut", Root::LocalMachine,
+         "[SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration\n"
+         "\"Protocol\"=string:\"TCP/IP\"\n"
+         "\"ServerName\"=string:\"Zentary@db.office.lan\"\n",
+         {kProtocolPath, kServerNamePath}, {},
+         {kProtocolPath, "NetBIOS"},
+         "[SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration\n"
+         "\"Protocol\"=string:\"TCP/IP\"\n"
+         "\"ServerName\"=string:\"Zentary@db.office.lan\"\n"
+         "[SOFTWARE]\n[SOFTWARE\\TurboPower]\n[SOFTWARE\\TurboPower\\FlashFiler]\n"
+         "[SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration]\n"
+         "\"Protocol\"=string:\"NetBIOS\"\n",
+         1},
+        {"a user file with a cut header under its parent key", Root::CurrentUser,
+         "; Zentary settings. Written by the program; each write replaces the whole file.\n"
+         "[Software]\n[Software\\Vostrand]\n[Software\\Vostrand\\Zentary]\n"
+         "[Software\\Vostrand\\Zentary\\Logon\n"
+         "\"User\"=string:\"admin\"\n\"Save Password\"=string:\"Yes\"\n"
+         "[Software\\Vostrand\\Zentary\\Main]\n"
+         "\"Sort Order\"=string:\"Last, First\"\n\"Left\"=dword:5\n",
+         {kAppBaseKey + "User", kAppBaseKey + "Save Password", kAppBaseKey + "Logon\\User"},
+         {{kAppBaseKey + "Main\\Sort Order", "Last, First"}, {kAppBaseKey + "Main\\Left", 5}},
+         {kAppBaseKey + "Main\\Left", 6},
+         "; Zentary settings. Written by the program; each write replaces the whole file.\n"
+         "[Software]\n[Software\\Vostrand]\n[Software\\Vostrand\\Zentary]\n"
+         "[Software\\Vostrand\\Zentary\\Logon\n"
+         "\"User\"=string:\"admin\"\n\"Save Password\"=string:\"Yes\"\n"
+         "[Software\\Vostrand\\Zentary\\Main]\n"
+         "\"Sort Order\"=string:\"Last, First\"\n\"Left\"=dword:6\n"
+         "[Software\\Vostrand\\Zentary\\Logon]\n",  // made by the read of Logon\User
+         5},
+        {"damaged values, comments, odd bytes and a cut last line", Root::CurrentUser,
+         "; kept\n\n\xff\xfe stray bytes\n[Software\\Vostrand\\Zentary\\Main]\r\n"
+         "\"Left\"=dword:12abc\n  \n; a note\n\"Top\"=dword:7\r\n\"Width\"=string:\"trailing\" junk\n"
+         "[Software\\Vostrand\\Zentary\\Mail]\n\"Default Profile\"=dword:0\n\"Height\"=string:\"cut",
+         {kAppBaseKey + "Main\\Left", kAppBaseKey + "Main\\Width", kAppBaseKey + "Mail\\Height"},
+         {{kAppBaseKey + "Main\\Top", 7}, {kAppBaseKey + "Mail\\Default Profile", 0}},
+         {kAppBaseKey + "Main\\Sort Order", "First Last"},
+         "; kept\n\n\xff\xfe stray bytes\n[Software\\Vostrand\\Zentary\\Main]\r\n"
+         "\"Left\"=dword:12abc\n  \n; a note\n\"Top\"=dword:7\r\n\"Width\"=string:\"trailing\" junk\n"
+         "\"Sort Order\"=string:\"First Last\"\n"
+         "[Software\\Vostrand\\Zentary\\Mail]\n\"Default Profile\"=dword:0\n\"Height\"=string:\"cut\n",
+         3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::testing::ScopedXdgDirs caseDirs;
+        writeFile(c.root, c.before);
+        auto check = [&](const std::pair<QString, std::variant<QString, int>> &value) {
+            if (const QString *text = std::get_if<QString>(&value.second)) {
+                EXPECT_EQ(RegReadString(c.root, value.first, "d"), *text) << value.first.toStdString();
+            } else {
+                EXPECT_EQ(RegReadInteger(c.root, value.first, -1), std::get<int>(value.second)) << value.first.toStdString();
+            }
+        };
+
+        ::testing::internal::CaptureStderr();
+        for (const QString &path : c.unread) check({path, "d"});
+        for (const auto &value : c.read) check(value);
+        if (const QString *text = std::get_if<QString>(&c.written.second)) {
+            RegWriteString(c.root, c.written.first, *text);
+        } else {
+            RegWriteInteger(c.root, c.written.first, std::get<int>(c.written.second));
+        }
+        check(c.written);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(fileOf(c.root), c.after) << "a write changes only the value it writes";
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(rootFilePath(c.root).toStdString()), std::string::npos) << err;
+        EXPECT_NE(err.find(", line " + std::to_string(c.firstDamaged) + ":"), std::string::npos) << err;
+        for (const char *secret : {"admin", "db.office.lan", "junk", "cut", "12abc"}) {
+            EXPECT_EQ(err.find(secret), std::string::npos) << err;
+        }
     }
 }
 
