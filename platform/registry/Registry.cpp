@@ -29,9 +29,9 @@ QString envOr(const char *name, const QString &fallback) {
 
 QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-void tellFailure(const QString &file, const QString &what, const QString &why) {
-    std::fprintf(stderr, "zentary: cannot store the setting %s in %s: %s\n", qPrintable(what), qPrintable(file),
-                 qPrintable(why));
+void tellFailure(const QString &file, const QStringList &values, const QString &why) {
+    std::fprintf(stderr, "zentary: cannot store the %s %s in %s: %s\n", values.size() > 1 ? "settings" : "setting",
+                 qPrintable(values.join(QLatin1String(", "))), qPrintable(file), qPrintable(why));
 }
 
 // Tells a trouble with a root's file on standard error, once per process: reads come often.
@@ -185,17 +185,43 @@ const Value *lookup(const Document &doc, const Key &key, const QString &valueNam
     return key.isValid() ? doc.value(key.path(), valueName) : nullptr;
 }
 
-bool write(const Key &key, const Value &value) {
-    if (!key.isValid()) {
-        tellFailure(rootFilePath(key.root()), key.path() + QLatin1Char('\\') + value.name, errorText(EINVAL));
-        return false;
+// Stores the values, each under its key path, by one replace: all of them, or none.
+bool store(Root root, const std::vector<std::pair<QString, Value>> &values) {
+    std::vector<std::pair<QString, Value>> normalized;
+    QStringList names;
+    bool valid = true;
+    for (const auto &[keyPath, value] : values) {
+        QString path;
+        if (!normalizeKeyPath(keyPath, &path)) {
+            valid = false;
+            path = keyPath;
+        }
+        names << path + QLatin1Char('\\') + value.name;
+        normalized.emplace_back(path, value);
     }
-    const QString error = update(key.root(), [&](Document &doc) {
-        doc.setValue(key.path(), value);
+    if (normalized.empty()) return true;
+    const QString error = !valid ? errorText(EINVAL) : update(root, [&](Document &doc) {
+        for (const auto &[path, value] : normalized) doc.setValue(path, value);
         return true;
     });
-    if (!error.isEmpty()) tellFailure(rootFilePath(key.root()), key.path() + QLatin1Char('\\') + value.name, error);
+    if (!error.isEmpty()) tellFailure(rootFilePath(root), names, error);
     return error.isEmpty();
+}
+
+Value stringValue(const QString &name, const QString &text) {
+    Value v;
+    v.name = name;
+    v.isString = true;
+    v.text = text;
+    return v;
+}
+
+Value integerValue(const QString &name, std::int32_t number) {
+    Value v;
+    v.name = name;
+    v.isString = false;
+    v.number = number;
+    return v;
 }
 
 }  // namespace
@@ -236,19 +262,23 @@ std::optional<std::int32_t> readInteger(const Key &key, const QString &valueName
 }
 
 bool writeString(const Key &key, const QString &valueName, const QString &text) {
-    Value v;
-    v.name = valueName;
-    v.isString = true;
-    v.text = text;
-    return write(key, v);
+    return store(key.root(), {{key.path(), stringValue(valueName, text)}});
 }
 
 bool writeInteger(const Key &key, const QString &valueName, std::int32_t value) {
-    Value v;
-    v.name = valueName;
-    v.isString = false;
-    v.number = value;
-    return write(key, v);
+    return store(key.root(), {{key.path(), integerValue(valueName, value)}});
 }
+
+Batch &Batch::setString(const QString &keyPath, const QString &valueName, const QString &text) {
+    values_.emplace_back(keyPath, stringValue(valueName, text));
+    return *this;
+}
+
+Batch &Batch::setInteger(const QString &keyPath, const QString &valueName, std::int32_t value) {
+    values_.emplace_back(keyPath, integerValue(valueName, value));
+    return *this;
+}
+
+bool Batch::write() const { return store(root_, values_); }
 
 }  // namespace zt::registry

@@ -397,6 +397,45 @@ TEST_F(SettingsStore, TheReplaceNeverWritesThroughALinkPlantedBesideTheFile) {
     EXPECT_EQ(left.size(), 2 + qsizetype(std::size(names))) << left.join(' ').toStdString() << " (no temporary file is left)";
 }
 
+TEST_F(SettingsStore, AGroupOfValuesIsStoredWholeOrNotAtAll) {
+    WriteAppInteger("Main\\Left", 1);
+    WriteAppString("Logon\\User", "old");
+
+    // Several keys, both value types, a key made with its value: one write.
+    EXPECT_TRUE(RegWriteGroup::App()
+                    .WriteInteger("Main\\Left", 30)
+                    .WriteInteger("Employee\\Name", 25)
+                    .WriteString("Main\\Sort Order", "Last, First")
+                    .Store());
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 0), 30);
+    EXPECT_EQ(ReadAppInteger("Employee\\Name", 0), 25);
+    EXPECT_EQ(ReadAppString("Main\\Sort Order", ""), "Last, First");
+    EXPECT_TRUE(RegWriteGroup(HKEY_LOCAL_MACHINE).WriteString(kProtocolPath, "TCP/IP").Store());
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, kProtocolPath, ""), "TCP/IP");
+    EXPECT_TRUE(RegWriteGroup::App().Store()) << "an empty group stores nothing and fails nothing";
+
+    // One value that cannot be stored stops the others; the failure is told once, naming every value.
+    const QByteArray before = fileOf(Root::CurrentUser);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RegWriteGroup::App()
+                     .WriteString("Logon\\User", "new")
+                     .WriteString(QString("Logon\\Pass") + QChar(1) + "word\\x", "secret-value")
+                     .Store());
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fileOf(Root::CurrentUser), before);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("Logon\\User"), std::string::npos) << err;
+    EXPECT_EQ(err.find("secret-value"), std::string::npos) << err;
+
+    ASSERT_TRUE(QFile::remove(rootFilePath(Root::CurrentUser) + ".lock"));
+    ASSERT_TRUE(QDir().mkpath(rootFilePath(Root::CurrentUser) + ".lock"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RegWriteGroup::App().WriteString("Logon\\User", "new").WriteInteger("Main\\Left", 5).Store());
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fileOf(Root::CurrentUser), before);
+    EXPECT_NE(err.find("Logon\\User, Software\\Vostrand\\Zentary\\Main\\Left"), std::string::npos) << err;
+}
+
 TEST_F(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
     constexpr int kChildren = 4, kWrites = 40;
     std::vector<pid_t> children;
