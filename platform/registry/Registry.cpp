@@ -76,9 +76,9 @@ Loaded load(const QString &file) {
     loaded.error = fd < 0 ? errorText(errno) : readWhole(fd, &bytes);
     if (fd >= 0) ::close(fd);
     if (!loaded.error.isEmpty()) {
-        tellOnce(QStringLiteral("zentary: cannot read the settings file %1: %2; its settings read as the "
-                                      "defaults, and nothing is written to it")
-                           .arg(file, loaded.error));
+        tellOnce(QStringLiteral("zentary: cannot read the settings file %1: %2; its settings read as the defaults, "
+                                "and nothing is written to it")
+                     .arg(file, loaded.error));
         return loaded;
     }
     loaded.doc = Document::parse(bytes);
@@ -86,11 +86,11 @@ Loaded load(const QString &file) {
     if (!damaged.empty()) {
         const QString more = damaged.size() > 1 ? QStringLiteral(" (and %1 more)").arg(damaged.size() - 1) : QString();
         // The line's number only: its text may hold a secret.
-        tellOnce(QStringLiteral("zentary: settings file %1, line %2: cannot be read%3; kept as it is, and what "
-                                      "it held reads as the defaults")
-                           .arg(file)
-                           .arg(damaged.front())
-                           .arg(more));
+        tellOnce(QStringLiteral("zentary: settings file %1, line %2: cannot be read%3; kept as it is, and what it "
+                                "held reads as the defaults")
+                     .arg(file)
+                     .arg(damaged.front())
+                     .arg(more));
     }
     return loaded;
 }
@@ -224,6 +224,14 @@ Value integerValue(const QString &name, std::int32_t number) {
     return v;
 }
 
+bool write(const Key &key, const Value &value) {
+    if (!key.isValid()) {
+        tellFailure(rootFilePath(key.root()), {key.path() + QLatin1Char('\\') + value.name}, errorText(EINVAL));
+        return false;
+    }
+    return store(key.root(), {{key.path(), value}});
+}
+
 }  // namespace
 
 QString rootFilePath(Root root) {
@@ -262,11 +270,11 @@ std::optional<std::int32_t> readInteger(const Key &key, const QString &valueName
 }
 
 bool writeString(const Key &key, const QString &valueName, const QString &text) {
-    return store(key.root(), {{key.path(), stringValue(valueName, text)}});
+    return write(key, stringValue(valueName, text));
 }
 
 bool writeInteger(const Key &key, const QString &valueName, std::int32_t value) {
-    return store(key.root(), {{key.path(), integerValue(valueName, value)}});
+    return write(key, integerValue(valueName, value));
 }
 
 Batch &Batch::setString(const QString &keyPath, const QString &valueName, const QString &text) {

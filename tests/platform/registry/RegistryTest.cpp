@@ -358,9 +358,7 @@ TEST_F(SettingsStore, AFileThatExistsButCannotBeReadIsNeverReplaced) {
 TEST_F(SettingsStore, AWriteThatWouldMakeTheFileTooLargeToReadIsRefused) {
     const QString file = rootFilePath(Root::CurrentUser);
     const QByteArray good = "[Software\\Vostrand\\Zentary\\Main]\n\"Left\"=dword:42\n";
-    const QByteArray filler = "\"Filler\"=string:\"\"\n";
-    writeFile(Root::CurrentUser, good + filler.left(17) + QByteArray(kMaxFileSize - 200 - good.size() - filler.size(), 'x') +
-                                     filler.mid(17));
+    writeFile(Root::CurrentUser, good + ";" + QByteArray(kMaxFileSize - 200 - good.size() - 2, 'x') + "\n");
     const QByteArray before = bytesOf(file);
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(RegTryWriteString(HKEY_CURRENT_USER, kAppBaseKey + "Main\\Sort Order", QString(250, 'x')));
