@@ -98,9 +98,12 @@ void TFormConnParms::OnClick(QObject *) {
         EditNetAddr->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // A refused machine-wide write is told, not passed off as stored; the dialog stays open.
-    if (!RegTryWriteString(HKEY_LOCAL_MACHINE, kProtocolPath, choice->protocol) ||
-        !RegTryWriteString(HKEY_LOCAL_MACHINE, kServerNamePath, choice->serverName)) {
+    // Both values or neither: a new protocol with the old address reaches no server. A refused write is
+    // told, not passed off as stored; the dialog stays open.
+    if (!RegWriteGroup(HKEY_LOCAL_MACHINE)
+             .WriteString(kProtocolPath, choice->protocol)
+             .WriteString(kServerNamePath, choice->serverName)
+             .Store()) {
         ShowError(kMachineSettingsRefused);
         return;
     }

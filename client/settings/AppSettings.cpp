@@ -60,3 +60,15 @@ void WriteAppInteger(const QString &valuePath, std::int32_t value) {
 std::int32_t ReadAppInteger(const QString &valuePath, std::int32_t defaultValue) {
     return RegReadInteger(HKEY_CURRENT_USER, appPath(valuePath), defaultValue);
 }
+
+RegWriteGroup &RegWriteGroup::WriteString(const QString &valuePath, const QString &text) {
+    const auto [keyPath, name] = SplitValuePath(base_ + valuePath);
+    batch_.setString(keyPath, name, text);
+    return *this;
+}
+
+RegWriteGroup &RegWriteGroup::WriteInteger(const QString &valuePath, std::int32_t value) {
+    const auto [keyPath, name] = SplitValuePath(base_ + valuePath);
+    batch_.setInteger(keyPath, name, value);
+    return *this;
+}

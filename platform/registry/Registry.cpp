@@ -9,7 +9,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,22 +22,77 @@ namespace zt::registry {
 
 namespace {
 
-constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;  // a larger file is not ours: read it as empty
-
 QString envOr(const char *name, const QString &fallback) {
     QString value = qEnvironmentVariable(name);
     return value.isEmpty() ? fallback : value;
 }
 
-void tellFailure(const QString &file, const QString &what, int err) {
-    std::fprintf(stderr, "zentary: cannot store the setting %s in %s: %s\n", qPrintable(what), qPrintable(file),
-                 std::strerror(err));
+QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+void tellFailure(const QString &file, const QStringList &values, const QString &why) {
+    std::fprintf(stderr, "zentary: cannot store the %s %s in %s: %s\n", values.size() > 1 ? "settings" : "setting",
+                 qPrintable(values.join(QLatin1String(", "))), qPrintable(file), qPrintable(why));
 }
 
-Document load(const QString &file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileSize) return {};
-    return Document::parse(f.read(kMaxFileSize));
+// Tells a trouble with a root's file on standard error, once per process: reads come often.
+void tellOnce(const QString &line) {
+    static std::mutex mutex;
+    static std::set<QString> told;
+    const std::lock_guard<std::mutex> guard(mutex);
+    if (told.insert(line).second) std::fprintf(stderr, "%s\n", qPrintable(line));
+}
+
+// The document of a root's file, or why it could not be read (then the document is empty).
+struct Loaded {
+    Document doc;
+    QString error;
+};
+
+QString readWhole(int fd, QByteArray *bytes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errorText(errno);
+    if (S_ISDIR(st.st_mode)) return errorText(EISDIR);
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("not a regular file");
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(kMaxFileSize);
+    if (st.st_size > kMaxFileSize) return tooLarge;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errorText(errno);
+        if (n == 0) return {};
+        if (bytes->size() + n > kMaxFileSize) return tooLarge;
+        bytes->append(chunk, n);
+    }
+}
+
+// Only a missing file reads as empty: any other failure must keep every write away from the file.
+Loaded load(const QString &file) {
+    // O_NONBLOCK: a FIFO planted in the file's place must not hang the program.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
+    Loaded loaded;
+    QByteArray bytes;
+    loaded.error = fd < 0 ? errorText(errno) : readWhole(fd, &bytes);
+    if (fd >= 0) ::close(fd);
+    if (!loaded.error.isEmpty()) {
+        tellOnce(QStringLiteral("zentary: cannot read the settings file %1: %2; its settings read as the defaults, "
+                                "and nothing is written to it")
+                     .arg(file, loaded.error));
+        return loaded;
+    }
+    loaded.doc = Document::parse(bytes);
+    const std::vector<int> &damaged = loaded.doc.damagedLines();
+    if (!damaged.empty()) {
+        const QString more = damaged.size() > 1 ? QStringLiteral(" (and %1 more)").arg(damaged.size() - 1) : QString();
+        // The line's number only: its text may hold a secret.
+        tellOnce(QStringLiteral("zentary: settings file %1, line %2: cannot be read%3; kept as it is, and what it "
+                                "held reads as the defaults")
+                     .arg(file)
+                     .arg(damaged.front())
+                     .arg(more));
+    }
+    return loaded;
 }
 
 // Holds the root's lock file for the duration of one read-change-replace.
@@ -78,13 +136,14 @@ bool writeAll(int fd, const QByteArray &data) {
     return true;
 }
 
-// Replaces the file with the document: a temporary file beside it, synced, then renamed over it.
-int replaceFile(const QString &file, const Document &doc, mode_t mode) {
-    const QByteArray tmp = QFile::encodeName(file + QStringLiteral(".tmp%1").arg(::getpid()));
-    int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+// Replaces the file: a temporary file of a name no one can foresee beside it (created exclusively, so
+// never through a planted link), synced, then renamed over it.
+int replaceFile(const QString &file, const QByteArray &bytes, mode_t mode) {
+    QByteArray tmp = QFile::encodeName(file + QLatin1String(".XXXXXX"));
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     int err = 0;
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, doc.serialize()) || ::fsync(fd) != 0) err = errno;
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tmp.constData(), QFile::encodeName(file).constData()) != 0) err = errno;
     if (err != 0) {
@@ -99,40 +158,78 @@ int replaceFile(const QString &file, const Document &doc, mode_t mode) {
     return 0;
 }
 
-// Runs change on the current document under the lock and stores it when change says so.
+// Runs change on the current document under the lock and stores it when change says so; why it could not,
+// or nothing.
 template <typename Change>
-int update(Root root, Change change) {
+QString update(Root root, Change change) {
     const QString file = rootFilePath(root);
     const QString dir = QFileInfo(file).absolutePath();
     const mode_t dirMode = root == Root::CurrentUser ? 0700 : 0755;
     if (!QDir().exists(dir)) {
-        if (!QDir().mkpath(dir)) return errno ? errno : EACCES;
+        if (!QDir().mkpath(dir)) return errorText(errno ? errno : EACCES);
         ::chmod(QFile::encodeName(dir).constData(), dirMode);
     }
     WriteLock lock(file);
-    if (lock.error()) return lock.error();
-    Document doc = load(file);
-    if (!change(doc)) return 0;
-    return replaceFile(file, doc, root == Root::CurrentUser ? 0600 : 0644);
+    if (lock.error()) return errorText(lock.error());
+    Loaded current = load(file);
+    if (!current.error.isEmpty()) return QStringLiteral("the file cannot be read: ") + current.error;
+    if (!change(current.doc)) return {};
+    const QByteArray bytes = current.doc.serialize();
+    // A file that the next read would refuse would lock every later write out.
+    if (bytes.size() > kMaxFileSize) return QStringLiteral("the file would grow beyond %1 bytes").arg(kMaxFileSize);
+    const int err = replaceFile(file, bytes, root == Root::CurrentUser ? 0600 : 0644);
+    return err ? errorText(err) : QString();
 }
 
 const Value *lookup(const Document &doc, const Key &key, const QString &valueName) {
-    if (!key.isValid()) return nullptr;
-    const KeyEntry *entry = doc.find(key.path());
-    return entry ? findValue(*entry, valueName) : nullptr;
+    return key.isValid() ? doc.value(key.path(), valueName) : nullptr;
+}
+
+// Stores the values, each under its key path, by one replace: all of them, or none.
+bool store(Root root, const std::vector<std::pair<QString, Value>> &values) {
+    std::vector<std::pair<QString, Value>> normalized;
+    QStringList names;
+    bool valid = true;
+    for (const auto &[keyPath, value] : values) {
+        QString path;
+        if (!normalizeKeyPath(keyPath, &path)) {
+            valid = false;
+            path = keyPath;
+        }
+        names << path + QLatin1Char('\\') + value.name;
+        normalized.emplace_back(path, value);
+    }
+    if (normalized.empty()) return true;
+    const QString error = !valid ? errorText(EINVAL) : update(root, [&](Document &doc) {
+        for (const auto &[path, value] : normalized) doc.setValue(path, value);
+        return true;
+    });
+    if (!error.isEmpty()) tellFailure(rootFilePath(root), names, error);
+    return error.isEmpty();
+}
+
+Value stringValue(const QString &name, const QString &text) {
+    Value v;
+    v.name = name;
+    v.isString = true;
+    v.text = text;
+    return v;
+}
+
+Value integerValue(const QString &name, std::int32_t number) {
+    Value v;
+    v.name = name;
+    v.isString = false;
+    v.number = number;
+    return v;
 }
 
 bool write(const Key &key, const Value &value) {
     if (!key.isValid()) {
-        tellFailure(rootFilePath(key.root()), key.path() + QLatin1Char('\\') + value.name, EINVAL);
+        tellFailure(rootFilePath(key.root()), {key.path() + QLatin1Char('\\') + value.name}, errorText(EINVAL));
         return false;
     }
-    int err = update(key.root(), [&](Document &doc) {
-        doc.setValue(key.path(), value);
-        return true;
-    });
-    if (err) tellFailure(rootFilePath(key.root()), key.path() + QLatin1Char('\\') + value.name, err);
-    return err == 0;
+    return store(key.root(), {{key.path(), value}});
 }
 
 }  // namespace
@@ -151,40 +248,45 @@ QString rootFilePath(Root root) {
 Key openOrCreate(Root root, const QString &keyPath) {
     QString path;
     if (!normalizeKeyPath(keyPath, &path)) return Key(root, keyPath, false);
-    if (load(rootFilePath(root)).find(path)) return Key(root, path, true);
+    const Loaded current = load(rootFilePath(root));
+    if (current.doc.find(path)) return Key(root, path, true);
     // A key that cannot be created still reads as empty; only writes through it fail.
-    update(root, [&](Document &doc) { return doc.ensure(path); });
+    if (current.error.isEmpty()) update(root, [&](Document &doc) { return doc.ensure(path); });
     return Key(root, path, true);
 }
 
 std::optional<QString> readString(const Key &key, const QString &valueName) {
-    const Document doc = load(rootFilePath(key.root()));
+    const Document doc = load(rootFilePath(key.root())).doc;
     const Value *v = lookup(doc, key, valueName);
     if (!v || !v->isString) return std::nullopt;
     return v->text;
 }
 
 std::optional<std::int32_t> readInteger(const Key &key, const QString &valueName) {
-    const Document doc = load(rootFilePath(key.root()));
+    const Document doc = load(rootFilePath(key.root())).doc;
     const Value *v = lookup(doc, key, valueName);
     if (!v || v->isString) return std::nullopt;
     return v->number;
 }
 
 bool writeString(const Key &key, const QString &valueName, const QString &text) {
-    Value v;
-    v.name = valueName;
-    v.isString = true;
-    v.text = text;
-    return write(key, v);
+    return write(key, stringValue(valueName, text));
 }
 
 bool writeInteger(const Key &key, const QString &valueName, std::int32_t value) {
-    Value v;
-    v.name = valueName;
-    v.isString = false;
-    v.number = value;
-    return write(key, v);
+    return write(key, integerValue(valueName, value));
 }
+
+Batch &Batch::setString(const QString &keyPath, const QString &valueName, const QString &text) {
+    values_.emplace_back(keyPath, stringValue(valueName, text));
+    return *this;
+}
+
+Batch &Batch::setInteger(const QString &keyPath, const QString &valueName, std::int32_t value) {
+    values_.emplace_back(keyPath, integerValue(valueName, value));
+    return *this;
+}
+
+bool Batch::write() const { return store(root_, values_); }
 
 }  // namespace zt::registry

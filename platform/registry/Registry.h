@@ -2,14 +2,23 @@
 // A registry-like settings store: keys that hold keys and values, string and 32-bit integer values.
 // Each root is one plain text file; every write re-reads, changes and atomically replaces it under a lock,
 // so concurrent writers of different values lose nothing. Key and value names compare case-insensitively.
+// Only a missing file reads as empty: a file that exists but cannot be read (rights, an I/O error, over
+// the size limit) reads as the defaults, is told once on standard error, and is never written.
+
+#include "registry/RegistryFile.h"
 
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace zt::registry {
 
 enum class Root { CurrentUser, LocalMachine };
+
+// A larger file is not ours: it is not read, and no write makes a file larger.
+inline constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
 // The file that holds a root: $XDG_CONFIG_HOME/zentary/ for the user, the first of $XDG_CONFIG_DIRS
 // (default /etc/xdg) + /zentary/ for the machine.
@@ -41,5 +50,20 @@ std::optional<std::int32_t> readInteger(const Key &key, const QString &valueName
 // once on standard error, so that a lost save is not silent.
 bool writeString(const Key &key, const QString &valueName, const QString &text);
 bool writeInteger(const Key &key, const QString &valueName, std::int32_t value);
+
+// Values that belong together, stored by one replace of their root's file: all of them, or none (a new
+// protocol must not be stored with the old address). The keys are made with their values.
+class Batch {
+public:
+    explicit Batch(Root root) : root_(root) {}
+    Batch &setString(const QString &keyPath, const QString &valueName, const QString &text);
+    Batch &setInteger(const QString &keyPath, const QString &valueName, std::int32_t value);
+    // False when nothing was stored (the old values stay), told once on standard error as a single write is.
+    bool write() const;
+
+private:
+    Root root_;
+    std::vector<std::pair<QString, Value>> values_;
+};
 
 }  // namespace zt::registry

@@ -104,88 +104,129 @@ bool normalizeKeyPath(const QString &path, QString *normalized) {
     return true;
 }
 
-const Value *findValue(const KeyEntry &key, const QString &name) {
-    for (const Value &v : key.values) {
-        if (sameName(v.name, name)) return &v;
-    }
-    return nullptr;
+Document::Document() {
+    keys_.push_back(KeyEntry{});
+    keys_[0].lines.push_back(
+        Line{{}, QByteArray("; Zentary settings. Written by the program; each write replaces the whole file.")});
 }
 
 Document Document::parse(const QByteArray &utf8) {
     Document doc;
-    KeyEntry *current = nullptr;
-    const QString text = QString::fromUtf8(utf8);
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+    if (utf8.isEmpty()) return doc;
+    doc.keys_[0].lines.clear();
+    QList<QByteArray> lines = utf8.split('\n');
+    if (lines.last().isEmpty()) lines.removeLast();  // what follows the last line end
+    int number = 0;
+    for (const QByteArray &raw : lines) {
+        ++number;
+        const QString line = QString::fromUtf8(raw.endsWith('\r') ? raw.chopped(1) : raw);
+        KeyEntry &current = doc.keys_.back();
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(';'))) {
+            current.lines.push_back(Line{{}, raw});
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('['))) {
+            KeyEntry key;
+            key.header = raw;
             QString path;
-            if (normalizeKeyPath(line.mid(1, line.size() - 2).toString(), &path)) {
-                doc.ensure(path);
-                current = doc.findMutable(path);
+            if (line.endsWith(QLatin1Char(']')) && normalizeKeyPath(line.mid(1, line.size() - 2), &path)) {
+                key.path = path;
             } else {
-                current = nullptr;
+                doc.damaged_.push_back(number);
             }
+            doc.keys_.push_back(std::move(key));
             continue;
         }
         Value value;
-        if (current && parseValueLine(line, &value)) doc.setValue(current->path, value);
+        if (current.path && parseValueLine(line, &value)) {
+            current.lines.push_back(Line{value, raw});
+            continue;
+        }
+        current.lines.push_back(Line{{}, raw});
+        // Under a damaged header only the header itself is told.
+        if (current.path || !current.header) doc.damaged_.push_back(number);
     }
     return doc;
 }
 
 QByteArray Document::serialize() const {
-    QString out = QStringLiteral("; Zentary settings. Written by the program; each write replaces the whole file.\n");
+    QByteArray out;
     for (const KeyEntry &key : keys_) {
-        out += QLatin1Char('[') + key.path + QLatin1String("]\n");
-        for (const Value &v : key.values) {
-            out += quote(v.name);
-            if (v.isString) {
-                out += QLatin1String("=string:") + quote(v.text);
+        if (key.header) {
+            out += *key.header + '\n';
+        } else if (key.path) {
+            out += (QLatin1Char('[') + *key.path + QLatin1String("]\n")).toUtf8();
+        }
+        for (const Line &line : key.lines) {
+            if (line.asRead) {
+                out += *line.asRead;
             } else {
-                out += QLatin1String("=dword:") + QString::number(v.number);
+                const Value &v = *line.value;
+                QString text = quote(v.name);
+                text += v.isString ? QLatin1String("=string:") + quote(v.text)
+                                   : QLatin1String("=dword:") + QString::number(v.number);
+                out += text.toUtf8();
             }
-            out += QLatin1Char('\n');
+            out += '\n';
         }
     }
-    return out.toUtf8();
+    return out;
 }
 
 const KeyEntry *Document::find(const QString &path) const {
     for (const KeyEntry &key : keys_) {
-        if (sameName(key.path, path)) return &key;
+        if (key.path && sameName(*key.path, path)) return &key;
     }
     return nullptr;
 }
 
-KeyEntry *Document::findMutable(const QString &path) {
-    return const_cast<KeyEntry *>(std::as_const(*this).find(path));
+const Value *Document::value(const QString &path, const QString &name) const {
+    const Value *found = nullptr;
+    for (const KeyEntry &key : keys_) {
+        if (!key.path || !sameName(*key.path, path)) continue;
+        for (const Line &line : key.lines) {
+            if (line.value && sameName(line.value->name, name)) found = &*line.value;
+        }
+    }
+    return found;
 }
 
 bool Document::ensure(const QString &path) {
     if (find(path)) return false;
+    KeyEntry key;
+    key.path = path;
     if (path.isEmpty()) {  // the root itself, which can hold values too
-        keys_.insert(keys_.begin(), KeyEntry{});
+        keys_.insert(keys_.begin() + 1, std::move(key));
         return true;
     }
     qsizetype cut = path.lastIndexOf(QLatin1Char('\\'));
     if (cut > 0) ensure(path.left(cut));
-    keys_.push_back(KeyEntry{path, {}});
+    keys_.push_back(std::move(key));
     return true;
 }
 
 void Document::setValue(const QString &path, const Value &value) {
-    ensure(path);
-    KeyEntry *key = findMutable(path);
-    for (Value &v : key->values) {
-        if (sameName(v.name, value.name)) {
-            QString keepName = v.name;
-            v = value;
-            v.name = keepName;
-            return;
+    Line *found = nullptr;
+    KeyEntry *last = nullptr;
+    for (KeyEntry &key : keys_) {
+        if (!key.path || !sameName(*key.path, path)) continue;
+        last = &key;
+        for (Line &line : key.lines) {
+            if (line.value && sameName(line.value->name, value.name)) found = &line;
         }
     }
-    key->values.push_back(value);
+    if (found) {
+        const QString keepName = found->value->name;
+        found->value = value;
+        found->value->name = keepName;
+        found->asRead.reset();
+        return;
+    }
+    if (!last) {
+        ensure(path);
+        last = const_cast<KeyEntry *>(find(path));
+    }
+    last->lines.push_back(Line{value, std::nullopt});
 }
 
 }  // namespace zt::registry

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
+#include <functional>
 
 using zt::testing::OnNextModal;
 
@@ -179,27 +180,57 @@ TEST(ConnectionSettings, AMissingAddressIsRefusedWithTheFocusOnTheAddressBox) {
     EXPECT_EQ(abortValue(), kUnset);
 }
 
-TEST(ConnectionSettings, ARefusedMachineWriteIsToldAndTheDialogStaysOpen) {
-    zt::testing::ScopedXdgDirs dirs;
-    // A file where the machine's settings folder belongs: no write there can succeed, not even as root.
-    QFile blocker(dirs.configDir() + QStringLiteral("/zentary"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    zt::ui::MessageBoxRecorder boxes;
-    bool stillOpen = false;
-    OnNextModal<TFormConnParms>([&](TFormConnParms &d) {
-        d.CheckBoxAbort->setChecked(true);
-        d.ButtonOK->click();
-        QTimer::singleShot(0, [&] {
-            stillOpen = d.isVisible();
-            d.ButtonCancel->click();
+TEST(ConnectionSettings, ARefusedMachineWriteIsToldStoresNeitherValueAndTheDialogStaysOpen) {
+    struct Case {
+        const char *name;
+        std::function<void(const zt::testing::ScopedXdgDirs &)> refuse;
+        QString protocol, serverName;  // as they stay
+    } cases[] = {
+        {"a file where the machine's settings folder belongs",  // refused even for root
+         [](const zt::testing::ScopedXdgDirs &dirs) {
+             QFile blocker(dirs.configDir() + QStringLiteral("/zentary"));
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         kUnset, kUnset},
+        {"a new protocol would fit, the new address with it would not",
+         [](const zt::testing::ScopedXdgDirs &) {
+             store({"NetBIOS", "Zentary", {}});
+             QFile f(zt::registry::rootFilePath(zt::registry::Root::LocalMachine));
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+             const QByteArray values = f.readAll();
+             f.close();
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             // "TCP/IP" is one character shorter than "NetBIOS"; "@db.office.lan" is fourteen longer.
+             f.write(";" + QByteArray(zt::registry::kMaxFileSize - 5 - values.size() - 2, 'x') + "\n" + values);
+         },
+         "NetBIOS", "Zentary"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::testing::ScopedXdgDirs dirs;
+        c.refuse(dirs);
+        zt::ui::MessageBoxRecorder boxes;
+        bool stillOpen = false;
+        OnNextModal<TFormConnParms>([&](TFormConnParms &d) {
+            d.RadioGroupProtocol->Button(2)->click();
+            d.EditNetAddr->setText("db.office.lan");
+            d.CheckBoxAbort->setChecked(true);
+            d.ButtonOK->click();
+            QTimer::singleShot(0, [&] {
+                stillOpen = d.isVisible();
+                d.ButtonCancel->click();
+            });
         });
-    });
-    RunConnectionSettings(nullptr);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, kMachineSettingsRefused);
-    EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(abortValue(), kUnset) << "nothing is stored when the machine's part is refused";
+        ::testing::internal::CaptureStderr();
+        RunConnectionSettings(nullptr);
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, kMachineSettingsRefused);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(machine(kProtocolPath), c.protocol) << "either both values are stored or neither";
+        EXPECT_EQ(machine(kServerNamePath), c.serverName);
+        EXPECT_EQ(abortValue(), kUnset) << "nothing is stored when the machine's part is refused";
+    }
 }
 
 TEST(ConnectionSettings, TheDialogsLayoutAndAccelerators) {

@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <variant>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +37,32 @@ protected:
         f.write(bytes);
     }
 };
+
+// Makes permission bits count for this thread while it lives, also for root: the two capabilities that
+// pass them by are dropped from the effective set, and raised again at the end.
+class PermissionBitsCount {
+public:
+    PermissionBitsCount() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~PermissionBitsCount() {
+        if (active_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool active() const { return active_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+QByteArray bytesOf(const QString &file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 TEST(SplitValuePath, SplitsAtTheLastBackslash) {
     struct Case {
@@ -59,7 +89,7 @@ TEST_F(SettingsStore, ReadOfAMissingValueGivesTheDefaultAndLeavesTheEmptyKey) {
     Document doc = Document::parse(fileOf(Root::CurrentUser));
     const KeyEntry *main = doc.find("Software\\Vostrand\\Zentary\\Main");
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(main->values.empty());
+    EXPECT_TRUE(main->lines.empty());
     EXPECT_NE(doc.find("Software\\Vostrand"), nullptr) << "parents are created with the key";
 }
 
@@ -147,6 +177,95 @@ TEST_F(SettingsStore, GarbledOrTruncatedFileReadsAsTheDefaultsAndStaysWritable) 
     }
 }
 
+TEST_F(SettingsStore, DamagedLinesAreWrittenBackAsTheyWereReadAndToldOnce) {
+    struct Case {
+        const char *name;
+        Root root;
+        QByteArray before;
+        // Full value paths that read as their defaults, and values that read as stored.
+        std::vector<QString> unread;
+        std::vector<std::pair<QString, std::variant<QString, int>>> read;
+        std::pair<QString, std::variant<QString, int>> written;
+        QByteArray after;
+        int firstDamaged;  // the line the notice names
+    } cases[] = {
+        {"a machine file written by hand, its only header cut", Root::LocalMachine,
+         "[SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration\n"
+         "\"Protocol\"=string:\"TCP/IP\"\n"
+         "\"ServerName\"=string:\"Zentary@db.office.lan\"\n",
+         {kProtocolPath, kServerNamePath}, {},
+         {kProtocolPath, "NetBIOS"},
+         "[SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration\n"
+         "\"Protocol\"=string:\"TCP/IP\"\n"
+         "\"ServerName\"=string:\"Zentary@db.office.lan\"\n"
+         "[SOFTWARE]\n[SOFTWARE\\TurboPower]\n[SOFTWARE\\TurboPower\\FlashFiler]\n"
+         "[SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration]\n"
+         "\"Protocol\"=string:\"NetBIOS\"\n",
+         1},
+        {"a user file with a cut header under its parent key", Root::CurrentUser,
+         "; Zentary settings. Written by the program; each write replaces the whole file.\n"
+         "[Software]\n[Software\\Vostrand]\n[Software\\Vostrand\\Zentary]\n"
+         "[Software\\Vostrand\\Zentary\\Logon\n"
+         "\"User\"=string:\"admin\"\n\"Save Password\"=string:\"Yes\"\n"
+         "[Software\\Vostrand\\Zentary\\Main]\n"
+         "\"Sort Order\"=string:\"Last, First\"\n\"Left\"=dword:5\n",
+         {kAppBaseKey + "User", kAppBaseKey + "Save Password", kAppBaseKey + "Logon\\User"},
+         {{kAppBaseKey + "Main\\Sort Order", "Last, First"}, {kAppBaseKey + "Main\\Left", 5}},
+         {kAppBaseKey + "Main\\Left", 6},
+         "; Zentary settings. Written by the program; each write replaces the whole file.\n"
+         "[Software]\n[Software\\Vostrand]\n[Software\\Vostrand\\Zentary]\n"
+         "[Software\\Vostrand\\Zentary\\Logon\n"
+         "\"User\"=string:\"admin\"\n\"Save Password\"=string:\"Yes\"\n"
+         "[Software\\Vostrand\\Zentary\\Main]\n"
+         "\"Sort Order\"=string:\"Last, First\"\n\"Left\"=dword:6\n"
+         "[Software\\Vostrand\\Zentary\\Logon]\n",  // made by the read of Logon\User
+         5},
+        {"damaged values, comments, odd bytes and a cut last line", Root::CurrentUser,
+         "; kept\n\n\xff\xfe stray bytes\n[Software\\Vostrand\\Zentary\\Main]\r\n"
+         "\"Left\"=dword:12abc\n  \n; a note\n\"Top\"=dword:7\r\n\"Width\"=string:\"trailing\" junk\n"
+         "[Software\\Vostrand\\Zentary\\Mail]\n\"Default Profile\"=dword:0\n\"Height\"=string:\"cut",
+         {kAppBaseKey + "Main\\Left", kAppBaseKey + "Main\\Width", kAppBaseKey + "Mail\\Height"},
+         {{kAppBaseKey + "Main\\Top", 7}, {kAppBaseKey + "Mail\\Default Profile", 0}},
+         {kAppBaseKey + "Main\\Sort Order", "First Last"},
+         "; kept\n\n\xff\xfe stray bytes\n[Software\\Vostrand\\Zentary\\Main]\r\n"
+         "\"Left\"=dword:12abc\n  \n; a note\n\"Top\"=dword:7\r\n\"Width\"=string:\"trailing\" junk\n"
+         "\"Sort Order\"=string:\"First Last\"\n"
+         "[Software\\Vostrand\\Zentary\\Mail]\n\"Default Profile\"=dword:0\n\"Height\"=string:\"cut\n",
+         3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::testing::ScopedXdgDirs caseDirs;
+        writeFile(c.root, c.before);
+        auto check = [&](const std::pair<QString, std::variant<QString, int>> &value) {
+            if (const QString *text = std::get_if<QString>(&value.second)) {
+                EXPECT_EQ(RegReadString(c.root, value.first, "d"), *text) << value.first.toStdString();
+            } else {
+                EXPECT_EQ(RegReadInteger(c.root, value.first, -1), std::get<int>(value.second)) << value.first.toStdString();
+            }
+        };
+
+        ::testing::internal::CaptureStderr();
+        for (const QString &path : c.unread) check({path, "d"});
+        for (const auto &value : c.read) check(value);
+        if (const QString *text = std::get_if<QString>(&c.written.second)) {
+            RegWriteString(c.root, c.written.first, *text);
+        } else {
+            RegWriteInteger(c.root, c.written.first, std::get<int>(c.written.second));
+        }
+        check(c.written);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(fileOf(c.root), c.after) << "a write changes only the value it writes";
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(rootFilePath(c.root).toStdString()), std::string::npos) << err;
+        EXPECT_NE(err.find(", line " + std::to_string(c.firstDamaged) + ":"), std::string::npos) << err;
+        for (const char *secret : {"admin", "db.office.lan", "junk", "cut", "12abc"}) {
+            EXPECT_EQ(err.find(secret), std::string::npos) << err;
+        }
+    }
+}
+
 TEST_F(SettingsStore, AWriteThatCannotBeStoredKeepsTheOldValueAndIsToldOnce) {
     RegWriteString(HKEY_LOCAL_MACHINE, kServerNamePath, "Zentary@old");
     // A lock that cannot be taken stops every write, even for root, while reads go on.
@@ -167,6 +286,152 @@ TEST_F(SettingsStore, AWriteThatCannotBeStoredKeepsTheOldValueAndIsToldOnce) {
     RegWriteString(HKEY_LOCAL_MACHINE, kProtocolPath, "TCP/IP");
     EXPECT_FALSE(::testing::internal::GetCapturedStderr().empty());
     EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, kProtocolPath, "Single User"), "Single User");
+}
+
+TEST_F(SettingsStore, AFileThatExistsButCannotBeReadIsNeverReplaced) {
+    QString file;  // the case's own
+    const QByteArray good = "[Software\\Vostrand\\Zentary\\Main]\n\"Left\"=dword:42\n";
+    struct Case {
+        const char *name;
+        // Makes the file unreadable; false when that failed.
+        std::function<bool()> damage;
+        // What stands at the file's place afterwards, to compare with what stood there before.
+        std::function<QByteArray()> state;
+    } cases[] = {
+        {"over the size limit",
+         [&] {
+             QFile f(file);
+             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+             f.write(good);
+             f.write(QByteArray(kMaxFileSize + 1 - good.size(), ';'));
+             return true;
+         },
+         [&] { return bytesOf(file); }},
+        {"a read that ends in an I/O error",  // reading this process's memory at offset 0 fails with EIO
+         [&] { return QFile::remove(file) && QFile::link("/proc/self/mem", file); },
+         [&] { return QFile::encodeName(QFileInfo(file).symLinkTarget()); }},
+        {"no right to read it",
+         [&] {
+             writeFile(Root::CurrentUser, good);
+             return ::chmod(QFile::encodeName(file).constData(), 0) == 0;
+         },
+         [&] {
+             struct stat st {};
+             ::stat(QFile::encodeName(file).constData(), &st);
+             return QByteArray::number(st.st_mode & 0777) + bytesOf(file);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::testing::ScopedXdgDirs caseDirs;
+        file = rootFilePath(Root::CurrentUser);
+        writeFile(Root::CurrentUser, good);
+        ASSERT_EQ(ReadAppInteger("Main\\Left", 7), 42);
+        ASSERT_TRUE(c.damage());
+        const QByteArray before = c.state();
+
+        ::testing::internal::CaptureStderr();
+        QByteArray afterRead;
+        {
+            PermissionBitsCount bits;
+            ASSERT_TRUE(bits.active());
+            EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 7);
+            EXPECT_EQ(ReadAppString("Other\\Missing", "d"), "d") << "a read that would create a key";
+        }
+        afterRead = c.state();
+        {
+            PermissionBitsCount bits;
+            EXPECT_FALSE(RegTryWriteString(HKEY_CURRENT_USER, kAppBaseKey + "Main\\Secret", "hidden-value"));
+            WriteAppInteger("Main\\Left", 3);
+            EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 7);
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(afterRead, before) << "a read left the file as it was";
+        EXPECT_EQ(c.state(), before) << "a write left the file as it was";
+        EXPECT_NE(err.find(file.toStdString()), std::string::npos) << err;
+        EXPECT_NE(err.find("Main\\Secret"), std::string::npos) << err;
+        EXPECT_EQ(err.find("hidden-value"), std::string::npos) << err;
+        ::chmod(QFile::encodeName(file).constData(), 0600);
+    }
+}
+
+TEST_F(SettingsStore, AWriteThatWouldMakeTheFileTooLargeToReadIsRefused) {
+    const QString file = rootFilePath(Root::CurrentUser);
+    const QByteArray good = "[Software\\Vostrand\\Zentary\\Main]\n\"Left\"=dword:42\n";
+    writeFile(Root::CurrentUser, good + ";" + QByteArray(kMaxFileSize - 200 - good.size() - 2, 'x') + "\n");
+    const QByteArray before = bytesOf(file);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RegTryWriteString(HKEY_CURRENT_USER, kAppBaseKey + "Main\\Sort Order", QString(250, 'x')));
+    EXPECT_FALSE(::testing::internal::GetCapturedStderr().empty());
+    EXPECT_EQ(bytesOf(file), before);
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 42);
+    WriteAppInteger("Main\\Left", 43);  // a write that still fits
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 43);
+}
+
+TEST_F(SettingsStore, TheReplaceNeverWritesThroughALinkPlantedBesideTheFile) {
+    WriteAppString("Main\\Sort Order", "Last, First");
+    const QString file = rootFilePath(Root::CurrentUser);
+    const QString victim = dirs.root() + "/victim";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me\n");
+    }
+    // Links at the names a temporary file could be given by this process.
+    const QString names[] = {file + QString(".tmp%1").arg(::getpid()), file + ".tmp", file + "~", file + ".new"};
+    for (const QString &name : names) ASSERT_TRUE(QFile::link(victim, name));
+
+    WriteAppInteger("Main\\Left", 5);
+    EXPECT_EQ(bytesOf(victim), "keep me\n");
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 0), 5);
+    EXPECT_EQ(ReadAppString("Main\\Sort Order", ""), "Last, First");
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (const QString &name : names) EXPECT_TRUE(QFileInfo(name).isSymLink()) << name.toStdString();
+    QStringList left = QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::System);
+    EXPECT_EQ(left.size(), 2 + qsizetype(std::size(names))) << left.join(' ').toStdString() << " (no temporary file is left)";
+}
+
+TEST_F(SettingsStore, AGroupOfValuesIsStoredWholeOrNotAtAll) {
+    WriteAppInteger("Main\\Left", 1);
+    WriteAppString("Logon\\User", "old");
+
+    // Several keys, both value types, a key made with its value: one write.
+    EXPECT_TRUE(RegWriteGroup::App()
+                    .WriteInteger("Main\\Left", 30)
+                    .WriteInteger("Employee\\Name", 25)
+                    .WriteString("Main\\Sort Order", "Last, First")
+                    .Store());
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 0), 30);
+    EXPECT_EQ(ReadAppInteger("Employee\\Name", 0), 25);
+    EXPECT_EQ(ReadAppString("Main\\Sort Order", ""), "Last, First");
+    EXPECT_TRUE(RegWriteGroup(HKEY_LOCAL_MACHINE).WriteString(kProtocolPath, "TCP/IP").Store());
+    EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, kProtocolPath, ""), "TCP/IP");
+    EXPECT_TRUE(RegWriteGroup::App().Store()) << "an empty group stores nothing and fails nothing";
+
+    // One value that cannot be stored stops the others; the failure is told once, naming every value.
+    const QByteArray before = fileOf(Root::CurrentUser);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RegWriteGroup::App()
+                     .WriteString("Logon\\User", "new")
+                     .WriteString(QString("Logon\\Pass") + QChar(1) + "word\\x", "secret-value")
+                     .Store());
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fileOf(Root::CurrentUser), before);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("Logon\\User"), std::string::npos) << err;
+    EXPECT_EQ(err.find("secret-value"), std::string::npos) << err;
+
+    ASSERT_TRUE(QFile::remove(rootFilePath(Root::CurrentUser) + ".lock"));
+    ASSERT_TRUE(QDir().mkpath(rootFilePath(Root::CurrentUser) + ".lock"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RegWriteGroup::App().WriteString("Logon\\User", "new").WriteInteger("Main\\Left", 5).Store());
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fileOf(Root::CurrentUser), before);
+    EXPECT_NE(err.find("Logon\\User, Software\\Vostrand\\Zentary\\Main\\Left"), std::string::npos) << err;
 }
 
 TEST_F(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
