@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -46,12 +47,15 @@ private:
     int fd_;
 };
 
-// Runs a program to its end; a quit request meanwhile is passed on to it as `quitSignal`.
-ChildEnd RunToEnd(const std::vector<std::string> &argv, const process::SpawnOptions &options,
-                  process::SignalChannel &signals, int quitSignal, const std::string &input = {}) {
+// Runs a program to its end; a quit request meanwhile is passed on to it as `quitSignal`, and so is the end
+// of ztserver itself. An end that nobody asked for is told in one line, under the program's `name`.
+ChildEnd RunToEnd(const std::string &name, const std::vector<std::string> &argv,
+                  const process::SpawnOptions &options, process::SignalChannel &signals, int quitSignal,
+                  const std::string &input = {}) {
     ChildEnd end;
     Descriptor readEnd, writeEnd;
     process::SpawnOptions spawnOptions = options;
+    spawnOptions.parentDeathSignal = quitSignal;
     if (!input.empty()) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -71,29 +75,31 @@ ChildEnd RunToEnd(const std::vector<std::string> &argv, const process::SpawnOpti
     }
     if (!input.empty()) {
         readEnd.reset();
-        // The statements are far smaller than a pipe's buffer: the write does not wait for the child.
-        if (write(writeEnd.get(), input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-            say("cannot pass statements to " + argv[0] + ": " + process::ErrorText(errno));
+        // The statements are far smaller than a pipe's buffer: the write does not wait for the child. A
+        // child that ended before reading them is told below by its exit status.
+        if (int error = process::WriteAll(writeEnd.get(), input))
+            say("cannot pass statements to " + name + ": " + process::ErrorText(error));
         writeEnd.reset();
     }
-    for (;;) {
+    std::optional<int> waitStatus;
+    while (!waitStatus) {
         const int signal = signals.next();
         if (signal == SIGCHLD) {
-            if (auto waitStatus = process::TryReap(started.pid)) {
-                end.exitStatus = process::ExitStatusOf(*waitStatus);
-                return end;
-            }
+            waitStatus = process::TryReap(started.pid);
         } else if (signal == SIGTERM || signal == SIGINT) {
             end.quitRequested = true;
             kill(started.pid, quitSignal);
         } else if (signal < 0) {
-            int waitStatus = 0;
-            while (waitpid(started.pid, &waitStatus, 0) < 0 && errno == EINTR) {
+            int status = 0;
+            while (waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
             }
-            end.exitStatus = process::ExitStatusOf(waitStatus);
-            return end;
+            waitStatus = status;
         }
     }
+    end.exitStatus = process::ExitStatusOf(*waitStatus);
+    if (end.exitStatus != 0 && !end.quitRequested)
+        say(name + " ended unexpectedly with " + process::WaitStatusText(*waitStatus));
+    return end;
 }
 
 bool HoldsCluster(const std::string &folder) {
@@ -116,16 +122,18 @@ ChildEnd CreateCluster(const ServerConfig &config, process::SignalChannel &signa
     Descriptor devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
     process::SpawnOptions options;
     options.standardOutput = devNull.get();
-    ChildEnd end = RunToEnd(InitdbCommand(config, staging), options, signals, SIGTERM);
+    ChildEnd end = RunToEnd("initdb", InitdbCommand(config, staging), options, signals, SIGTERM);
     if (end.exitStatus != 0 || end.quitRequested) return end;
 
-    end = RunToEnd(SingleUserCommand(config, staging, "template1"), options, signals, SIGTERM,
+    end = RunToEnd("PostgreSQL (single-user)", SingleUserCommand(config, staging, "template1"), options, signals,
+                   SIGTERM,
                    CreateDatabaseStatements());
     if (end.exitStatus != 0 || end.quitRequested) {
         if (!end.quitRequested) say(std::string("cannot create the database ") + kDatabaseName);
         return end;
     }
-    end = RunToEnd(SingleUserCommand(config, staging, kDatabaseName), options, signals, SIGTERM,
+    end = RunToEnd("PostgreSQL (single-user)", SingleUserCommand(config, staging, kDatabaseName), options,
+                   signals, SIGTERM,
                    ShareDatabaseStatements());
     if (end.exitStatus != 0 || end.quitRequested) {
         if (!end.quitRequested)
@@ -180,7 +188,7 @@ int RunServer(int argc, char **argv) {
         if (created.exitStatus != 0) return created.exitStatus;
     }
     // PostgreSQL's fast shutdown is its SIGINT.
-    return RunToEnd(PostgresCommand(config), {}, signals, SIGINT).exitStatus;
+    return RunToEnd("PostgreSQL", PostgresCommand(config), {}, signals, SIGINT).exitStatus;
 }
 
 }  // namespace zt::server

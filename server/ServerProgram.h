@@ -2,7 +2,8 @@
 // ztserver: brings up PostgreSQL for the office's database. On its first start it creates the cluster,
 // the group role "zentary_users" of the office's logins and the database "zentary", in which that group
 // may create tables; then it runs PostgreSQL in the foreground, turns a quit request (SIGTERM,
-// SIGINT) into PostgreSQL's fast shutdown and ends with PostgreSQL's exit status.
+// SIGINT), or its own end, into PostgreSQL's fast shutdown and ends with PostgreSQL's exit status. An end
+// of PostgreSQL that nobody asked for is told in one line on standard error (the journal under systemd).
 
 namespace zt::server {
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/types.h>
@@ -35,6 +36,9 @@ std::optional<int> TryReap(pid_t pid);
 
 // A wait status as a shell would show it: the exit code, or 128 + the signal that killed the program.
 int ExitStatusOf(int waitStatus);
+
+// Writes all of `data` to `fd`; 0, or the errno-style code of the failed write.
+int WriteAll(int fd, std::string_view data);
 
 // A wait status for a message: "exit status 1", "signal 9 (SIGKILL)".
 std::string WaitStatusText(int waitStatus);

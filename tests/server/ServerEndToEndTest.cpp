@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dirent.h>
 #include <filesystem>
 #include <memory>
 
@@ -49,6 +50,19 @@ protected:
         if (!pidFile.empty()) kill(std::stoi(pidFile), SIGQUIT);
     }
 
+    // ztserver alone, as the service would start it.
+    std::unique_ptr<ChildProcess> startServer() {
+        auto server = std::make_unique<ChildProcess>(ChildOptions{
+            {folder.file("ztserver"), folder.file("ztserver.conf")}, {}, {}, folder.file("output"), user});
+        EXPECT_TRUE(server->started());
+        return server;
+    }
+
+    pid_t postmasterPid() {
+        const std::string pidFile = ReadFile(folder.file("data/postmaster.pid"));
+        return pidFile.empty() ? -1 : std::stoi(pidFile);
+    }
+
     void startService(const std::optional<std::string> &as) {
         service = std::make_unique<ChildProcess>(
             ChildOptions{{folder.file("ztsvcctl")}, {notify.environment()}, {}, folder.file("output"), as});
@@ -72,6 +86,13 @@ protected:
     void waitUntilServing() {
         ASSERT_TRUE(WaitUntil(kPatience, [&] { return psql("SELECT 1").exitStatus == 0; }))
             << ReadFile(folder.file("output"));
+    }
+
+    static void expectExitStatus(ChildProcess &program, int expected) {
+        std::optional<int> status = program.waitFor(kPatience);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_TRUE(WIFEXITED(*status)) << *status;
+        EXPECT_EQ(WEXITSTATUS(*status), expected);
     }
 
     void stopAndExpectACleanEnd() {
@@ -105,6 +126,98 @@ TEST_F(ServerEndToEnd, ARowWrittenBeforeAStopIsFoundAfterTheNextStart) {
     EXPECT_EQ(read.exitStatus, 0);
     EXPECT_EQ(read.output, "Ada Lovelace\n");
     stopAndExpectACleanEnd();
+}
+
+// A running program whose parent is `parent` and whose name is `name`.
+bool HasChild(pid_t parent, const std::string &name) {
+    DIR *proc = opendir("/proc");
+    bool found = false;
+    while (dirent *entry = proc ? readdir(proc) : nullptr) {
+        // /proc/<pid>/stat: "pid (name) state ppid ..."
+        const std::string stat = ReadFile(std::string("/proc/") + entry->d_name + "/stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || stat.substr(stat.find('(') + 1, close - stat.find('(') - 1) != name)
+            continue;
+        if (std::atoi(stat.c_str() + close + 4) == parent) found = true;
+    }
+    if (proc) closedir(proc);
+    return found;
+}
+
+TEST_F(ServerEndToEnd, AKilledServerTakesPostgreSQLWithItAndTheNextStartServes) {
+    std::unique_ptr<ChildProcess> server = startServer();
+    waitUntilServing();
+    server->signal(SIGKILL);
+    ASSERT_TRUE(server->waitFor(kPatience));
+    EXPECT_TRUE(WaitUntil(kPatience, [&] { return !FileExists(folder.file("data/postmaster.pid")); }))
+        << "PostgreSQL outlived ztserver";
+
+    server = startServer();
+    waitUntilServing();
+    server->signal(SIGTERM);
+    expectExitStatus(*server, 0);
+}
+
+TEST_F(ServerEndToEnd, APostmasterCrashIsExplainedInOneLineAndEndsTheServiceWithAFailure) {
+    startService(user);
+    expectRunning();
+    waitUntilServing();
+    ASSERT_GT(postmasterPid(), 0);
+    kill(postmasterPid(), SIGKILL);
+    NotifyReport stopped = nextReport();
+    EXPECT_EQ(stopped.state(), "STOPPED");
+    EXPECT_EQ(stopped.record("specific"), 128 + SIGKILL);
+    EXPECT_NE(ReadFile(folder.file("output")).find("ztserver: PostgreSQL ended unexpectedly with signal 9 (SIGKILL)\n"),
+              std::string::npos)
+        << ReadFile(folder.file("output"));
+}
+
+TEST_F(ServerEndToEnd, AQuitRequestDuringInitdbEndsCleanlyAndTheNextStartBeginsAgain) {
+    std::unique_ptr<ChildProcess> server = startServer();
+    ASSERT_TRUE(WaitUntil(kPatience, [&] { return HasChild(server->pid(), "initdb"); }))
+        << ReadFile(folder.file("output"));
+    server->signal(SIGTERM);
+    expectExitStatus(*server, 0);
+    EXPECT_FALSE(FileExists(folder.file("data")));
+
+    server = startServer();
+    waitUntilServing();
+    server->signal(SIGTERM);
+    expectExitStatus(*server, 0);
+    EXPECT_FALSE(FileExists(folder.file("data.new")));
+}
+
+// The unit's RestartPreventExitStatus counts on these two: no restart mends them.
+TEST_F(ServerEndToEnd, ExitsWith64ForAWrongCommandLineAnd78ForASetupItCannotUse) {
+    const std::string conf = folder.file("ztserver.conf");
+    std::filesystem::create_directory(folder.file("notes"));
+    WriteFile(folder.file("notes/notes.txt"), "keep me");
+    WriteFile(folder.file("broken.conf"), "data = data\nport = 5432\n");
+    WriteFile(folder.file("notes.conf"), "data = notes\nlisten = 127.0.0.1\nport = 5432\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        bool asRoot;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{}, false, 64, "usage: ztserver <configuration file>"},
+        {{conf, conf}, false, 64, "usage: ztserver <configuration file>"},
+        {{folder.file("missing.conf")}, false, 78, "cannot read " + folder.file("missing.conf")},
+        {{folder.file("broken.conf")}, false, 78, "no listen address"},
+        {{folder.file("notes.conf")}, false, 78, "holds files but no database cluster"},
+        {{conf}, true, 78, "refusing to run the database as root"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.asRoot && geteuid() != 0) continue;
+        std::vector<std::string> argv{folder.file("ztserver")};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        WriteFile(folder.file("output"), "");
+        ChildProcess server({argv, {}, {}, folder.file("output"), c.asRoot ? std::nullopt : user});
+        expectExitStatus(server, c.status);
+        EXPECT_NE(ReadFile(folder.file("output")).find(c.message), std::string::npos) << ReadFile(folder.file("output"));
+    }
+    EXPECT_FALSE(FileExists(folder.file("data")));
 }
 
 TEST_F(ServerEndToEnd, StartedAsRootTheServerRefusesAndTheServiceReportsAFailure) {
