@@ -13,6 +13,8 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +150,41 @@ ChildEnd CreateCluster(const ServerConfig &config, process::SignalChannel &signa
     return end;
 }
 
+enum class LockEnd { Held, Quit, Failed };
+
+// First starts on one data folder take turns: an flock on its parent folder, where the cluster is staged,
+// held in `lock` until the cluster is in place. Waiting still honours a quit request.
+LockEnd LockParentFolder(const ServerConfig &config, process::SignalChannel &signals, Descriptor &lock) {
+    const std::string parent = fs::path(config.dataFolder).parent_path().string();
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) {
+        say("cannot create the folder " + parent + ": " + ec.message());
+        return LockEnd::Failed;
+    }
+    lock.reset(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (lock.get() < 0) {
+        say("cannot open the folder " + parent + ": " + process::ErrorText(errno));
+        return LockEnd::Failed;
+    }
+    bool told = false;
+    for (;;) {
+        if (flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return LockEnd::Held;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            say("cannot lock the folder " + parent + ": " + process::ErrorText(errno));
+            return LockEnd::Failed;
+        }
+        if (!told) say("another ztserver is preparing the data folder " + config.dataFolder + "; waiting for it");
+        told = true;
+        // An flock cannot be waited for beside the signals, so the lock is tried again now and then.
+        pollfd watched{signals.fd(), POLLIN, 0};
+        if (poll(&watched, 1, 100) > 0) {
+            const int signal = signals.next();
+            if (signal == SIGTERM || signal == SIGINT) return LockEnd::Quit;
+        }
+    }
+}
+
 }  // namespace
 
 int RunServer(int argc, char **argv) {
@@ -182,10 +219,18 @@ int RunServer(int argc, char **argv) {
         return 1;
     }
     if (!HoldsCluster(config.dataFolder)) {
-        const ChildEnd created = CreateCluster(config, signals);
+        Descriptor lock;
+        const LockEnd locked = LockParentFolder(config, signals, lock);
         // A quit request during the first start is honoured: nothing is lost, the next start begins again.
+        if (locked == LockEnd::Quit) return 0;
+        ChildEnd created{locked == LockEnd::Failed ? 1 : 0, false};
+        // Another first start may have made the cluster meanwhile.
+        if (locked == LockEnd::Held && !HoldsCluster(config.dataFolder)) created = CreateCluster(config, signals);
         if (created.quitRequested) return 0;
-        if (created.exitStatus != 0) return created.exitStatus;
+        if (created.exitStatus != 0) {
+            say("cannot prepare the data folder " + config.dataFolder + " (\"data\" in " + argv[1] + ")");
+            return created.exitStatus;
+        }
     }
     // PostgreSQL's fast shutdown is its SIGINT.
     return RunToEnd("PostgreSQL", PostgresCommand(config), {}, signals, SIGINT).exitStatus;

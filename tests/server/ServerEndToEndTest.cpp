@@ -58,6 +58,29 @@ protected:
         return server;
     }
 
+    // PostgreSQL's programs as shell scripts in fakepg/, for what the real ones do too fast to watch: initdb
+    // notes each run in initdb.log and makes its folder, then waits for the file "go"; postgres takes
+    // statements or serves until its fast shutdown.
+    std::string fakePostgres() {
+        const std::string bin = folder.file("fakepg");
+        std::filesystem::create_directory(bin);
+        WriteFile(bin + "/initdb", "#!/bin/sh\n"
+                                   "top=$(dirname \"$0\")/..\n"
+                                   "data=${1#--pgdata=}\n"
+                                   "echo \"$data\" >> \"$top/initdb.log\"\n"
+                                   "mkdir -p \"$data\" && echo 15 > \"$data/PG_VERSION\" || exit 1\n"
+                                   "echo 'local all all peer' > \"$data/pg_hba.conf\"\n"
+                                   ": > \"$data/postgresql.conf\"\n"
+                                   "while [ ! -e \"$top/go\" ]; do sleep 0.02; done\n");
+        WriteFile(bin + "/postgres", "#!/bin/sh\n"
+                                     "if [ \"$1\" = --single ]; then cat > /dev/null; exit 0; fi\n"
+                                     "trap 'exit 0' INT\n"
+                                     "while :; do sleep 0.02; done\n");
+        for (const char *program : {"/initdb", "/postgres"})
+            std::filesystem::permissions(bin + program, std::filesystem::perms(0755));
+        return bin;
+    }
+
     pid_t postmasterPid() {
         const std::string pidFile = ReadFile(folder.file("data/postmaster.pid"));
         return pidFile.empty() ? -1 : std::stoi(pidFile);
@@ -185,6 +208,51 @@ TEST_F(ServerEndToEnd, AQuitRequestDuringInitdbEndsCleanlyAndTheNextStartBeginsA
     server->signal(SIGTERM);
     expectExitStatus(*server, 0);
     EXPECT_FALSE(FileExists(folder.file("data.new")));
+}
+
+TEST_F(ServerEndToEnd, TwoFirstStartsAtOnceMakeOneCluster) {
+    WriteFile(folder.file("ztserver.conf"), "data = data\nlisten = 127.0.0.1\nport = " + std::to_string(port) +
+                                                "\nbindir = " + fakePostgres() + "\n");
+    std::unique_ptr<ChildProcess> first = startServer();
+    ASSERT_TRUE(WaitUntil(kPatience, [&] { return !ReadFile(folder.file("initdb.log")).empty(); }));
+    std::unique_ptr<ChildProcess> second = startServer();
+    // The second waits for the first, or (the fault) makes a cluster of its own in the same place.
+    EXPECT_TRUE(WaitUntil(kPatience, [&] {
+        return ReadFile(folder.file("output")).find("waiting") != std::string::npos ||
+               ReadFile(folder.file("initdb.log")).find('\n') != ReadFile(folder.file("initdb.log")).rfind('\n');
+    }));
+    WriteFile(folder.file("go"), "");
+    ASSERT_TRUE(WaitUntil(kPatience, [&] { return FileExists(folder.file("data/PG_VERSION")); }));
+    EXPECT_EQ(ReadFile(folder.file("initdb.log")), folder.file("data.new") + "\n");
+    for (ChildProcess *server : {first.get(), second.get()}) {
+        // The second, past its wait, finds the cluster and serves it too (the fake allows two servers).
+        EXPECT_TRUE(WaitUntil(kPatience, [&] { return HasChild(server->pid(), "postgres"); }));
+        server->signal(SIGTERM);
+        expectExitStatus(*server, 0);
+    }
+    EXPECT_FALSE(FileExists(folder.file("data.new")));
+    EXPECT_NE(ReadFile(folder.file("output")).find("another ztserver is preparing the data folder " + folder.file("data")),
+              std::string::npos)
+        << ReadFile(folder.file("output"));
+}
+
+TEST_F(ServerEndToEnd, AFailedFirstStartNamesTheConfiguredFolder) {
+    // A folder the database's user cannot write in.
+    const std::string locked = folder.file("locked");
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms(0555));
+    WriteFile(folder.file("ztserver.conf"),
+              "data = locked/data\nlisten = 127.0.0.1\nport = " + std::to_string(port) + "\n");
+    std::unique_ptr<ChildProcess> server = startServer();
+    std::optional<int> status = server->waitFor(kPatience);
+    ASSERT_TRUE(status);
+    EXPECT_NE(*status, 0);
+    EXPECT_NE(ReadFile(folder.file("output"))
+                  .find("ztserver: cannot prepare the data folder " + locked + "/data (\"data\" in " +
+                        folder.file("ztserver.conf") + ")\n"),
+              std::string::npos)
+        << ReadFile(folder.file("output"));
+    std::filesystem::permissions(locked, std::filesystem::perms(0755));
 }
 
 // The unit's RestartPreventExitStatus counts on these two: no restart mends them.
