@@ -1,5 +1,6 @@
 #include "ServerProgram.h"
 
+#include "HostRules.h"
 #include "PostgresCommands.h"
 #include "ServerConfig.h"
 #include "process/Process.h"
@@ -231,6 +232,10 @@ int RunServer(int argc, char **argv) {
             say("cannot prepare the data folder " + config.dataFolder + " (\"data\" in " + argv[1] + ")");
             return created.exitStatus;
         }
+    }
+    if (const std::string error = UpdateHostRules(config.dataFolder, config.networks); !error.empty()) {
+        say(error);
+        return 1;
     }
     // PostgreSQL's fast shutdown is its SIGINT.
     return RunToEnd("PostgreSQL", PostgresCommand(config), {}, signals, SIGINT).exitStatus;

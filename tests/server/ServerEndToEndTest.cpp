@@ -1,6 +1,7 @@
 // The real service and server: ztsvcctl starts ztserver, which brings PostgreSQL up on a free port in a
 // throwaway folder. As root the database runs as the "postgres" user, since ztserver refuses root.
 #include "ChildProcess.h"
+#include "LoopbackRelay.h"
 #include "NotifyListener.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,22 @@ protected:
         return RunPsql(ZT_PG_BINDIR, folder.file("data"), port, sql, folder.file("psql.out"), user, kPatience);
     }
 
+    // A workstation's login over the network from `source`, through a relay on the loopback addresses.
+    Psql psqlFrom(const std::string &source, const std::string &login, const std::string &sql,
+                  const std::string &options = "") {
+        LoopbackRelay relay(source, port);
+        EXPECT_NE(relay.port(), 0);
+        return RunPsqlOn(ZT_PG_BINDIR,
+                         "host=127.0.0.1 port=" + std::to_string(relay.port()) + " dbname=zentary user=" + login +
+                             " password=secret " + options,
+                         sql, folder.file("psql.out"), user, kPatience);
+    }
+
+    void writeConfig(const std::string &more = "") {
+        WriteFile(folder.file("ztserver.conf"),
+                  "data = data\nlisten = 127.0.0.1\nport = " + std::to_string(port) + "\n" + more);
+    }
+
     void waitUntilServing() {
         ASSERT_TRUE(WaitUntil(kPatience, [&] { return psql("SELECT 1").exitStatus == 0; }))
             << ReadFile(folder.file("output"));
@@ -149,6 +166,48 @@ TEST_F(ServerEndToEnd, ARowWrittenBeforeAStopIsFoundAfterTheNextStart) {
     EXPECT_EQ(read.exitStatus, 0);
     EXPECT_EQ(read.output, "Ada Lovelace\n");
     stopAndExpectACleanEnd();
+}
+
+TEST_F(ServerEndToEnd, WorkstationLoginsComeInFromTheConfiguredNetworksAsSetAtEachStart) {
+    struct Login {
+        const char *source, *login;
+        bool accepted;
+    };
+    struct Start {
+        const char *networks;  // nullptr: the default
+        std::vector<Login> logins;
+    } starts[] = {
+        // The loopback interface's network is 127.0.0.0/8.
+        {nullptr, {{"127.0.0.2", "ada", true}, {"127.0.0.2", "bob", false}}},
+        {"127.0.0.2/32", {{"127.0.0.2", "ada", true}, {"127.0.0.3", "ada", false}}},
+        {"127.0.0.3, 10.1.0.0/16", {{"127.0.0.2", "ada", false}, {"127.0.0.3", "ada", true}}},
+        {"127.0.0.0/8", {{"127.0.0.2", "ada", true}, {"127.0.0.3", "ada", true}, {"127.0.0.3", "bob", false}}},
+    };
+    for (const Start &start : starts) {
+        SCOPED_TRACE(start.networks ? start.networks : "default");
+        writeConfig(start.networks ? std::string("networks = ") + start.networks + "\n" : "");
+        std::unique_ptr<ChildProcess> server = startServer();
+        waitUntilServing();
+        // Ada's login is a member of the workstations' group, Bob's is not.
+        psql("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'ada') THEN "
+             "CREATE ROLE ada LOGIN PASSWORD 'secret' IN ROLE zentary_users; "
+             "CREATE ROLE bob LOGIN PASSWORD 'secret'; END IF; END $$");
+        for (const Login &login : start.logins) {
+            SCOPED_TRACE(std::string(login.login) + " from " + login.source);
+            Psql session = psqlFrom(login.source, login.login, "SELECT inet_client_addr()");
+            if (login.accepted) {
+                EXPECT_EQ(session.exitStatus, 0) << session.output;
+                EXPECT_EQ(session.output, std::string(login.source) + "\n");
+            } else {
+                EXPECT_NE(session.exitStatus, 0);
+                EXPECT_NE(session.output.find(std::string("no pg_hba.conf entry for host \"") + login.source),
+                          std::string::npos)
+                    << session.output;
+            }
+        }
+        server->signal(SIGTERM);
+        expectExitStatus(*server, 0);
+    }
 }
 
 // A running program whose parent is `parent` and whose name is `name`.
