@@ -105,6 +105,19 @@ ChildEnd RunToEnd(const std::string &name, const std::vector<std::string> &argv,
     return end;
 }
 
+std::string HostName() {
+    char name[256] = "";
+    if (gethostname(name, sizeof name - 1) != 0 || !*name) return "localhost";
+    return name;
+}
+
+int AppendTo(const std::string &path, const std::string &text) {
+    Descriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (file.get() < 0) return errno;
+    if (int error = process::WriteAll(file.get(), text)) return error;
+    return fsync(file.get()) == 0 ? 0 : errno;
+}
+
 bool HoldsCluster(const std::string &folder) {
     std::error_code ec;
     return fs::exists(fs::path(folder) / "PG_VERSION", ec);
@@ -127,6 +140,17 @@ ChildEnd CreateCluster(const ServerConfig &config, process::SignalChannel &signa
     options.standardOutput = devNull.get();
     ChildEnd end = RunToEnd("initdb", InitdbCommand(config, staging), options, signals, SIGTERM);
     if (end.exitStatus != 0 || end.quitRequested) return end;
+
+    // The workstations' traffic is encrypted from the first start on: libpq's default asks for TLS.
+    end = RunToEnd("openssl", CertificateCommand(ZT_OPENSSL, staging, HostName()), options, signals, SIGTERM);
+    if (end.exitStatus != 0 || end.quitRequested) {
+        if (!end.quitRequested) say("cannot make the certificate of the cluster");
+        return end;
+    }
+    if (int error = AppendTo(staging + "/postgresql.conf", TlsSettings())) {
+        say("cannot turn TLS on in " + staging + "/postgresql.conf: " + process::ErrorText(error));
+        return {1, false};
+    }
 
     end = RunToEnd("PostgreSQL (single-user)", SingleUserCommand(config, staging, "template1"), options, signals,
                    SIGTERM,

@@ -112,9 +112,11 @@ protected:
                   const std::string &options = "") {
         LoopbackRelay relay(source, port);
         EXPECT_NE(relay.port(), 0);
+        // No client certificate: the default place is in $HOME, which may be root's, closed to the
+        // database's user.
         return RunPsqlOn(ZT_PG_BINDIR,
                          "host=127.0.0.1 port=" + std::to_string(relay.port()) + " dbname=zentary user=" + login +
-                             " password=secret " + options,
+                             " password=secret sslcert=" + folder.file("none.crt") + " " + options,
                          sql, folder.file("psql.out"), user, kPatience);
     }
 
@@ -208,6 +210,31 @@ TEST_F(ServerEndToEnd, WorkstationLoginsComeInFromTheConfiguredNetworksAsSetAtEa
         server->signal(SIGTERM);
         expectExitStatus(*server, 0);
     }
+}
+
+TEST_F(ServerEndToEnd, WorkstationsTalkOverTlsAndCanCheckTheServersCertificate) {
+    std::unique_ptr<ChildProcess> server = startServer();
+    waitUntilServing();
+    psql("CREATE ROLE ada LOGIN PASSWORD 'secret' IN ROLE zentary_users");
+    const std::string isTls = "SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()";
+    // libpq's default (sslmode=prefer) encrypts with no change on the workstation.
+    Psql plain = psqlFrom("127.0.0.2", "ada", isTls);
+    EXPECT_EQ(plain.output, "t\n");
+
+    // The workstation that holds a copy of the certificate checks the server's name against it.
+    std::filesystem::copy_file(folder.file("data/server.crt"), folder.file("root.crt"));
+    char host[256] = "";
+    gethostname(host, sizeof host);
+    const std::string checked = " hostaddr=127.0.0.1 sslmode=verify-full sslrootcert=" + folder.file("root.crt");
+    Psql verified = psqlFrom("127.0.0.2", "ada", isTls, std::string("host=") + host + checked);
+    EXPECT_EQ(verified.output, "t\n");
+    Psql otherName = psqlFrom("127.0.0.2", "ada", isTls, "host=elsewhere.invalid" + checked);
+    EXPECT_NE(otherName.exitStatus, 0);
+    EXPECT_NE(otherName.output.find("does not match host name \"elsewhere.invalid\""), std::string::npos)
+        << otherName.output;
+
+    server->signal(SIGTERM);
+    expectExitStatus(*server, 0);
 }
 
 // A running program whose parent is `parent` and whose name is `name`.
