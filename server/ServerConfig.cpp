@@ -120,7 +120,10 @@ ServerConfig LoadServerConfig(const std::string &path, const std::string &defaul
     if (!in) throw ConfigError("cannot read " + path + ": " + process::ErrorText(errno));
     std::ostringstream text;
     text << in.rdbuf();
-    const std::filesystem::path absolute = std::filesystem::absolute(path);
+    // Through a link, the folder is that of the file itself.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::canonical(path, ec);
+    if (ec) absolute = std::filesystem::absolute(path);
     try {
         return ParseServerConfig(text.str(), absolute.parent_path().string(), defaultBinFolder);
     } catch (const ConfigError &e) {

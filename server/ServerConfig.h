@@ -1,6 +1,7 @@
 #pragma once
 // ztserver.conf: "name = value" lines, '#' starts a comment line.
-//   data    the folder of the database cluster (relative to the configuration file's folder)
+//   data    the folder of the database cluster (relative to the folder of the configuration file, the
+//           file a link leads to)
 //   listen  the addresses PostgreSQL listens on ("*" for all, "localhost", a comma-separated list)
 //   port    the TCP port
 //   networks  optional: where the workstations may connect from, a list of "samenet", "samehost", "all"

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 using namespace zt::server;
 
 namespace {
@@ -85,6 +89,27 @@ TEST(ServerConfig, RefusesWhatItCannotUseAndSaysWhere) {
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
         }
     }
+}
+
+// The service finds ztserver.conf in its own folder as a link to /etc/zentary/ztserver.conf: a relative
+// data folder is where the administrator reads it, beside the file itself.
+TEST(ServerConfig, ARelativeDataFolderIsTakenFromTheFolderOfTheFileALinkLeadsTo) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/zt-conf-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const fs::path root(pattern);
+    fs::create_directories(root / "etc");
+    fs::create_directories(root / "libexec");
+    std::ofstream(root / "etc/ztserver.conf") << "data = db\nlisten = *\nport = 5432\n";
+    fs::create_symlink(root / "etc/ztserver.conf", root / "libexec/ztserver.conf");
+    EXPECT_EQ(LoadServerConfig((root / "libexec/ztserver.conf").string(), "/pg").dataFolder, (root / "etc/db").string());
+    fs::remove_all(root);
+}
+
+TEST(ServerConfig, TheInstalledSampleIsUsable) {
+    const ServerConfig config = LoadServerConfig(ZT_SAMPLE_CONFIG, "/pg");
+    EXPECT_EQ(config.dataFolder, "/var/lib/zentary/data");
+    EXPECT_EQ(config.networks, std::vector<std::string>{"samenet"});
 }
 
 TEST(ServerConfig, AMissingFileIsAClearError) {
