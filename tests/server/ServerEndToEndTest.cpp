@@ -157,6 +157,8 @@ TEST_F(ServerEndToEnd, ARowWrittenBeforeAStopIsFoundAfterTheNextStart) {
     startService(user);
     expectRunning();
     waitUntilServing();
+    // The unit's MemoryDenyWriteExecute leaves no room for JIT compilation.
+    EXPECT_EQ(psql("SHOW jit").output, "off\n");
     Psql written = psql("CREATE TABLE board (name text); INSERT INTO board VALUES ('Ada Lovelace')");
     ASSERT_EQ(written.exitStatus, 0) << written.output;
     stopAndExpectACleanEnd();
