@@ -20,6 +20,18 @@ std::string ShareDatabaseStatements() {
     return std::string("GRANT USAGE, CREATE ON SCHEMA public TO ") + kUsersRole + ";\n";
 }
 
+std::vector<std::string> CertificateCommand(const std::string &opensslProgram, const std::string &folder,
+                                            const std::string &hostName) {
+    return {opensslProgram, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-noenc",
+            "-days", "3650", "-subj", "/CN=" + hostName, "-addext", "subjectAltName=DNS:" + hostName + ",DNS:localhost",
+            "-keyout", folder + "/server.key", "-out", folder + "/server.crt"};
+}
+
+std::string TlsSettings() {
+    return "\n# ztserver: TLS for the workstations, with the certificate made at the first start.\n"
+           "ssl = on\n";
+}
+
 std::vector<std::string> PostgresCommand(const ServerConfig &config) {
     return {config.binFolder + "/postgres",
             "-D",
@@ -29,7 +41,9 @@ std::vector<std::string> PostgresCommand(const ServerConfig &config) {
             "-c",
             "port=" + std::to_string(config.port),
             "-c",
-            "unix_socket_directories=" + QuotedListEntry(config.dataFolder)};
+            "unix_socket_directories=" + QuotedListEntry(config.dataFolder),
+            "-c",
+            "jit=off"};
 }
 
 std::string QuotedListEntry(const std::string &entry) {

@@ -1,5 +1,6 @@
 #pragma once
-// The PostgreSQL command lines ztserver runs, as argument vectors.
+// The command lines ztserver runs, as argument vectors: PostgreSQL's programs, and openssl for the
+// cluster's certificate.
 
 #include "ServerConfig.h"
 
@@ -27,7 +28,16 @@ std::string CreateDatabaseStatements();
 // database's owner alone.
 std::string ShareDatabaseStatements();
 
-// The server in the foreground on the configured addresses and port, its local socket in the data folder.
+// A self-signed certificate for the server named `hostName` (and localhost), with its key, as PostgreSQL
+// looks for them in the cluster's folder: server.crt and server.key. Ten years, so that the copies the
+// workstations hold to check the server by stay good.
+std::vector<std::string> CertificateCommand(const std::string &opensslProgram, const std::string &folder,
+                                            const std::string &hostName);
+// What the new cluster's postgresql.conf gets in addition: TLS on, with that certificate.
+std::string TlsSettings();
+
+// The server in the foreground on the configured addresses and port, its local socket in the data folder,
+// without JIT compilation (the service's unit forbids memory that is writable and executable at once).
 std::vector<std::string> PostgresCommand(const ServerConfig &config);
 
 // A folder as one entry of PostgreSQL's list of socket folders.

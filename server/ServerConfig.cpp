@@ -9,6 +9,8 @@
 #include <optional>
 #include <sstream>
 
+#include <arpa/inet.h>
+
 namespace zt::server {
 
 namespace {
@@ -26,10 +28,30 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
+std::optional<std::string> NetworkEntry(std::string_view entry) {
+    if (entry == "samenet" || entry == "samehost" || entry == "all") return std::string(entry);
+    const auto slash = entry.find('/');
+    const std::string address(entry.substr(0, slash));
+    unsigned char bytes[16];
+    const bool v4 = inet_pton(AF_INET, address.c_str(), bytes) == 1;
+    if (!v4 && inet_pton(AF_INET6, address.c_str(), bytes) != 1) return std::nullopt;
+    const int longest = v4 ? 32 : 128;
+    int prefix = longest;
+    if (slash != std::string_view::npos) {
+        const std::string_view digits = entry.substr(slash + 1);
+        const auto [rest, error] = std::from_chars(digits.data(), digits.data() + digits.size(), prefix);
+        if (digits.empty() || error != std::errc() || rest != digits.data() + digits.size() || prefix < 0 ||
+            prefix > longest)
+            return std::nullopt;
+    }
+    return address + '/' + std::to_string(prefix);
+}
+
 ServerConfig ParseServerConfig(std::string_view text, const std::string &baseFolder,
                                const std::string &defaultBinFolder) {
     std::optional<std::string> data, listen, bindir;
     std::optional<int> port;
+    std::optional<std::vector<std::string>> networks;
     int lineNumber = 0;
     while (!text.empty()) {
         const auto end = text.find('\n');
@@ -55,6 +77,24 @@ ServerConfig ParseServerConfig(std::string_view text, const std::string &baseFol
             port = number;
             continue;
         }
+        if (name == "networks") {
+            if (networks) fail(lineNumber, "\"networks\" is set twice");
+            networks.emplace();
+            std::string_view rest = value;
+            while (!rest.empty()) {
+                const auto end = rest.find_first_of(", \t");
+                const std::string_view entry = rest.substr(0, end);
+                rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+                if (entry.empty()) continue;
+                std::optional<std::string> network = NetworkEntry(entry);
+                if (!network)
+                    fail(lineNumber, "\"" + std::string(entry) + "\" is not a network: name samenet, samehost, " +
+                                         "all, or addresses such as 192.168.1.0/24");
+                networks->push_back(*network);
+            }
+            if (networks->empty()) fail(lineNumber, "no value for \"networks\"");
+            continue;
+        }
         if (!target) fail(lineNumber, "unknown setting \"" + name + "\"");
         if (*target) fail(lineNumber, "\"" + name + "\" is set twice");
         *target = value;
@@ -70,6 +110,7 @@ ServerConfig ParseServerConfig(std::string_view text, const std::string &baseFol
     if (config.dataFolder.size() > 1 && config.dataFolder.ends_with('/')) config.dataFolder.pop_back();
     config.listenAddress = *listen;
     config.port = *port;
+    config.networks = networks ? *networks : std::vector<std::string>{"samenet"};
     config.binFolder = bindir ? *bindir : defaultBinFolder;
     return config;
 }
@@ -79,7 +120,10 @@ ServerConfig LoadServerConfig(const std::string &path, const std::string &defaul
     if (!in) throw ConfigError("cannot read " + path + ": " + process::ErrorText(errno));
     std::ostringstream text;
     text << in.rdbuf();
-    const std::filesystem::path absolute = std::filesystem::absolute(path);
+    // Through a link, the folder is that of the file itself.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::canonical(path, ec);
+    if (ec) absolute = std::filesystem::absolute(path);
     try {
         return ParseServerConfig(text.str(), absolute.parent_path().string(), defaultBinFolder);
     } catch (const ConfigError &e) {

@@ -41,7 +41,8 @@ int ZentaryService::ServiceMain() {
     status_.serviceType = kServiceWin32OwnProcess;
     status_.controlsAccepted = 0;
 
-    controls_ = process::SignalChannel::open({SIGTERM, SIGINT, SIGUSR1, SIGCHLD});
+    // Every signal that would otherwise end the service and orphan its server arrives as a control.
+    controls_ = process::SignalChannel::open({SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGUSR1, SIGCHLD});
     if (!controls_.isOpen()) return Fail("RegisterServiceCtrlHandler", controls_.error());
 
     status_.currentState = ServiceState::StartPending;
@@ -56,6 +57,8 @@ int ZentaryService::ServiceMain() {
     options.workingDirectory = folder.empty() ? "." : folder;
     // The notify socket is the service's own line to the manager; the server must not speak on it.
     options.environment = process::EnvironmentWithout(kNotifySocket);
+    // A service that is killed still asks its server to quit.
+    options.parentDeathSignal = SIGTERM;
     const process::SpawnResult started = process::Spawn({ServerProgramPath(folder), kServerConfigFile}, options);
     if (started.error) return Fail("CreateProcess", started.error);
     server_ = started.pid;

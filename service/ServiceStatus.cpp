@@ -10,7 +10,8 @@ namespace zt::service {
 
 ServiceControl ControlForSignal(int signal) {
     switch (signal) {
-    case SIGTERM: return ServiceControl::Stop;
+    case SIGTERM:
+    case SIGQUIT: return ServiceControl::Stop;
     case SIGINT: return ServiceControl::Shutdown;
     default: return ServiceControl::Interrogate;
     }

@@ -13,7 +13,8 @@ inline constexpr std::uint32_t kServiceWin32OwnProcess = 16;
 inline constexpr std::uint32_t kAcceptStop = 1;
 inline constexpr std::uint32_t kAcceptShutdown = 4;
 
-// Controls the service manager sends, and the signals that carry them here.
+// Controls the service manager sends, and the signals that carry them here: SIGTERM and SIGQUIT stop,
+// SIGINT shuts down, any other (SIGHUP, SIGUSR1) interrogates.
 enum class ServiceControl { Stop = 1, Interrogate = 4, Shutdown = 5 };
 ServiceControl ControlForSignal(int signal);
 

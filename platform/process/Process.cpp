@@ -4,31 +4,18 @@
 #include <csignal>
 #include <cstring>
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
 namespace zt::process {
 
 namespace {
-
-class SpawnSetup {
-public:
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup &) = delete;
-    SpawnSetup &operator=(const SpawnSetup &) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
 
 std::vector<char *> pointersTo(const std::vector<std::string> &strings) {
     std::vector<char *> pointers;
@@ -38,38 +25,82 @@ std::vector<char *> pointersTo(const std::vector<std::string> &strings) {
     return pointers;
 }
 
+[[noreturn]] void FailChild(int report, int error) {
+    [[maybe_unused]] ssize_t n = write(report, &error, sizeof error);
+    _exit(127);
+}
+
+// The child's side of Spawn, between fork and exec: async-signal-safe calls only. A failure is written to
+// `report` as an errno value; a successful exec closes it.
+[[noreturn]] void RunChild(char **args, char **envp, const SpawnOptions &options, pid_t parent, int report) {
+    auto fail = [report](int error) { FailChild(report, error); };
+    if (options.parentDeathSignal) {
+        if (prctl(PR_SET_PDEATHSIG, options.parentDeathSignal) != 0) fail(errno);
+        // The parent may have ended before the request took hold.
+        if (getppid() != parent) _exit(128 + options.parentDeathSignal);
+    }
+    if (options.standardInput >= 0 && dup2(options.standardInput, 0) < 0) fail(errno);
+    if (options.standardOutput >= 0 && dup2(options.standardOutput, 1) < 0) fail(errno);
+    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) fail(errno);
+    // Whatever this process inherited or opened stays out of the child (the report closes at exec).
+    if (report > 3) syscall(SYS_close_range, 3u, static_cast<unsigned>(report - 1), 0u);
+    syscall(SYS_close_range, static_cast<unsigned>(report + 1), ~0u, 0u);
+
+    // Default dispositions first, so that no inherited handler runs once the mask is cleared.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (signal != SIGKILL && signal != SIGSTOP) sigaction(signal, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    if (sigprocmask(SIG_SETMASK, &none, nullptr) != 0) fail(errno);
+
+    execve(args[0], args, envp);
+    FailChild(report, errno);
+}
+
 }  // namespace
 
 SpawnResult Spawn(const std::vector<std::string> &argv, const SpawnOptions &options) {
     if (argv.empty()) return {-1, EINVAL};
-    SpawnSetup setup;
-    int error = 0;
-    if (options.standardInput >= 0)
-        error = error ? error : posix_spawn_file_actions_adddup2(&setup.actions, options.standardInput, 0);
-    if (options.standardOutput >= 0)
-        error = error ? error : posix_spawn_file_actions_adddup2(&setup.actions, options.standardOutput, 1);
-    if (!options.workingDirectory.empty())
-        error = error ? error
-                      : posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingDirectory.c_str());
-    // Whatever this process inherited or opened stays out of the child.
-    error = error ? error : posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    error = error ? error : posix_spawnattr_setsigmask(&setup.attributes, &none);
-    error = error ? error : posix_spawnattr_setsigdefault(&setup.attributes, &all);
-    error = error ? error : posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    if (error) return {-1, error};
-
     std::vector<char *> args = pointersTo(argv);
     std::vector<char *> env;
     if (options.environment) env = pointersTo(*options.environment);
-    pid_t pid = -1;
-    error = posix_spawn(&pid, args[0], &setup.actions, &setup.attributes, args.data(),
-                        options.environment ? env.data() : environ);
-    if (error) return {-1, error};
-    return {pid, 0};
+    char **envp = options.environment ? env.data() : environ;
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {-1, errno};
+    // Above the standard three, so that the child's dup2 onto them cannot hit the report.
+    int readEnd = fcntl(fds[0], F_DUPFD_CLOEXEC, 3), writeEnd = fcntl(fds[1], F_DUPFD_CLOEXEC, 3);
+    close(fds[0]);
+    close(fds[1]);
+    if (readEnd < 0 || writeEnd < 0) {
+        const int error = errno;
+        if (readEnd >= 0) close(readEnd);
+        if (writeEnd >= 0) close(writeEnd);
+        return {-1, error};
+    }
+
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) RunChild(args.data(), envp, options, parent, writeEnd);
+    const int forkError = errno;
+    close(writeEnd);
+    if (pid < 0) {
+        close(readEnd);
+        return {-1, forkError};
+    }
+    int error = 0;
+    ssize_t n;
+    do {
+        n = read(readEnd, &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    close(readEnd);
+    if (n != static_cast<ssize_t>(sizeof error)) return {pid, 0};
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return {-1, error};
 }
 
 std::vector<std::string> EnvironmentWithout(const std::string &name) {
@@ -96,6 +127,44 @@ int ExitStatusOf(int waitStatus) {
     if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
     if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
     return 255;
+}
+
+int WriteAll(int fd, std::string_view data) {
+    // A reader that went away must be a failed write, not a SIGPIPE that ends this program. The signal is
+    // blocked in this thread only, and the one the write raises is taken back.
+    sigset_t pipeSignal, previousMask, pending;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
+    sigpending(&pending);
+    const bool alreadyPending = sigismember(&pending, SIGPIPE);
+    int error = 0;
+    while (!data.empty()) {
+        const ssize_t n = write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (error == EPIPE && !alreadyPending) {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    return error;
+}
+
+std::string WaitStatusText(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
+    if (WIFSIGNALED(waitStatus)) {
+        const int signal = WTERMSIG(waitStatus);
+        const char *name = sigabbrev_np(signal);
+        return "signal " + std::to_string(signal) + (name ? std::string(" (SIG") + name + ")" : std::string());
+    }
+    return "wait status " + std::to_string(waitStatus);
 }
 
 std::string ErrorText(int error) {

@@ -1,9 +1,11 @@
 #pragma once
 // Starting and reaping child programs: the stand-in for process creation. A child gets an argument vector
-// (never a shell), only the standard three descriptors, the default signal mask and dispositions.
+// (never a shell), only the standard three descriptors, the default signal mask and dispositions, and
+// optionally a signal for when its parent ends.
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/types.h>
@@ -15,6 +17,7 @@ struct SpawnOptions {
     std::optional<std::vector<std::string>> environment;  // none: the caller's environment
     int standardInput = -1;                            // a descriptor to use as the child's, or -1: the caller's
     int standardOutput = -1;
+    int parentDeathSignal = 0;  // sent to the child when this process ends (PR_SET_PDEATHSIG); 0: none
 };
 
 struct SpawnResult {
@@ -33,6 +36,12 @@ std::optional<int> TryReap(pid_t pid);
 
 // A wait status as a shell would show it: the exit code, or 128 + the signal that killed the program.
 int ExitStatusOf(int waitStatus);
+
+// Writes all of `data` to `fd`; 0, or the errno-style code of the failed write.
+int WriteAll(int fd, std::string_view data);
+
+// A wait status for a message: "exit status 1", "signal 9 (SIGKILL)".
+std::string WaitStatusText(int waitStatus);
 
 // The system's message text for an errno-style code.
 std::string ErrorText(int error);

@@ -1,8 +1,13 @@
 // Reading ztserver.conf.
+#include "HostRules.h"
 #include "PostgresCommands.h"
 #include "ServerConfig.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace zt::server;
 
@@ -29,6 +34,24 @@ TEST(ServerConfig, ReadsTheSettingsAroundCommentsAndBlanks) {
     }
 }
 
+TEST(ServerConfig, TheNetworksAreSamenetUnlessSetAndAnAddressAlwaysHasItsPrefix) {
+    const std::string base = "data = d\nlisten = *\nport = 5432\n";
+    struct Case {
+        std::string setting;
+        std::vector<std::string> networks;
+    } cases[] = {
+        {"", {"samenet"}},
+        {"networks = samehost\n", {"samehost"}},
+        {"networks = 192.168.1.0/24, 10.0.0.7 all\n", {"192.168.1.0/24", "10.0.0.7/32", "all"}},
+        {"networks =   fd00::/8,,::1\t127.0.0.0/8\n", {"fd00::/8", "::1/128", "127.0.0.0/8"}},
+        {"networks = 0.0.0.0/0\n", {"0.0.0.0/0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting);
+        EXPECT_EQ(ParseServerConfig(base + c.setting, "/etc/zt", "/pg").networks, c.networks);
+    }
+}
+
 TEST(ServerConfig, RefusesWhatItCannotUseAndSaysWhere) {
     const std::string valid = "data = d\nlisten = *\nport = 5432\n";
     struct Case {
@@ -46,6 +69,16 @@ TEST(ServerConfig, RefusesWhatItCannotUseAndSaysWhere) {
         {valid + "socket = /tmp\n", "line 4: unknown setting \"socket\""},
         {"data /var/lib\n", "line 1: expected \"name = value\""},
         {"data =\n", "line 1: no value for \"data\""},
+        {valid + "networks = samenet\nnetworks = all\n", "line 5: \"networks\" is set twice"},
+        {valid + "networks = , ,\n", "line 4: no value for \"networks\""},
+        {valid + "networks = office.example.com\n",
+         "line 4: \"office.example.com\" is not a network: name samenet, samehost, all, or addresses such as "
+         "192.168.1.0/24"},
+        {valid + "networks = 10.0.0.0/33\n", "line 4: \"10.0.0.0/33\" is not a network"},
+        {valid + "networks = 10.0.0.0/\n", "line 4: \"10.0.0.0/\" is not a network"},
+        {valid + "networks = ::/129\n", "line 4: \"::/129\" is not a network"},
+        {valid + "networks = 10.0.0.0/8x\n", "line 4: \"10.0.0.0/8x\" is not a network"},
+        {valid + "networks = 10.0.0.256\n", "line 4: \"10.0.0.256\" is not a network"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -58,12 +91,62 @@ TEST(ServerConfig, RefusesWhatItCannotUseAndSaysWhere) {
     }
 }
 
+// The service finds ztserver.conf in its own folder as a link to /etc/zentary/ztserver.conf: a relative
+// data folder is where the administrator reads it, beside the file itself.
+TEST(ServerConfig, ARelativeDataFolderIsTakenFromTheFolderOfTheFileALinkLeadsTo) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/zt-conf-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const fs::path root(pattern);
+    fs::create_directories(root / "etc");
+    fs::create_directories(root / "libexec");
+    std::ofstream(root / "etc/ztserver.conf") << "data = db\nlisten = *\nport = 5432\n";
+    fs::create_symlink(root / "etc/ztserver.conf", root / "libexec/ztserver.conf");
+    EXPECT_EQ(LoadServerConfig((root / "libexec/ztserver.conf").string(), "/pg").dataFolder, (root / "etc/db").string());
+    fs::remove_all(root);
+}
+
+TEST(ServerConfig, TheInstalledSampleIsUsable) {
+    const ServerConfig config = LoadServerConfig(ZT_SAMPLE_CONFIG, "/pg");
+    EXPECT_EQ(config.dataFolder, "/var/lib/zentary/data");
+    EXPECT_EQ(config.networks, std::vector<std::string>{"samenet"});
+}
+
 TEST(ServerConfig, AMissingFileIsAClearError) {
     try {
         LoadServerConfig("/nonexistent/ztserver.conf", "/pg");
         ADD_FAILURE() << "accepted";
     } catch (const ConfigError &e) {
         EXPECT_STREQ(e.what(), "cannot read /nonexistent/ztserver.conf: No such file or directory");
+    }
+}
+
+TEST(HostRules, TakeThePlaceOfTheEarlierOnesAndLeaveTheAdministratorsLinesAlone) {
+    const std::string initdb = "# TYPE  DATABASE  USER  ADDRESS  METHOD\nlocal all all peer\n"
+                               "host all all 127.0.0.1/32 scram-sha-256\n";
+    const std::string begin = std::string(kHostRulesBegin) + "\n", end = std::string(kHostRulesEnd) + "\n";
+    const std::string samenet = begin + "host    zentary    +zentary_users    samenet    scram-sha-256\n" + end;
+    const std::string two = begin + "host    zentary    +zentary_users    10.0.0.0/8    scram-sha-256\n" +
+                            "host    zentary    +zentary_users    fd00::/8    scram-sha-256\n" + end;
+    const std::string admins = "host sales all 10.1.0.0/16 scram-sha-256\n";
+    struct Case {
+        std::string before;
+        std::vector<std::string> networks;
+        std::string after;
+    } cases[] = {
+        {initdb, {"samenet"}, initdb + "\n" + samenet},
+        {initdb + "\n" + samenet, {"10.0.0.0/8", "fd00::/8"}, initdb + "\n" + two},
+        {initdb + "\n" + samenet, {"samenet"}, initdb + "\n" + samenet},
+        // The block stays where it was, among the administrator's lines.
+        {initdb + two + admins, {"samenet"}, initdb + samenet + admins},
+        // A block that lost its end marker runs to the end of the file.
+        {initdb + begin + "host    zentary    +zentary_users    all    scram-sha-256\n", {"samenet"}, initdb + "\n" + samenet},
+        {"local all all peer", {"samenet"}, "local all all peer\n\n" + samenet},
+        {"", {"samenet"}, samenet},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(WithHostRules(c.before, c.networks), c.after);
     }
 }
 

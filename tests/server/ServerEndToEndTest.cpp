@@ -1,11 +1,13 @@
 // The real service and server: ztsvcctl starts ztserver, which brings PostgreSQL up on a free port in a
 // throwaway folder. As root the database runs as the "postgres" user, since ztserver refuses root.
 #include "ChildProcess.h"
+#include "LoopbackRelay.h"
 #include "NotifyListener.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dirent.h>
 #include <filesystem>
 #include <memory>
 
@@ -49,6 +51,42 @@ protected:
         if (!pidFile.empty()) kill(std::stoi(pidFile), SIGQUIT);
     }
 
+    // ztserver alone, as the service would start it.
+    std::unique_ptr<ChildProcess> startServer() {
+        auto server = std::make_unique<ChildProcess>(ChildOptions{
+            {folder.file("ztserver"), folder.file("ztserver.conf")}, {}, {}, folder.file("output"), user});
+        EXPECT_TRUE(server->started());
+        return server;
+    }
+
+    // PostgreSQL's programs as shell scripts in fakepg/, for what the real ones do too fast to watch: initdb
+    // notes each run in initdb.log and makes its folder, then waits for the file "go"; postgres takes
+    // statements or serves until its fast shutdown.
+    std::string fakePostgres() {
+        const std::string bin = folder.file("fakepg");
+        std::filesystem::create_directory(bin);
+        WriteFile(bin + "/initdb", "#!/bin/sh\n"
+                                   "top=$(dirname \"$0\")/..\n"
+                                   "data=${1#--pgdata=}\n"
+                                   "echo \"$data\" >> \"$top/initdb.log\"\n"
+                                   "mkdir -p \"$data\" && echo 15 > \"$data/PG_VERSION\" || exit 1\n"
+                                   "echo 'local all all peer' > \"$data/pg_hba.conf\"\n"
+                                   ": > \"$data/postgresql.conf\"\n"
+                                   "while [ ! -e \"$top/go\" ]; do sleep 0.02; done\n");
+        WriteFile(bin + "/postgres", "#!/bin/sh\n"
+                                     "if [ \"$1\" = --single ]; then cat > /dev/null; exit 0; fi\n"
+                                     "trap 'exit 0' INT\n"
+                                     "while :; do sleep 0.02; done\n");
+        for (const char *program : {"/initdb", "/postgres"})
+            std::filesystem::permissions(bin + program, std::filesystem::perms(0755));
+        return bin;
+    }
+
+    pid_t postmasterPid() {
+        const std::string pidFile = ReadFile(folder.file("data/postmaster.pid"));
+        return pidFile.empty() ? -1 : std::stoi(pidFile);
+    }
+
     void startService(const std::optional<std::string> &as) {
         service = std::make_unique<ChildProcess>(
             ChildOptions{{folder.file("ztsvcctl")}, {notify.environment()}, {}, folder.file("output"), as});
@@ -69,9 +107,34 @@ protected:
         return RunPsql(ZT_PG_BINDIR, folder.file("data"), port, sql, folder.file("psql.out"), user, kPatience);
     }
 
+    // A workstation's login over the network from `source`, through a relay on the loopback addresses.
+    Psql psqlFrom(const std::string &source, const std::string &login, const std::string &sql,
+                  const std::string &options = "") {
+        LoopbackRelay relay(source, port);
+        EXPECT_NE(relay.port(), 0);
+        // No client certificate: the default place is in $HOME, which may be root's, closed to the
+        // database's user.
+        return RunPsqlOn(ZT_PG_BINDIR,
+                         "host=127.0.0.1 port=" + std::to_string(relay.port()) + " dbname=zentary user=" + login +
+                             " password=secret sslcert=" + folder.file("none.crt") + " " + options,
+                         sql, folder.file("psql.out"), user, kPatience);
+    }
+
+    void writeConfig(const std::string &more = "") {
+        WriteFile(folder.file("ztserver.conf"),
+                  "data = data\nlisten = 127.0.0.1\nport = " + std::to_string(port) + "\n" + more);
+    }
+
     void waitUntilServing() {
         ASSERT_TRUE(WaitUntil(kPatience, [&] { return psql("SELECT 1").exitStatus == 0; }))
             << ReadFile(folder.file("output"));
+    }
+
+    static void expectExitStatus(ChildProcess &program, int expected) {
+        std::optional<int> status = program.waitFor(kPatience);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_TRUE(WIFEXITED(*status)) << *status;
+        EXPECT_EQ(WEXITSTATUS(*status), expected);
     }
 
     void stopAndExpectACleanEnd() {
@@ -94,6 +157,8 @@ TEST_F(ServerEndToEnd, ARowWrittenBeforeAStopIsFoundAfterTheNextStart) {
     startService(user);
     expectRunning();
     waitUntilServing();
+    // The unit's MemoryDenyWriteExecute leaves no room for JIT compilation.
+    EXPECT_EQ(psql("SHOW jit").output, "off\n");
     Psql written = psql("CREATE TABLE board (name text); INSERT INTO board VALUES ('Ada Lovelace')");
     ASSERT_EQ(written.exitStatus, 0) << written.output;
     stopAndExpectACleanEnd();
@@ -105,6 +170,210 @@ TEST_F(ServerEndToEnd, ARowWrittenBeforeAStopIsFoundAfterTheNextStart) {
     EXPECT_EQ(read.exitStatus, 0);
     EXPECT_EQ(read.output, "Ada Lovelace\n");
     stopAndExpectACleanEnd();
+}
+
+TEST_F(ServerEndToEnd, WorkstationLoginsComeInFromTheConfiguredNetworksAsSetAtEachStart) {
+    struct Login {
+        const char *source, *login;
+        bool accepted;
+    };
+    struct Start {
+        const char *networks;  // nullptr: the default
+        std::vector<Login> logins;
+    } starts[] = {
+        // The loopback interface's network is 127.0.0.0/8.
+        {nullptr, {{"127.0.0.2", "ada", true}, {"127.0.0.2", "bob", false}}},
+        {"127.0.0.2/32", {{"127.0.0.2", "ada", true}, {"127.0.0.3", "ada", false}}},
+        {"127.0.0.3, 10.1.0.0/16", {{"127.0.0.2", "ada", false}, {"127.0.0.3", "ada", true}}},
+        {"127.0.0.0/8", {{"127.0.0.2", "ada", true}, {"127.0.0.3", "ada", true}, {"127.0.0.3", "bob", false}}},
+    };
+    for (const Start &start : starts) {
+        SCOPED_TRACE(start.networks ? start.networks : "default");
+        writeConfig(start.networks ? std::string("networks = ") + start.networks + "\n" : "");
+        std::unique_ptr<ChildProcess> server = startServer();
+        waitUntilServing();
+        // Ada's login is a member of the workstations' group, Bob's is not.
+        psql("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'ada') THEN "
+             "CREATE ROLE ada LOGIN PASSWORD 'secret' IN ROLE zentary_users; "
+             "CREATE ROLE bob LOGIN PASSWORD 'secret'; END IF; END $$");
+        for (const Login &login : start.logins) {
+            SCOPED_TRACE(std::string(login.login) + " from " + login.source);
+            Psql session = psqlFrom(login.source, login.login, "SELECT inet_client_addr()");
+            if (login.accepted) {
+                EXPECT_EQ(session.exitStatus, 0) << session.output;
+                EXPECT_EQ(session.output, std::string(login.source) + "\n");
+            } else {
+                EXPECT_NE(session.exitStatus, 0);
+                EXPECT_NE(session.output.find(std::string("no pg_hba.conf entry for host \"") + login.source),
+                          std::string::npos)
+                    << session.output;
+            }
+        }
+        server->signal(SIGTERM);
+        expectExitStatus(*server, 0);
+    }
+}
+
+TEST_F(ServerEndToEnd, WorkstationsTalkOverTlsAndCanCheckTheServersCertificate) {
+    std::unique_ptr<ChildProcess> server = startServer();
+    waitUntilServing();
+    psql("CREATE ROLE ada LOGIN PASSWORD 'secret' IN ROLE zentary_users");
+    const std::string isTls = "SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()";
+    // libpq's default (sslmode=prefer) encrypts with no change on the workstation.
+    Psql plain = psqlFrom("127.0.0.2", "ada", isTls);
+    EXPECT_EQ(plain.output, "t\n");
+
+    // The workstation that holds a copy of the certificate checks the server's name against it.
+    std::filesystem::copy_file(folder.file("data/server.crt"), folder.file("root.crt"));
+    char host[256] = "";
+    gethostname(host, sizeof host);
+    const std::string checked = " hostaddr=127.0.0.1 sslmode=verify-full sslrootcert=" + folder.file("root.crt");
+    Psql verified = psqlFrom("127.0.0.2", "ada", isTls, std::string("host=") + host + checked);
+    EXPECT_EQ(verified.output, "t\n");
+    Psql otherName = psqlFrom("127.0.0.2", "ada", isTls, "host=elsewhere.invalid" + checked);
+    EXPECT_NE(otherName.exitStatus, 0);
+    EXPECT_NE(otherName.output.find("does not match host name \"elsewhere.invalid\""), std::string::npos)
+        << otherName.output;
+
+    server->signal(SIGTERM);
+    expectExitStatus(*server, 0);
+}
+
+// A running program whose parent is `parent` and whose name is `name`.
+bool HasChild(pid_t parent, const std::string &name) {
+    DIR *proc = opendir("/proc");
+    bool found = false;
+    while (dirent *entry = proc ? readdir(proc) : nullptr) {
+        // /proc/<pid>/stat: "pid (name) state ppid ..."
+        const std::string stat = ReadFile(std::string("/proc/") + entry->d_name + "/stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || stat.substr(stat.find('(') + 1, close - stat.find('(') - 1) != name)
+            continue;
+        if (std::atoi(stat.c_str() + close + 4) == parent) found = true;
+    }
+    if (proc) closedir(proc);
+    return found;
+}
+
+TEST_F(ServerEndToEnd, AKilledServerTakesPostgreSQLWithItAndTheNextStartServes) {
+    std::unique_ptr<ChildProcess> server = startServer();
+    waitUntilServing();
+    server->signal(SIGKILL);
+    ASSERT_TRUE(server->waitFor(kPatience));
+    EXPECT_TRUE(WaitUntil(kPatience, [&] { return !FileExists(folder.file("data/postmaster.pid")); }))
+        << "PostgreSQL outlived ztserver";
+
+    server = startServer();
+    waitUntilServing();
+    server->signal(SIGTERM);
+    expectExitStatus(*server, 0);
+}
+
+TEST_F(ServerEndToEnd, APostmasterCrashIsExplainedInOneLineAndEndsTheServiceWithAFailure) {
+    startService(user);
+    expectRunning();
+    waitUntilServing();
+    ASSERT_GT(postmasterPid(), 0);
+    kill(postmasterPid(), SIGKILL);
+    NotifyReport stopped = nextReport();
+    EXPECT_EQ(stopped.state(), "STOPPED");
+    EXPECT_EQ(stopped.record("specific"), 128 + SIGKILL);
+    EXPECT_NE(ReadFile(folder.file("output")).find("ztserver: PostgreSQL ended unexpectedly with signal 9 (SIGKILL)\n"),
+              std::string::npos)
+        << ReadFile(folder.file("output"));
+}
+
+TEST_F(ServerEndToEnd, AQuitRequestDuringInitdbEndsCleanlyAndTheNextStartBeginsAgain) {
+    std::unique_ptr<ChildProcess> server = startServer();
+    ASSERT_TRUE(WaitUntil(kPatience, [&] { return HasChild(server->pid(), "initdb"); }))
+        << ReadFile(folder.file("output"));
+    server->signal(SIGTERM);
+    expectExitStatus(*server, 0);
+    EXPECT_FALSE(FileExists(folder.file("data")));
+
+    server = startServer();
+    waitUntilServing();
+    server->signal(SIGTERM);
+    expectExitStatus(*server, 0);
+    EXPECT_FALSE(FileExists(folder.file("data.new")));
+}
+
+TEST_F(ServerEndToEnd, TwoFirstStartsAtOnceMakeOneCluster) {
+    WriteFile(folder.file("ztserver.conf"), "data = data\nlisten = 127.0.0.1\nport = " + std::to_string(port) +
+                                                "\nbindir = " + fakePostgres() + "\n");
+    std::unique_ptr<ChildProcess> first = startServer();
+    ASSERT_TRUE(WaitUntil(kPatience, [&] { return !ReadFile(folder.file("initdb.log")).empty(); }));
+    std::unique_ptr<ChildProcess> second = startServer();
+    // The second waits for the first, or (the fault) makes a cluster of its own in the same place.
+    EXPECT_TRUE(WaitUntil(kPatience, [&] {
+        return ReadFile(folder.file("output")).find("waiting") != std::string::npos ||
+               ReadFile(folder.file("initdb.log")).find('\n') != ReadFile(folder.file("initdb.log")).rfind('\n');
+    }));
+    WriteFile(folder.file("go"), "");
+    ASSERT_TRUE(WaitUntil(kPatience, [&] { return FileExists(folder.file("data/PG_VERSION")); }));
+    EXPECT_EQ(ReadFile(folder.file("initdb.log")), folder.file("data.new") + "\n");
+    for (ChildProcess *server : {first.get(), second.get()}) {
+        // The second, past its wait, finds the cluster and serves it too (the fake allows two servers).
+        EXPECT_TRUE(WaitUntil(kPatience, [&] { return HasChild(server->pid(), "postgres"); }));
+        server->signal(SIGTERM);
+        expectExitStatus(*server, 0);
+    }
+    EXPECT_FALSE(FileExists(folder.file("data.new")));
+    EXPECT_NE(ReadFile(folder.file("output")).find("another ztserver is preparing the data folder " + folder.file("data")),
+              std::string::npos)
+        << ReadFile(folder.file("output"));
+}
+
+TEST_F(ServerEndToEnd, AFailedFirstStartNamesTheConfiguredFolder) {
+    // A folder the database's user cannot write in.
+    const std::string locked = folder.file("locked");
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms(0555));
+    WriteFile(folder.file("ztserver.conf"),
+              "data = locked/data\nlisten = 127.0.0.1\nport = " + std::to_string(port) + "\n");
+    std::unique_ptr<ChildProcess> server = startServer();
+    std::optional<int> status = server->waitFor(kPatience);
+    ASSERT_TRUE(status);
+    EXPECT_NE(*status, 0);
+    EXPECT_NE(ReadFile(folder.file("output"))
+                  .find("ztserver: cannot prepare the data folder " + locked + "/data (\"data\" in " +
+                        folder.file("ztserver.conf") + ")\n"),
+              std::string::npos)
+        << ReadFile(folder.file("output"));
+    std::filesystem::permissions(locked, std::filesystem::perms(0755));
+}
+
+// The unit's RestartPreventExitStatus counts on these two: no restart mends them.
+TEST_F(ServerEndToEnd, ExitsWith64ForAWrongCommandLineAnd78ForASetupItCannotUse) {
+    const std::string conf = folder.file("ztserver.conf");
+    std::filesystem::create_directory(folder.file("notes"));
+    WriteFile(folder.file("notes/notes.txt"), "keep me");
+    WriteFile(folder.file("broken.conf"), "data = data\nport = 5432\n");
+    WriteFile(folder.file("notes.conf"), "data = notes\nlisten = 127.0.0.1\nport = 5432\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        bool asRoot;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{}, false, 64, "usage: ztserver <configuration file>"},
+        {{conf, conf}, false, 64, "usage: ztserver <configuration file>"},
+        {{folder.file("missing.conf")}, false, 78, "cannot read " + folder.file("missing.conf")},
+        {{folder.file("broken.conf")}, false, 78, "no listen address"},
+        {{folder.file("notes.conf")}, false, 78, "holds files but no database cluster"},
+        {{conf}, true, 78, "refusing to run the database as root"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.asRoot && geteuid() != 0) continue;
+        std::vector<std::string> argv{folder.file("ztserver")};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        WriteFile(folder.file("output"), "");
+        ChildProcess server({argv, {}, {}, folder.file("output"), c.asRoot ? std::nullopt : user});
+        expectExitStatus(server, c.status);
+        EXPECT_NE(ReadFile(folder.file("output")).find(c.message), std::string::npos) << ReadFile(folder.file("output"));
+    }
+    EXPECT_FALSE(FileExists(folder.file("data")));
 }
 
 TEST_F(ServerEndToEnd, StartedAsRootTheServerRefusesAndTheServiceReportsAFailure) {

@@ -137,20 +137,35 @@ void GiveTo(const std::string &path, const std::optional<std::string> &user) {
     if (chown(path.c_str(), pw->pw_uid, pw->pw_gid) != 0) throw std::runtime_error("chown failed: " + path);
 }
 
-Psql RunPsql(const std::string &binFolder, const std::string &socketFolder, int port, const std::string &sql,
-             const std::string &outputFile, const std::optional<std::string> &user, std::chrono::milliseconds timeout) {
+namespace {
+
+Psql RunPsqlWith(const std::string &binFolder, const std::vector<std::string> &connection, const std::string &sql,
+                 const std::string &outputFile, const std::optional<std::string> &user,
+                 std::chrono::milliseconds timeout) {
     std::remove(outputFile.c_str());
-    ChildProcess client({{binFolder + "/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", socketFolder, "-p",
-                          std::to_string(port), "-d", "zentary", "-c", sql},
-                         {},
-                         {},
-                         outputFile,
-                         user});
+    std::vector<std::string> argv{binFolder + "/psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1"};
+    argv.insert(argv.end(), connection.begin(), connection.end());
+    argv.insert(argv.end(), {"-c", sql});
+    ChildProcess client({argv, {}, {}, outputFile, user});
     Psql result;
     if (std::optional<int> status = client.waitFor(timeout); status && WIFEXITED(*status))
         result.exitStatus = WEXITSTATUS(*status);
     result.output = ReadFile(outputFile);
     return result;
+}
+
+}  // namespace
+
+Psql RunPsql(const std::string &binFolder, const std::string &socketFolder, int port, const std::string &sql,
+             const std::string &outputFile, const std::optional<std::string> &user, std::chrono::milliseconds timeout) {
+    return RunPsqlWith(binFolder, {"-h", socketFolder, "-p", std::to_string(port), "-d", "zentary"}, sql, outputFile,
+                       user, timeout);
+}
+
+Psql RunPsqlOn(const std::string &binFolder, const std::string &connection, const std::string &sql,
+               const std::string &outputFile, const std::optional<std::string> &user,
+               std::chrono::milliseconds timeout) {
+    return RunPsqlWith(binFolder, {"-d", connection}, sql, outputFile, user, timeout);
 }
 
 int FreePort() {

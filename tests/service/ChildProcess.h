@@ -92,4 +92,9 @@ struct Psql {
 Psql RunPsql(const std::string &binFolder, const std::string &socketFolder, int port, const std::string &sql,
              const std::string &outputFile, const std::optional<std::string> &user, std::chrono::milliseconds timeout);
 
+// psql with a connection string of libpq ("host=127.0.0.1 port=5432 dbname=zentary user=ada ..."), as `user`.
+Psql RunPsqlOn(const std::string &binFolder, const std::string &connection, const std::string &sql,
+               const std::string &outputFile, const std::optional<std::string> &user,
+               std::chrono::milliseconds timeout);
+
 }  // namespace zt::testing

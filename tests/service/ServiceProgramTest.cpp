@@ -90,7 +90,8 @@ protected:
 };
 
 TEST_F(ServiceProgram, StopAndShutdownRunThroughStopPendingToACleanStop) {
-    for (int control : {SIGTERM, SIGINT}) {
+    // SIGQUIT asks the service to quit as SIGTERM does, rather than killing it away from its server.
+    for (int control : {SIGTERM, SIGINT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(control));
         installServer("on_term = exit 0\n");
         startService();
@@ -175,10 +176,13 @@ TEST_F(ServiceProgram, AnyOtherControlResendsTheRecordAdvancingOnlyAPendingCheck
     installServer("on_term = ignore\n");
     startService();
     expectStarted();
-    service->signal(SIGUSR1);
-    NotifyReport running = nextReport();
-    EXPECT_EQ(running.state(), "RUNNING");
-    EXPECT_EQ(running.record("checkpoint"), 0);
+    // A hang-up is one of those controls too: the service lives on with its server.
+    for (int control : {SIGUSR1, SIGHUP}) {
+        service->signal(control);
+        NotifyReport running = nextReport();
+        EXPECT_EQ(running.state(), "RUNNING") << strsignal(control);
+        EXPECT_EQ(running.record("checkpoint"), 0);
+    }
 
     service->signal(SIGTERM);
     EXPECT_EQ(nextReport().record("checkpoint"), 1);
@@ -199,6 +203,15 @@ TEST_F(ServiceProgram, AnyOtherControlResendsTheRecordAdvancingOnlyAPendingCheck
     EXPECT_EQ(stopped.state(), "STOPPED");
     EXPECT_EQ(stopped.record("specific"), 128 + SIGKILL);
     EXPECT_EQ(serviceExitStatus(), 128 + SIGKILL);
+}
+
+TEST_F(ServiceProgram, AServiceThatIsKilledAsksItsServerToQuit) {
+    installServer("on_term = exit 0\n");
+    startService();
+    expectStarted();
+    service->signal(SIGKILL);
+    EXPECT_TRUE(WaitUntil(kPatience, [&] { return serverReport().count("term") != 0; }))
+        << "the server outlived its service";
 }
 
 TEST_F(ServiceProgram, AMissingServerIsLoggedAndReportedAsAFailedStop) {
