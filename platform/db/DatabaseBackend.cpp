@@ -230,6 +230,10 @@ QSqlQuery DatabaseBackend::exec(const QString &sql, const QVariantList &values, 
     return query;
 }
 
+void DatabaseBackend::checkReadEnd(const QSqlQuery &query, const QString &table) {
+    if (query.lastError().type() != QSqlError::NoError) fail(query, table);
+}
+
 std::int64_t DatabaseBackend::insert(const QString &table, const QStringList &columns, const QVariantList &values) {
     QStringList names, marks;
     for (const QString &c : columns) {

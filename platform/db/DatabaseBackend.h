@@ -38,6 +38,8 @@ public:
 
     // Runs a statement with its values bound; throws DatabaseError naming the table.
     QSqlQuery exec(const QString &sql, const QVariantList &values, const QString &table);
+    // Throws when a read of rows ended on an error rather than after its last row.
+    void checkReadEnd(const QSqlQuery &query, const QString &table);
     // Inserts a row and returns its row id.
     std::int64_t insert(const QString &table, const QStringList &columns, const QVariantList &values);
     bool tableExists(const QString &table);

@@ -25,6 +25,9 @@ struct TTable::Impl {
     QPointer<TDatabase> database;
     QPointer<TDatabase> openedOn;
     std::vector<std::unique_ptr<Row>> rows;  // the rows read, in index order
+    // The rows of the read before: a read fills new storage (the rows held stay until it has succeeded),
+    // and mostly overwrites these in place.
+    std::vector<std::unique_ptr<Row>> spareRows;
     std::vector<Row *> shown;                // the rows the filter accepted (and a pending insert)
     std::unique_ptr<Row> inserting;
     int cur = -1;
@@ -333,20 +336,36 @@ QVariantList TTable::masterValues(bool &usable) const {
 }
 
 void TTable::fetch() {
-    Impl::SpareRows spare = d_->startRead();
     const std::vector<int> keys = keyFieldIndexes();
     QString where;
     QVariantList values;
     const QStringList masterNames = splitNames(masterFields_);
     DatabaseBackend &sql = Database()->backendImpl();
-    if (MasterSource() && !masterNames.isEmpty()) {
-        bool usable = false;
-        const QVariantList masterKey = masterValues(usable);
-        d_->lastMasterValues = masterKey;
-        d_->lastMasterUsable = usable;
+    const bool detail = MasterSource() && !masterNames.isEmpty();
+    bool usable = false;
+    QVariantList masterKey;
+    std::vector<std::unique_ptr<Row>> fresh;
+    // Only a read that succeeded replaces the rows held (and what was known of them).
+    auto replaceRows = [&] {
+        if (detail) {
+            d_->lastMasterValues = masterKey;
+            d_->lastMasterUsable = usable;
+        }
+        d_->rowsChanged();
+        d_->readAtChange.reset();
+        d_->shown.clear();
+        d_->cur = -1;
+        d_->spareRows = std::move(d_->rows);
+        d_->rows = std::move(fresh);
+    };
+    if (detail) {
+        masterKey = masterValues(usable);
         if (static_cast<int>(keys.size()) < masterNames.size())
             throw DatabaseError(QStringLiteral("The index of table %1 has fewer fields than its master link.").arg(tableName_));
-        if (!usable) return;  // no master record: no detail rows
+        if (!usable) {
+            replaceRows();  // no master record: no detail rows
+            return;
+        }
         QStringList conditions;
         for (int i = 0; i < masterNames.size(); ++i) {
             const TField &field = *fields_[keys[i]];
@@ -360,11 +379,15 @@ void TTable::fetch() {
     order << DatabaseBackend::quoted(kRowIdColumn);
     QSqlQuery query = sql.exec(selectSql(where) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")), values, tableName_);
     // The rows come back in the order they were read before, so each mostly takes its own old row.
+    Impl::SpareRows spare{std::move(d_->spareRows)};
+    fresh.reserve(std::max(spare.rows.size(), d_->rows.size()));
     while (query.next()) {
         std::unique_ptr<Row> row = spare.take();
         readRow(*row, query);
-        d_->rows.push_back(std::move(row));
+        fresh.push_back(std::move(row));
     }
+    sql.checkReadEnd(query, tableName_);
+    replaceRows();
 }
 
 void TTable::filterAndCalc() {
@@ -491,6 +514,7 @@ void TTable::closeSilently() {
     if (!Active()) return;
     state_ = DataSetState::Inactive;
     d_->rows.clear();
+    d_->spareRows.clear();
     d_->shown.clear();
     d_->cur = -1;
     bof_ = eof_ = true;
