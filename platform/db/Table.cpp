@@ -180,17 +180,17 @@ void TTable::changeOrder(const QString &indexName, const QString &fieldNames) {
     indexFieldNames_ = fieldNames;
     d_->keyIndexes.reset();
     if (!Active()) return;
+    Row *row = currentRow();
+    const std::int64_t id = row ? row->id : 0;
     try {
         keyFieldIndexes();
+        fetch();  // a read that fails keeps the rows, in the old order
     } catch (...) {
         indexName_ = oldName;
         indexFieldNames_ = oldFields;
         d_->keyIndexes.reset();
         throw;
     }
-    Row *row = currentRow();
-    const std::int64_t id = row ? row->id : 0;
-    fetch();
     filterAndCalc();
     relocate(id, 0);
     notify(DataEvent::DataSetChange);

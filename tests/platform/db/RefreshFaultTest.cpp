@@ -56,6 +56,10 @@ TYPED_TEST(TableTest, AFailedRefreshKeepsTheRowsItHad) {
     EXPECT_EQ(this->shownNames(*t), (QStringList{QStringLiteral("Ames Al"), QStringLiteral("Bell Bo")}));
     EXPECT_EQ(t->RecordCount(), 2);
     EXPECT_EQ(this->current(*t), QStringLiteral("Bell Bo"));
+    // A new order whose read fails leaves the order of the rows kept.
+    EXPECT_THROW(t->SetIndexName(QStringLiteral("ById")), DatabaseError);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(t->IndexName(), QStringLiteral("ByName"));
     EXPECT_TRUE(t->FindKey({QStringLiteral("Ames")}));
 
     ASSERT_EQ(this->runSql(QStringLiteral("ALTER TABLE \"away\" RENAME TO \"person\"")), QString());
