@@ -530,8 +530,9 @@ bool TDataMod::IsHoliday(TDateTime day) { return TableHoliday->FindKey({day}); }
 void TDataMod::LoadHolidays(const std::function<bool(TDateTime)> &addHoliday) {
     const TDateTime today = zt::datetime::Today();
     TableHoliday->First();
+    // Other clients may delete the same past rows at the same moment.
     while (!TableHoliday->Eof() && zt::datetime::DateOf(TableHolidayDay->AsDateTime()) < today) {
-        TableHoliday->Delete();
+        TableHoliday->DeleteIfPresent();
     }
     for (; !TableHoliday->Eof(); TableHoliday->Next()) {
         if (addHoliday) addHoliday(TableHolidayDay->AsDateTime());

@@ -230,6 +230,10 @@ QSqlQuery DatabaseBackend::exec(const QString &sql, const QVariantList &values, 
     return query;
 }
 
+void DatabaseBackend::checkReadEnd(const QSqlQuery &query, const QString &table) {
+    if (query.lastError().type() != QSqlError::NoError) fail(query, table);
+}
+
 std::int64_t DatabaseBackend::insert(const QString &table, const QStringList &columns, const QVariantList &values) {
     QStringList names, marks;
     for (const QString &c : columns) {
@@ -396,14 +400,33 @@ void DatabaseBackend::unlock(const QString &table, std::int64_t rowId, const voi
     const LockKey key{lockScope(), table.toLower(), rowId};
     auto it = locks.find(key);
     if (it == locks.end() || it->second != owner) return;
-    locks.erase(it);
-    if (params_.backend == Backend::Postgres && isOpen()) {
-        QSqlQuery q(QSqlDatabase::database(connectionName_, false));
-        q.prepare(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))"));
+    if (params_.backend != Backend::Postgres || !isOpen()) {
+        locks.erase(it);
+        return;
+    }
+    QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+    bool ran = q.prepare(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))"));
+    if (ran) {
         q.addBindValue(tableLockKey(table));
         q.addBindValue(static_cast<int>(rowId));
-        q.exec();  // a lost connection has dropped the lock already
+        ran = q.exec() && q.next();
     }
+    if (ran) {
+        locks.erase(it);
+        if (!q.value(0).toBool())
+            throw DatabaseError(QStringLiteral("The database server held no lock on the record of table %1 that was "
+                                               "released.").arg(table));
+        return;
+    }
+    // Inside a failed transaction every statement fails, so the connection can only be tried outside one.
+    if (!inTransaction_ && !ping()) {
+        locks.erase(it);  // a lost connection has dropped the lock already
+        return;
+    }
+    QString detail = q.lastError().databaseText().trimmed();
+    if (detail.isEmpty()) detail = q.lastError().text().trimmed();
+    throw DatabaseError(QStringLiteral("The database server did not release the lock on a record of table %1: %2")
+                            .arg(table, detail));
 }
 
 QVariant DatabaseBackend::toStored(FieldType type, const QVariant &value) const {

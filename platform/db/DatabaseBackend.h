@@ -38,6 +38,8 @@ public:
 
     // Runs a statement with its values bound; throws DatabaseError naming the table.
     QSqlQuery exec(const QString &sql, const QVariantList &values, const QString &table);
+    // Throws when a read of rows ended on an error rather than after its last row.
+    void checkReadEnd(const QSqlQuery &query, const QString &table);
     // Inserts a row and returns its row id.
     std::int64_t insert(const QString &table, const QStringList &columns, const QVariantList &values);
     bool tableExists(const QString &table);
@@ -48,6 +50,8 @@ public:
 
     // Record locks: false when another client (or another table of this program) holds the row.
     bool tryLock(const QString &table, std::int64_t rowId, const void *owner);
+    // Throws when the server, on a live connection, does not release the lock; the lock then stays known
+    // as held, so that the owner's next unlock tries again. A lost connection has released it already.
     void unlock(const QString &table, std::int64_t rowId, const void *owner);
 
     // A value as the backend stores it (date-times as milliseconds, Booleans as 0/1 in SQLite).

@@ -1,6 +1,7 @@
 #pragma once
-// The one exception of the database layer. Every failure (no connection, a locked record, a required
-// field left empty, a statement the server refused) arrives as this, with a message a user can read.
+// The exception of the database layer. Every failure (no connection, a locked record, a required field
+// left empty, a statement the server refused) arrives as this, with a message a user can read. A record
+// locked by another client comes as RecordLockedError, so that a caller may drop that one alone.
 
 #include <QString>
 #include <QByteArray>
@@ -29,6 +30,12 @@ private:
     QString message_;
     QByteArray utf8_;
     Kind kind_;
+};
+
+// Another client (or another table of this program) holds the record: Kind::RecordLocked.
+class RecordLockedError : public DatabaseError {
+public:
+    RecordLockedError();
 };
 
 }  // namespace zt::db

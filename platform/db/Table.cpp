@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <tuple>
 
@@ -25,6 +26,9 @@ struct TTable::Impl {
     QPointer<TDatabase> database;
     QPointer<TDatabase> openedOn;
     std::vector<std::unique_ptr<Row>> rows;  // the rows read, in index order
+    // The rows of the read before: a read fills new storage (the rows held stay until it has succeeded),
+    // and mostly overwrites these in place.
+    std::vector<std::unique_ptr<Row>> spareRows;
     std::vector<Row *> shown;                // the rows the filter accepted (and a pending insert)
     std::unique_ptr<Row> inserting;
     int cur = -1;
@@ -102,6 +106,17 @@ FieldType storedKind(FieldType type) {
     return type;
 }
 
+const QString kRowGone = QStringLiteral("The record was deleted by another user.");
+
+// Releases a lock on the way out of a step that failed: the step's own error is the one that travels on. A
+// lock the server kept stays known as held, so the owner's next release tries again.
+void unlockAfterFailure(DatabaseBackend &sql, const QString &table, std::int64_t rowId, const void *owner) {
+    try {
+        sql.unlock(table, rowId, owner);
+    } catch (const DatabaseError &) {
+    }
+}
+
 // Restores the state (and the row being calculated) however the handler ends.
 template <typename RowPointer>
 struct ContextGuard {
@@ -165,17 +180,17 @@ void TTable::changeOrder(const QString &indexName, const QString &fieldNames) {
     indexFieldNames_ = fieldNames;
     d_->keyIndexes.reset();
     if (!Active()) return;
+    Row *row = currentRow();
+    const std::int64_t id = row ? row->id : 0;
     try {
         keyFieldIndexes();
+        fetch();  // a read that fails keeps the rows, in the old order
     } catch (...) {
         indexName_ = oldName;
         indexFieldNames_ = oldFields;
         d_->keyIndexes.reset();
         throw;
     }
-    Row *row = currentRow();
-    const std::int64_t id = row ? row->id : 0;
-    fetch();
     filterAndCalc();
     relocate(id, 0);
     notify(DataEvent::DataSetChange);
@@ -333,20 +348,36 @@ QVariantList TTable::masterValues(bool &usable) const {
 }
 
 void TTable::fetch() {
-    Impl::SpareRows spare = d_->startRead();
     const std::vector<int> keys = keyFieldIndexes();
     QString where;
     QVariantList values;
     const QStringList masterNames = splitNames(masterFields_);
     DatabaseBackend &sql = Database()->backendImpl();
-    if (MasterSource() && !masterNames.isEmpty()) {
-        bool usable = false;
-        const QVariantList masterKey = masterValues(usable);
-        d_->lastMasterValues = masterKey;
-        d_->lastMasterUsable = usable;
+    const bool detail = MasterSource() && !masterNames.isEmpty();
+    bool usable = false;
+    QVariantList masterKey;
+    std::vector<std::unique_ptr<Row>> fresh;
+    // Only a read that succeeded replaces the rows held (and what was known of them).
+    auto replaceRows = [&] {
+        if (detail) {
+            d_->lastMasterValues = masterKey;
+            d_->lastMasterUsable = usable;
+        }
+        d_->rowsChanged();
+        d_->readAtChange.reset();
+        d_->shown.clear();
+        d_->cur = -1;
+        d_->spareRows = std::move(d_->rows);
+        d_->rows = std::move(fresh);
+    };
+    if (detail) {
+        masterKey = masterValues(usable);
         if (static_cast<int>(keys.size()) < masterNames.size())
             throw DatabaseError(QStringLiteral("The index of table %1 has fewer fields than its master link.").arg(tableName_));
-        if (!usable) return;  // no master record: no detail rows
+        if (!usable) {
+            replaceRows();  // no master record: no detail rows
+            return;
+        }
         QStringList conditions;
         for (int i = 0; i < masterNames.size(); ++i) {
             const TField &field = *fields_[keys[i]];
@@ -360,11 +391,15 @@ void TTable::fetch() {
     order << DatabaseBackend::quoted(kRowIdColumn);
     QSqlQuery query = sql.exec(selectSql(where) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")), values, tableName_);
     // The rows come back in the order they were read before, so each mostly takes its own old row.
+    Impl::SpareRows spare{std::move(d_->spareRows)};
+    fresh.reserve(std::max(spare.rows.size(), d_->rows.size()));
     while (query.next()) {
         std::unique_ptr<Row> row = spare.take();
         readRow(*row, query);
-        d_->rows.push_back(std::move(row));
+        fresh.push_back(std::move(row));
     }
+    sql.checkReadEnd(query, tableName_);
+    replaceRows();
 }
 
 void TTable::filterAndCalc() {
@@ -491,6 +526,7 @@ void TTable::closeSilently() {
     if (!Active()) return;
     state_ = DataSetState::Inactive;
     d_->rows.clear();
+    d_->spareRows.clear();
     d_->shown.clear();
     d_->cur = -1;
     bof_ = eof_ = true;
@@ -503,8 +539,9 @@ void TTable::databaseClosing() {
     d_->openedOn = nullptr;
 }
 
-// Leaves edit or insert state without events, releasing the lock (closing, destruction).
-void TTable::dropEdit() {
+// Leaves edit or insert state without events, releasing the lock (closing, destruction, cancel). Returns
+// the error of a release that the server refused, for a caller that reports it.
+std::exception_ptr TTable::dropEdit() {
     d_->rowsChanged();
     if (state_ == DataSetState::Insert) {
         std::erase(d_->shown, d_->inserting.get());
@@ -512,16 +549,18 @@ void TTable::dropEdit() {
     } else if (state_ == DataSetState::Edit) {
         if (Row *row = currentRow()) row->values = d_->original;
     }
+    std::exception_ptr failure;
     if (d_->lockedId && d_->openedOn) {
         try {
             d_->openedOn->backendImpl().unlock(tableName_, d_->lockedId, this);
         } catch (const DatabaseError &) {
-            // no connection: the server has dropped the lock with it
+            failure = std::current_exception();
         }
     }
     d_->lockedId = 0;
     if (state_ == DataSetState::Insert || state_ == DataSetState::Edit) state_ = DataSetState::Browse;
     modified_ = false;
+    return failure;
 }
 
 // ---- moving
@@ -894,26 +933,29 @@ void TTable::Edit() {
     if (BeforeEdit) BeforeEdit(*this);
     Row *row = currentRow();
     DatabaseBackend &sql = d_->openedOn->backendImpl();
-    if (!sql.tryLock(tableName_, row->id, this))
-        throw DatabaseError(QStringLiteral("The record is being edited by another user. Try again later."),
-                            DatabaseError::Kind::RecordLocked);
+    if (!sql.tryLock(tableName_, row->id, this)) throw RecordLockedError();
     d_->lockedId = row->id;
     d_->rowsChanged();  // the row is read again: its keys may have changed at the server
+    std::vector<QVariant> old = row->values;
     try {
         QSqlQuery query = sql.exec(selectSql(QStringLiteral(" WHERE ") + DatabaseBackend::quoted(kRowIdColumn) + QStringLiteral(" = ?")),
                                    {static_cast<qlonglong>(row->id)}, tableName_);
-        if (!query.next()) throw DatabaseError(QStringLiteral("The record was deleted by another user."));
-        std::vector<QVariant> old = row->values;
+        if (!query.next()) {
+            sql.checkReadEnd(query, tableName_);
+            throw DatabaseError(kRowGone);
+        }
         readRow(*row, query);
         for (const auto &field : fields_)
             if (field->Kind() == FieldKind::Calculated) row->values[field->Index()] = old[field->Index()];
+        computeLookups(*row);
+        calculate(*row);
     } catch (...) {
-        sql.unlock(tableName_, row->id, this);
+        // The edit has not begun: the row as it was, and no lock.
+        row->values = std::move(old);
         d_->lockedId = 0;
+        unlockAfterFailure(sql, tableName_, row->id, this);
         throw;
     }
-    computeLookups(*row);
-    calculate(*row);
     d_->original = row->values;
     d_->changed.assign(fields_.size(), false);
     state_ = DataSetState::Edit;
@@ -976,16 +1018,31 @@ void TTable::Post() {
         QStringList sets;
         for (const QString &c : columns) sets << DatabaseBackend::quoted(c) + QStringLiteral(" = ?");
         values << static_cast<qlonglong>(row->id);
-        sql.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                     .arg(DatabaseBackend::quoted(tableName_), sets.join(QStringLiteral(", ")), DatabaseBackend::quoted(kRowIdColumn)),
-                 values, tableName_);
+        const QSqlQuery update = sql.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                              .arg(DatabaseBackend::quoted(tableName_), sets.join(QStringLiteral(", ")),
+                                                   DatabaseBackend::quoted(kRowIdColumn)),
+                                          values, tableName_);
+        if (update.numRowsAffected() == 0) throw DatabaseError(kRowGone);
     }
-    if (d_->lockedId) sql.unlock(tableName_, d_->lockedId, this);
-    d_->lockedId = 0;
+    // The row is written: the edit is over whatever follows, and the first error after it travels on.
+    const std::int64_t lockedId = std::exchange(d_->lockedId, 0);
     placeRow(row);
-    calculate(*row);
     bof_ = eof_ = false;
+    state_ = DataSetState::Browse;
+    modified_ = false;
+    std::exception_ptr failure;
+    try {
+        if (lockedId) sql.unlock(tableName_, lockedId, this);
+    } catch (const DatabaseError &) {
+        failure = std::current_exception();
+    }
+    try {
+        calculate(*row);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
     settle(DataSetState::Browse);
+    if (failure) std::rethrow_exception(failure);
     if (AfterPost) AfterPost(*this);
 }
 
@@ -995,17 +1052,22 @@ void TTable::Cancel() {
     if (BeforeCancel) BeforeCancel(*this);
     const bool wasInsert = state_ == DataSetState::Insert;
     const int place = d_->cur;
-    dropEdit();
+    const std::exception_ptr failure = dropEdit();
     if (wasInsert) {
         const int size = static_cast<int>(d_->shown.size());
         d_->cur = size == 0 ? -1 : std::clamp(place, 0, size - 1);
         bof_ = eof_ = size == 0;
     }
     settle(DataSetState::Browse);
+    if (failure) std::rethrow_exception(failure);
     if (AfterCancel) AfterCancel(*this);
 }
 
-void TTable::Delete() {
+void TTable::Delete() { deleteRow(false); }
+
+void TTable::DeleteIfPresent() { deleteRow(true); }
+
+void TTable::deleteRow(bool goneCountsAsDeleted) {
     checkCanModify();
     if (state_ == DataSetState::Insert) {
         Cancel();
@@ -1016,19 +1078,24 @@ void TTable::Delete() {
     Row *row = currentRow();
     DatabaseBackend &sql = d_->openedOn->backendImpl();
     const bool heldAlready = d_->lockedId == row->id;
-    if (!heldAlready && !sql.tryLock(tableName_, row->id, this))
-        throw DatabaseError(QStringLiteral("The record is being edited by another user. Try again later."),
-                            DatabaseError::Kind::RecordLocked);
+    if (!heldAlready && !sql.tryLock(tableName_, row->id, this)) throw RecordLockedError();
     try {
-        // A row that another client deleted already is simply gone.
-        sql.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DatabaseBackend::quoted(tableName_), DatabaseBackend::quoted(kRowIdColumn)),
-                 {static_cast<qlonglong>(row->id)}, tableName_);
+        const QSqlQuery query =
+            sql.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DatabaseBackend::quoted(tableName_), DatabaseBackend::quoted(kRowIdColumn)),
+                     {static_cast<qlonglong>(row->id)}, tableName_);
+        if (query.numRowsAffected() == 0 && !goneCountsAsDeleted) throw DatabaseError(kRowGone);
     } catch (...) {
-        if (!heldAlready) sql.unlock(tableName_, row->id, this);
+        if (!heldAlready) unlockAfterFailure(sql, tableName_, row->id, this);
         throw;
     }
-    sql.unlock(tableName_, row->id, this);
+    // The row is deleted: the first error after it travels on once the table is in browse state.
     d_->lockedId = 0;
+    std::exception_ptr failure;
+    try {
+        sql.unlock(tableName_, row->id, this);
+    } catch (const DatabaseError &) {
+        failure = std::current_exception();
+    }
     const bool wasLast = d_->cur == static_cast<int>(d_->shown.size()) - 1;
     d_->rowsChanged();
     std::erase(d_->shown, row);
@@ -1038,6 +1105,7 @@ void TTable::Delete() {
     bof_ = size == 0;
     eof_ = size == 0 || wasLast;
     settle(DataSetState::Browse);
+    if (failure) std::rethrow_exception(failure);
     if (AfterDelete) AfterDelete(*this);
 }
 

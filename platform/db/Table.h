@@ -9,18 +9,22 @@
 //   current record changes.
 // - States: Inactive, Browse, Edit, Insert, CalcFields; every operation checks the state it needs and
 //   throws DatabaseError otherwise.
-// - Edit takes the row's lock at the server and fails at once (Kind::RecordLocked) when another client
-//   holds it; it then re-reads the row, so the edit starts from what the server holds. Post, Cancel and
-//   Delete release the lock; so does the end of the connection.
+// - Edit takes the row's lock at the server and fails at once (RecordLockedError) when another client
+//   holds it; it then re-reads the row, so the edit starts from what the server holds (a row deleted
+//   meanwhile is an error). Delete takes the same lock. Post, Cancel and Delete release the lock; so does
+//   the end of the connection. An Edit that fails (its calculation included) leaves no lock behind.
 // - Post: data links write their controls' values (UpdateRecord), BeforePost, the required-field check
-//   (Kind::RequiredField, naming the field's display label), the write, AfterPost.
+//   (Kind::RequiredField, naming the field's display label), the write, AfterPost. Once the write has
+//   succeeded the table is in browse state with the lock released, whatever the calculation or AfterPost
+//   then throws; that error travels on. An UPDATE or DELETE that finds its row gone is an error.
 // - Refresh re-reads the rows and keeps the current row by its id (or the row at the same place when it
 //   was deleted). It is skipped in edit and insert state. Read-only tables added with AddLookupSource (and
 //   the lookup tables of lookup fields) are brought up to date first, so calculated and lookup fields show
 //   what the server holds at that refresh. A lookup table of plain stored rows (no master, filter or
 //   calculated fields) over the same stored table, with number, date-time or Boolean keys, takes its rows
 //   from this table's read; another of plain stored rows is read again when the server's change count of
-//   its table has moved since its last read; any other is read again.
+//   its table has moved since its last read; any other is read again. A read that fails (at its start or
+//   after some rows) leaves the rows as they were.
 // - DisableControls/EnableControls are counted: while the count is above 0 no data source is told of any
 //   change; the EnableControls that brings it back to 0 tells them once that the data set changed.
 // - RecordCount counts the rows read (within the master's record), not reduced by the filter.
@@ -38,6 +42,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -136,7 +141,10 @@ public:
     void Edit();    // on an empty table: Insert
     void Post();    // in browse state: nothing
     void Cancel();
-    void Delete();  // in insert state: Cancel; a row another client deleted already is no error
+    void Delete();  // in insert state: Cancel; a row another client deleted meanwhile is an error
+    // Delete for a clean-up that several clients may run at once: a row another client deleted meanwhile
+    // counts as deleted. A row another client holds is still an error.
+    void DeleteIfPresent();
     void Refresh();
     bool Modified() const { return modified_; }
     void UpdateRecord();  // data links write their controls' values
@@ -196,7 +204,8 @@ private:
     void moveTo(int index);
     void placeRow(Row *row);
     void relocate(std::int64_t id, int fallback);
-    void dropEdit();
+    std::exception_ptr dropEdit();
+    void deleteRow(bool goneCountsAsDeleted);
     void closeSilently();
     void settle(DataSetState state);
     void setLookupKeys(const TField &field, const QVariant &value);

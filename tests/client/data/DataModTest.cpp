@@ -386,7 +386,7 @@ TEST_P(DataModule, LoadHolidaysDeletesThePastAndBlocksTheRest) {
     ASSERT_TRUE(otherDm.TableHoliday->FindKey({EncodeDate(2027, 1, 1)}));
     otherDm.TableHoliday->Edit();
     std::vector<TDateTime> blocked;
-    EXPECT_THROW(dm.LoadHolidays([&](TDateTime day) { blocked.push_back(day); return true; }), DatabaseError);
+    EXPECT_THROW(dm.LoadHolidays([&](TDateTime day) { blocked.push_back(day); return true; }), RecordLockedError);
     EXPECT_TRUE(blocked.empty());
     otherDm.TableHoliday->Cancel();
 

@@ -102,6 +102,7 @@ TEST_F(PostgresProcessTest, AKilledClientLeavesNoStaleLock) {
 TEST_F(PostgresProcessTest, ALostConnectionIsReportedAsOne) {
     auto t = this->people(this->a.get());
     t->Open();
+    this->appendPerson(*t, QStringLiteral("Kept"), QString(), 1);
     EXPECT_TRUE(this->a->CheckConnection());
     zt::testing::SharedPostgresCluster().psql(
         this->params().databaseName,
@@ -111,6 +112,15 @@ TEST_F(PostgresProcessTest, ALostConnectionIsReportedAsOne) {
     try {
         t->Refresh();
         ADD_FAILURE() << "a refresh without a connection succeeded";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+    }
+    // A caller that drops a locked record alone still hears of the lost connection.
+    try {
+        t->Edit();
+        ADD_FAILURE() << "an edit without a connection succeeded";
+    } catch (const RecordLockedError &) {
+        ADD_FAILURE() << "a lost connection came as a locked record";
     } catch (const DatabaseError &e) {
         EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
     }

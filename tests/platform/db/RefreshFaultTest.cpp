@@ -33,6 +33,63 @@ TYPED_TEST(TableTest, ADroppedTableIsCreatedAgain) {
     EXPECT_TRUE(created);
 }
 
+// A refresh whose read fails keeps the rows it had, with the current row and the row positions: its data
+// sources are told nothing, and the error reaches the caller.
+TYPED_TEST(TableTest, AFailedRefreshKeepsTheRowsItHad) {
+    this->storeAmesAndBell();
+    auto t = this->people(this->a.get());
+    TDataSource ds;
+    ds.SetDataSet(t.get());
+    int told = 0;
+    ds.OnDataChange = [&](TDataSource &, TField *) { ++told; };
+    ds.OnStateChange = [&](TDataSource &) { ++told; };
+    t->Open();
+    ASSERT_TRUE(t->FindKey({QStringLiteral("Bell")}));
+    auto writer = this->people(this->a.get());
+    writer->Open();
+    this->appendPerson(*writer, QStringLiteral("Cole"), QStringLiteral("Cy"), 3);  // not read by t yet
+    ASSERT_EQ(this->runSql(QStringLiteral("ALTER TABLE \"person\" RENAME TO \"away\"")), QString());
+    told = 0;
+    EXPECT_THROW(t->Refresh(), DatabaseError);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(t->State(), dsBrowse);
+    EXPECT_EQ(this->shownNames(*t), (QStringList{QStringLiteral("Ames Al"), QStringLiteral("Bell Bo")}));
+    EXPECT_EQ(t->RecordCount(), 2);
+    EXPECT_EQ(this->current(*t), QStringLiteral("Bell Bo"));
+    // A new order whose read fails leaves the order of the rows kept.
+    EXPECT_THROW(t->SetIndexName(QStringLiteral("ById")), DatabaseError);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(t->IndexName(), QStringLiteral("ByName"));
+    EXPECT_TRUE(t->FindKey({QStringLiteral("Ames")}));
+
+    ASSERT_EQ(this->runSql(QStringLiteral("ALTER TABLE \"away\" RENAME TO \"person\"")), QString());
+    t->Refresh();
+    EXPECT_GT(told, 0) << "a refresh that read is told";
+    EXPECT_EQ(this->shownNames(*t), (QStringList{QStringLiteral("Ames Al"), QStringLiteral("Bell Bo"), QStringLiteral("Cole Cy")}));
+    EXPECT_EQ(this->current(*t), QStringLiteral("Ames Al"));
+}
+
+// The same when the read fails after some rows came: here a view whose third row cannot be converted, read
+// in row id order so that the failure comes while the rows are stepped through.
+TYPED_TEST(TableTest, ARefreshThatFailsAfterSomeRowsKeepsTheRowsItHad) {
+    const bool pg = TypeParam::kind == zt::db::Backend::Postgres;
+    ASSERT_EQ(this->runSql(QStringLiteral("DROP TABLE \"settings\"")), QString());
+    ASSERT_EQ(this->runSql(QStringLiteral("CREATE TABLE \"raw\" (\"zt_row_id\" INTEGER PRIMARY KEY, \"text\" TEXT)")), QString());
+    ASSERT_EQ(this->runSql(pg ? QStringLiteral("CREATE VIEW \"settings\" AS SELECT \"zt_row_id\", CAST(\"text\" AS integer) AS \"Counter\" FROM \"raw\"")
+                              : QStringLiteral("CREATE VIEW \"settings\" AS SELECT \"zt_row_id\", json(\"text\") AS \"Counter\" FROM \"raw\"")),
+              QString());
+    ASSERT_EQ(this->runSql(QStringLiteral("INSERT INTO \"raw\" VALUES (1, '10'), (2, '20')")), QString());
+    TTable t(this->a.get());
+    t.SetTableName(QStringLiteral("settings"));
+    TField *counter = t.AddField(QStringLiteral("Counter"), FieldType::Integer);
+    t.Open();
+    ASSERT_EQ(this->shownTexts(t, *counter), (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
+    ASSERT_EQ(this->runSql(QStringLiteral("UPDATE \"raw\" SET \"text\" = '21' WHERE \"zt_row_id\" = 2")), QString());
+    ASSERT_EQ(this->runSql(QStringLiteral("INSERT INTO \"raw\" VALUES (3, '3x')")), QString());
+    EXPECT_THROW(t.Refresh(), DatabaseError);
+    EXPECT_EQ(this->shownTexts(t, *counter), (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
+}
+
 // A lookup table whose own read failed holds no rows: the next refresh of the table that reads it must
 // read it again, though nothing changed at the server.
 TYPED_TEST(TableTest, ALookupTableEmptiedByAFailedReadIsReadAgain) {

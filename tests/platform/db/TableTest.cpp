@@ -175,14 +175,16 @@ TYPED_TEST(TableTest, InsertAppendCancelAndDelete) {
     EXPECT_EQ(this->shownNames(*t), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D")}));
     EXPECT_EQ(this->current(*t), QStringLiteral("A"));
 
-    // A row another client deleted already is simply gone: no error.
+    // A row another client deleted meanwhile: an error to Delete, gone already to DeleteIfPresent.
     auto b = this->client();
     auto tb = this->people(b.get());
     tb->Open();
     ASSERT_TRUE(tb->FindKey({QStringLiteral("B")}));
     tb->Delete();
     ASSERT_TRUE(t->FindKey({QStringLiteral("B")}));
-    EXPECT_NO_THROW(t->Delete());
+    EXPECT_THROW(t->Delete(), DatabaseError);
+    EXPECT_EQ(this->current(*t), QStringLiteral("B"));
+    EXPECT_NO_THROW(t->DeleteIfPresent());
     EXPECT_EQ(this->current(*t), QStringLiteral("D"));
 
     // Deleting from the front until the end, as a clean-up walk does.
@@ -490,6 +492,39 @@ TYPED_TEST(TableTest, EditLocksTheRowAgainstOtherClients) {
     EXPECT_FALSE(t->Active());
     EXPECT_NO_THROW(tb->Edit());
     tb->Post();
+}
+
+// Two clients: one changes a row, the other edits it without a refresh in between. The edit starts from
+// the server's row, and its post keeps the first client's change of the other fields.
+TYPED_TEST(TableTest, AnEditWithoutARefreshKeepsAnotherClientsChange) {
+    this->storeAmesAndBell();
+    auto t = this->people(this->a.get());
+    t->Open();
+    auto b = this->client();
+    auto tb = this->people(b.get());
+    tb->Open();
+    ASSERT_TRUE(t->FindKey({QStringLiteral("Ames")}));
+    ASSERT_TRUE(tb->FindKey({QStringLiteral("Ames")}));
+    tb->Edit();
+    tb->FieldByName(QStringLiteral("Age"))->SetAsInteger(44);
+    tb->FieldByName(QStringLiteral("Active"))->SetAsBoolean(true);
+    tb->Post();
+
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Age"))->AsInteger(), 0) << "no refresh yet";
+    t->Edit();
+    EXPECT_EQ(t->FieldByName(QStringLiteral("Age"))->AsInteger(), 44) << "the edit buffer is the server's row";
+    // A switch flips what the server holds, not what the last refresh showed.
+    t->FieldByName(QStringLiteral("Active"))->SetAsBoolean(!t->FieldByName(QStringLiteral("Active"))->AsBoolean());
+    t->FieldByName(QStringLiteral("First"))->SetAsString(QStringLiteral("Alan"));
+    t->Post();
+
+    auto c = this->client();
+    auto tc = this->people(c.get());
+    tc->Open();
+    ASSERT_TRUE(tc->FindKey({QStringLiteral("Ames")}));
+    EXPECT_EQ(tc->FieldByName(QStringLiteral("First"))->AsString(), QStringLiteral("Alan"));
+    EXPECT_EQ(tc->FieldByName(QStringLiteral("Age"))->AsInteger(), 44);
+    EXPECT_FALSE(tc->FieldByName(QStringLiteral("Active"))->AsBoolean());
 }
 
 TYPED_TEST(TableTest, TheSingleRecordOfANaturalOrderTableLocksLikeAnyRow) {
