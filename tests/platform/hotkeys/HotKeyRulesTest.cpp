@@ -2,13 +2,15 @@
 #include "hotkeys/HotKeys.h"
 #include "hotkeys/test/TestHotKeys.h"
 
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <cstdlib>
 #include <vector>
 
 using namespace zt::hotkeys;
+using zt::testing::ScopedEnvironmentVariable;
 
 namespace {
 
@@ -75,24 +77,6 @@ TEST(TestHotKeys, APressIsQueuedAndAKeyReleasedMeanwhileIsNotReported) {
     EXPECT_EQ(pressed, (std::vector<int>{3}));
 }
 
-// Restores one environment variable when the test ends.
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const char *value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        if (value) qputenv(name, value);
-        else qunsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    bool had_;
-    QByteArray old_;
-};
-
 TEST(SystemHotKeys, AWaylandSessionOrNoX11DisplayRefusesEveryKeyAfterOneLineNamingTheCause) {
     struct Case {
         const char *variable;
@@ -105,9 +89,9 @@ TEST(SystemHotKeys, AWaylandSessionOrNoX11DisplayRefusesEveryKeyAfterOneLineNami
         {"DISPLAY", nullptr, "there is no X11 display (DISPLAY is not set)"},
         {"DISPLAY", ":999", "cannot open the X11 display :999"},
     };
-    ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr), noSessionType("XDG_SESSION_TYPE", nullptr);
+    ScopedEnvironmentVariable noWayland("WAYLAND_DISPLAY", nullptr), noSessionType("XDG_SESSION_TYPE", nullptr);
     for (const Case &c : cases) {
-        ScopedEnv env(c.variable, c.value);
+        ScopedEnvironmentVariable env(c.variable, c.value);
         ::testing::internal::CaptureStderr();
         std::unique_ptr<THotKeys> keys = CreateSystemHotKeys();
         EXPECT_FALSE(keys->Register(0, kCtrlAlt | 'I'));
