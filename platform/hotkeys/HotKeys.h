@@ -29,6 +29,8 @@ public:
     // Releases the id's key; an id without one is ignored.
     void Unregister(int id);
     bool Registered(int id) const { return keys_.count(id) != 0; }
+    // False where no key can ever be grabbed (a Wayland session, no X11 display): every Register fails.
+    virtual bool Available() const { return true; }
     // Why the last Register refused; empty after one that succeeded.
     QString LastError() const { return lastError_; }
 

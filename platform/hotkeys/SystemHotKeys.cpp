@@ -15,6 +15,8 @@ public:
         std::fprintf(stderr, "zentary: hot keys are unavailable: %s\n", qPrintable(cause_));
     }
 
+    bool Available() const override { return false; }
+
 protected:
     std::optional<QString> grab(int, const THotKeyCombo &) override { return cause_; }
     void release(int) override {}

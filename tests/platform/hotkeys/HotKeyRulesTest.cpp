@@ -94,6 +94,7 @@ TEST(SystemHotKeys, AWaylandSessionOrNoX11DisplayRefusesEveryKeyAfterOneLineNami
         ScopedEnvironmentVariable env(c.variable, c.value);
         ::testing::internal::CaptureStderr();
         std::unique_ptr<THotKeys> keys = CreateSystemHotKeys();
+        EXPECT_FALSE(keys->Available());
         EXPECT_FALSE(keys->Register(0, kCtrlAlt | 'I'));
         EXPECT_FALSE(keys->Register(1, kCtrlAlt | 'H'));
         const std::string written = ::testing::internal::GetCapturedStderr();

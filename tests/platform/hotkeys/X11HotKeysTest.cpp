@@ -73,6 +73,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(other.display(), nullptr) << "these tests run under an X server";
         keys = CreateSystemHotKeys();
+        ASSERT_TRUE(keys->Available());
         keys->OnHotKey = [this](int id) {
             pressed.push_back(id);
             EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
