@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <map>
+#include <ostream>
+
+namespace zt::hotkeys {
+void PrintTo(const THotKeyCombo &combo, std::ostream *out) {
+    const char *name = XKeysymToString(combo.keysym);
+    *out << (combo.ctrl ? "Ctrl+" : "") << (combo.alt ? "Alt+" : "") << (combo.shift ? "Shift+" : "")
+         << (name ? name : "?");
+}
+}  // namespace zt::hotkeys
 
 using namespace zt::hotkeys;
 
