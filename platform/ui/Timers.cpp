@@ -1,10 +1,10 @@
 #include "ui/Timers.h"
 
 #include "ui/Events.h"
+#include "ui/TickClock.h"
 
 #include <QApplication>
 #include <QTimer>
-#include <ctime>
 
 namespace zt::ui {
 
@@ -58,10 +58,7 @@ void TWindowTimers::fire(unsigned id) {
 
 std::uint32_t GetTickCount() {
     if (tickSource()) return tickSource()();
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms = std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1000000u;
-    return std::uint32_t(ms);
+    return SystemTickCount();
 }
 
 void SetTickCountForTesting(std::function<std::uint32_t()> source) { tickSource() = std::move(source); }

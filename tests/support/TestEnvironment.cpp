@@ -25,4 +25,21 @@ ScopedXdgDirs::~ScopedXdgDirs() {
     }
 }
 
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char *name, const char *value)
+    : name_(name), saved_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
+    if (value) {
+        qputenv(name, value);
+    } else {
+        qunsetenv(name);
+    }
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable() {
+    if (saved_) {
+        qputenv(name_.constData(), *saved_);
+    } else {
+        qunsetenv(name_.constData());
+    }
+}
+
 }  // namespace zt::testing

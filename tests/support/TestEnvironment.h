@@ -27,4 +27,17 @@ private:
     std::map<QByteArray, std::optional<QByteArray>> saved_;
 };
 
+// Sets one environment variable (or unsets it, for a null value) for the object's lifetime.
+class ScopedEnvironmentVariable {
+public:
+    ScopedEnvironmentVariable(const char *name, const char *value);
+    ~ScopedEnvironmentVariable();
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable &) = delete;
+    ScopedEnvironmentVariable &operator=(const ScopedEnvironmentVariable &) = delete;
+
+private:
+    QByteArray name_;
+    std::optional<QByteArray> saved_;
+};
+
 }  // namespace zt::testing
