@@ -12,7 +12,7 @@ enum class FieldType {
     String,    // text of at most Size characters (longer text is cut)
     Integer,   // 32-bit signed
     Boolean,
-    DateTime,  // zt::datetime::TDateTime, stored exact to the millisecond
+    DateTime,  // zt::datetime::TDateTime, stored exact to the millisecond in the backend's date-time form
     Memo,      // text without a size limit
     AutoInc,   // a 32-bit integer column the application fills itself; read-only in data-aware controls
 };
