@@ -461,6 +461,10 @@ void TTable::Open() {
     if (!db) throw DatabaseError(QStringLiteral("Table %1 has no database to open.").arg(tableName_), DatabaseError::Kind::Connection);
     if (fields_.empty()) throw DatabaseError(QStringLiteral("Table %1 has no fields.").arg(tableName_));
     DatabaseBackend::quoted(tableName_);
+    if (const TableDef *def = db->tableDef(tableName_))
+        for (const auto &field : fields_)
+            if (const ColumnDef *column = field->Kind() == FieldKind::Data ? def->column(field->FieldName()) : nullptr)
+                field->fitColumn(*column);
     fetch();
     filterAndCalc();
     if (d_->openedOn != db) {

@@ -1,5 +1,5 @@
 // What the table layer leaves in the database for other programs, and reads back from them, on both
-// backends: date-times in the backend's own type.
+// backends: date-times in the backend's own type, texts cut to their columns.
 
 #include "TableFixture.h"
 
@@ -166,4 +166,44 @@ TYPED_TEST(TableTest, DateTimesAnotherProgramStoresAreReadAndANullIsTheNoReturnD
     EXPECT_EQ(this->shownTexts(*bySeen, id), expected);
     ASSERT_TRUE(bySeen->FindKey({kNoReturnDate}));
     EXPECT_EQ(id.AsInteger(), 5);
+}
+
+TYPED_TEST(TableTest, LongTextIsCutToItsColumnAlikeOnBothBackends) {
+    // The first rows of a new table.
+    const TableDef notes{QStringLiteral("note"),
+                         {{QStringLiteral("Title"), FieldType::String, 5}, {QStringLiteral("Body"), FieldType::Memo, 0}},
+                         {}};
+    ASSERT_NO_THROW(this->a->EnsureTable(notes, {{{QStringLiteral("Title"), QStringLiteral("Overlong title")},
+                                                   {QStringLiteral("Body"), QStringLiteral("nul\0inside")}}}));
+    auto note = std::make_unique<TTable>(this->a.get());
+    note->SetTableName(QStringLiteral("note"));
+    note->AddField(QStringLiteral("Title"), FieldType::String, 5);
+    note->AddField(QStringLiteral("Body"), FieldType::Memo);
+    note->Open();
+    ASSERT_EQ(note->RecordCount(), 1);
+    EXPECT_EQ(note->FieldByName(QStringLiteral("Title"))->AsString(), QStringLiteral("Overl"));
+    EXPECT_EQ(note->FieldByName(QStringLiteral("Body"))->AsString(), QStringLiteral("nulinside"));
+
+    // Fields declared without a size, or larger than their columns (Name holds 10, First 8).
+    auto t = std::make_unique<TTable>(this->a.get());
+    t->SetTableName(QStringLiteral("person"));
+    t->SetIndexName(QStringLiteral("ById"));
+    TField *name = t->AddField(QStringLiteral("Name"), FieldType::String);
+    TField *first = t->AddField(QStringLiteral("First"), FieldType::String, 20);
+    t->AddField(QStringLiteral("Id"), FieldType::Integer);
+    t->Open();
+    EXPECT_EQ(name->Size(), 10);
+    EXPECT_EQ(first->Size(), 8);
+    t->Append();
+    const QString longName = QStringLiteral("Featherstonehaugh"), longFirst = QStringLiteral("Bartholomew");
+    name->SetAsString(longName);
+    first->SetAsString(longFirst);
+    EXPECT_EQ(name->AsString(), longName.left(10)) << "cut when assigned";
+    t->FieldByName(QStringLiteral("Id"))->SetAsInteger(1);
+    ASSERT_NO_THROW(t->Post());
+    auto b = this->client();
+    auto tb = this->people(b.get(), QStringLiteral("ById"));
+    tb->Open();
+    ASSERT_TRUE(tb->FindKey({1}));
+    EXPECT_EQ(this->current(*tb), longName.left(10) + QLatin1Char(' ') + longFirst.left(8));
 }
