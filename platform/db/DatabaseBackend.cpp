@@ -161,6 +161,20 @@ std::optional<std::int64_t> isoMs(QStringView text) {
     return ms + ((hour * 60 + minute) * 60 + second) * 1000 + fraction;
 }
 
+// The key fields a unique index refused, as the server names them; empty when it does not.
+QString duplicateFields(const QString &detail, bool postgres) {
+    static const QRegularExpression postgresKey(QStringLiteral("\\(([^()]*)\\)=\\("));
+    static const QRegularExpression sqliteKey(QStringLiteral("UNIQUE constraint failed: ([^\\n]*)"));
+    const QRegularExpressionMatch match = (postgres ? postgresKey : sqliteKey).match(detail);
+    if (!match.hasMatch()) return {};
+    QStringList names;
+    for (QString name : match.captured(1).split(QLatin1Char(','))) {
+        name = name.trimmed().remove(QLatin1Char('"'));
+        names << name.mid(name.indexOf(QLatin1Char('.')) + 1);  // SQLite says "table.field"
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 DatabaseBackend::DatabaseBackend(const ConnectionParams &params) : params_(params) {
@@ -282,6 +296,12 @@ void DatabaseBackend::fail(const QSqlQuery &query, const QString &table) {
     const QSqlError error = query.lastError();
     QString detail = error.databaseText().trimmed();
     if (detail.isEmpty()) detail = error.text().trimmed();
+    const bool pg = params_.backend == Backend::Postgres;
+    if (pg ? error.nativeErrorCode() == QStringLiteral("23505") : detail.contains(QStringLiteral("UNIQUE constraint failed"))) {
+        const QString fields = duplicateFields(detail, pg);
+        throw DatabaseError(QStringLiteral("Table %1 already has a record with the same %2.")
+                                .arg(table, fields.isEmpty() ? QStringLiteral("key") : fields));
+    }
     // Inside a failed transaction every statement fails, so the connection can only be tried outside one.
     if (!inTransaction_ && !ping())
         throw DatabaseError(QStringLiteral("The connection to the database server was lost (%1).").arg(detail),
@@ -360,8 +380,9 @@ bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVarian
         for (const IndexDef &index : def.indexes) {
             QStringList keys;
             for (const QString &f : index.fields) keys << quoted(f) + nullsFirst();
-            exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                     .arg(quoted(def.name + QLatin1Char('_') + index.name), quoted(def.name),
+            exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                     .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                          quoted(def.name + QLatin1Char('_') + index.name), quoted(def.name),
                           keys.join(QStringLiteral(", "))),
                  {}, def.name);
         }

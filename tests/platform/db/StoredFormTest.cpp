@@ -1,5 +1,5 @@
 // What the table layer leaves in the database for other programs, and reads back from them, on both
-// backends: date-times in the backend's own type, texts cut to their columns.
+// backends: date-times in the backend's own type, texts cut to their columns, unique indexes.
 
 #include "TableFixture.h"
 
@@ -206,4 +206,39 @@ TYPED_TEST(TableTest, LongTextIsCutToItsColumnAlikeOnBothBackends) {
     tb->Open();
     ASSERT_TRUE(tb->FindKey({1}));
     EXPECT_EQ(this->current(*tb), longName.left(10) + QLatin1Char(' ') + longFirst.left(8));
+}
+
+TYPED_TEST(TableTest, AUniqueIndexRefusesASecondRowWithAReadableError) {
+    const TableDef tags{QStringLiteral("tag"),
+                        {{QStringLiteral("Word"), FieldType::String, 10}, {QStringLiteral("Day"), FieldType::DateTime, 0}},
+                        {{QStringLiteral("ByWord"), {QStringLiteral("Word")}, true}}};
+    this->a->EnsureTable(tags);
+    auto t = std::make_unique<TTable>(this->a.get());
+    t->SetTableName(QStringLiteral("tag"));
+    t->SetIndexName(QStringLiteral("ByWord"));
+    t->AddField(QStringLiteral("Word"), FieldType::String, 10);
+    t->AddField(QStringLiteral("Day"), FieldType::DateTime);
+    t->Open();
+    auto append = [&](const QString &word, double day) {
+        t->Append();
+        t->FieldByName(QStringLiteral("Word"))->SetAsString(word);
+        t->FieldByName(QStringLiteral("Day"))->SetAsDateTime(day);
+        t->Post();
+    };
+    append(QStringLiteral("one"), 1.5);
+    append(QStringLiteral("two"), 1.5);
+    try {
+        append(QStringLiteral("one"), 2.5);
+        ADD_FAILURE() << "a second row with the same word was stored";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Table tag already has a record with the same Word.")) << e.what();
+    }
+    t->Cancel();
+    auto b = this->client();
+    b->DefineTable(tags);
+    auto tb = std::make_unique<TTable>(b.get());
+    tb->SetTableName(QStringLiteral("tag"));
+    tb->AddField(QStringLiteral("Word"), FieldType::String, 10);
+    tb->Open();
+    EXPECT_EQ(tb->RecordCount(), 2);
 }
