@@ -118,6 +118,12 @@ TYPED_TEST(TableTest, DateTimesAreStoredInTheBackendsOwnTypeToTheMillisecond) {
         tb->Cancel();
     }
     EXPECT_FALSE(tb->FindKey({plusMs(kNoReturnDate, 1)})) << "one millisecond later is another key";
+
+    // Neither backend's form holds a year past 9999: such a date is refused, not stored as another.
+    tb->Edit();
+    tb->FieldByName(QStringLiteral("Seen"))->SetAsDateTime(EncodeDate(9999, 12, 31) + 1);
+    EXPECT_THROW(tb->Post(), DatabaseError);
+    tb->Cancel();
 }
 
 TYPED_TEST(TableTest, DateTimesAnotherProgramStoresAreReadAndANullIsTheNoReturnDate) {
