@@ -216,7 +216,7 @@ QString columnsOf(Backend backend, const QString &table, const QString &prefix) 
     for (const ColumnDef &c : defOf(table).columns) {
         const QString name = prefix + QLatin1Char('"') + c.name + QLatin1Char('"');
         columns << (c.type == FieldType::DateTime && backend == Backend::Postgres
-                        ? QStringLiteral("CAST(EXTRACT(EPOCH FROM %1) * 1000 AS bigint)").arg(name)
+                        ? QStringLiteral("CAST(date_part('epoch', %1) * 1000 AS bigint)").arg(name)
                         : name);
     }
     return columns.join(QStringLiteral(", "));

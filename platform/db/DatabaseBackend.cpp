@@ -277,10 +277,12 @@ QString DatabaseBackend::nullsFirst() const {
     return params_.backend == Backend::Postgres ? QStringLiteral(" NULLS FIRST") : QString();
 }
 
-// PostgreSQL's timestamps are read as whole milliseconds: exact, and no text for the driver to parse.
+// PostgreSQL's timestamps are read as whole milliseconds, with no text for the driver to parse. date_part's
+// double is about twice as fast for the server as EXTRACT's numeric, and close enough to every millisecond
+// of the years 1 to 9999 to round back to it exactly.
 QString DatabaseBackend::selectColumn(const QString &column, FieldType type) const {
     if (type != FieldType::DateTime || params_.backend != Backend::Postgres) return quoted(column);
-    return QStringLiteral("CAST(EXTRACT(EPOCH FROM %1) * 1000 AS bigint) + %2").arg(quoted(column)).arg(kPostgresEpochMs);
+    return QStringLiteral("CAST(date_part('epoch', %1) * 1000 AS bigint) + %2").arg(quoted(column)).arg(kPostgresEpochMs);
 }
 
 // SQLite compares the text: one that another program wrote in another ISO form ("T" between date and
