@@ -208,12 +208,28 @@ void RunQuery(benchmark::State &state, Backend backend, int n, const QString &sq
     state.counters["rows"] = rows;
 }
 
-// The board's rows with their Office numbers, in the board's order.
-const QString kPlainSql = QStringLiteral(
-    "SELECT e.*, p.\"PhoneNum\" FROM \"employee\" e LEFT JOIN \"phone\" p ON p.\"PhoneEmpKey\" = e.\"EmpKey\" "
-    "AND p.\"PhoneType\" = 'Office' ORDER BY e.\"EmpFirstName\", e.\"EmpLastName\"");
+// Every column of a table, with its date-times read in the form the table component reads them: PostgreSQL's
+// as whole milliseconds (the driver's own form, a QDateTime, would cost the plain query far more than the
+// table component pays), SQLite's as their text.
+QString columnsOf(Backend backend, const QString &table, const QString &prefix) {
+    QStringList columns{prefix + QStringLiteral("\"zt_row_id\"")};
+    for (const ColumnDef &c : defOf(table).columns) {
+        const QString name = prefix + QLatin1Char('"') + c.name + QLatin1Char('"');
+        columns << (c.type == FieldType::DateTime && backend == Backend::Postgres
+                        ? QStringLiteral("CAST(date_part('epoch', %1) * 1000 AS bigint)").arg(name)
+                        : name);
+    }
+    return columns.join(QStringLiteral(", "));
+}
 
-void PlainQuery(benchmark::State &state, Backend backend, int n) { RunQuery(state, backend, n, kPlainSql); }
+// The board's rows with their Office numbers, in the board's order.
+QString plainSql(Backend backend) {
+    return QStringLiteral("SELECT %1, p.\"PhoneNum\" FROM \"employee\" e LEFT JOIN \"phone\" p ON p.\"PhoneEmpKey\" = "
+                          "e.\"EmpKey\" AND p.\"PhoneType\" = 'Office' ORDER BY e.\"EmpFirstName\", e.\"EmpLastName\"")
+        .arg(columnsOf(backend, kEmployeeTable, QStringLiteral("e.")));
+}
+
+void PlainQuery(benchmark::State &state, Backend backend, int n) { RunQuery(state, backend, n, plainSql(backend)); }
 
 // The target's own figure. The machine's speed drifts over seconds, which moves the medians of separate
 // runs apart: here the two are timed in turns of a tenth of a second, many rounds, alternating which
@@ -271,7 +287,9 @@ void TableReadRefresh(benchmark::State &state, Backend backend, int n, TableRead
 }
 
 void TableReadQuery(benchmark::State &state, Backend backend, int n, TableRead read) {
-    RunQuery(state, backend, n, QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(read.table, read.orderBy));
+    RunQuery(state, backend, n,
+             QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY %3")
+                 .arg(columnsOf(backend, QString::fromLatin1(read.table), QString()), read.table, read.orderBy));
 }
 
 // Keeps each run's time so that the ratios can be printed after the table.
@@ -346,7 +364,8 @@ int main(int argc, char **argv) {
                 TDataMod &dm = readyBoard(backend, n);
                 QSqlDatabase plain = QSqlDatabase::database(office(backend, n).plainConnection);
                 QString error;
-                const Paired ratio = pairedRatio([&] { refreshBoard(dm); }, [&] { readAll(plain, kPlainSql, error); });
+                const QString sql = plainSql(backend);
+                const Paired ratio = pairedRatio([&] { refreshBoard(dm); }, [&] { readAll(plain, sql, error); });
                 std::printf("  %-8s %6d employees   %5.2f   (middle half %.2f to %.2f)\n", backendName(backend), n,
                             ratio.median, ratio.low, ratio.high);
             }

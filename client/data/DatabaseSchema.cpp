@@ -14,6 +14,9 @@ ColumnDef integer(const char *name) { return {QString::fromLatin1(name), FieldTy
 ColumnDef boolean(const char *name) { return {QString::fromLatin1(name), FieldType::Boolean, 0}; }
 ColumnDef moment(const char *name) { return {QString::fromLatin1(name), FieldType::DateTime, 0}; }
 IndexDef index(const QString &name, QStringList fields) { return {name, std::move(fields)}; }
+// An index the server keeps unique: the board goes by the key (group tabs and views by the name, a
+// holiday by its day).
+IndexDef uniqueIndex(const QString &name, QStringList fields) { return {name, std::move(fields), true}; }
 
 // A new office's work week: Saturday and Sunday off (bit weekday - 1, 1 = Sunday).
 constexpr int kWeekendMask = (1 << 0) | (1 << 6);
@@ -40,12 +43,12 @@ const std::vector<TableDef> &ClientTableDefs() {
           index("groupemp", {QStringLiteral("GroupKey"), QStringLiteral("EmpKey")})}},
         {kGroupTable,
          {text("GroupName", 23), integer("GroupKey")},
-         {index("Primary", {QStringLiteral("GroupName")}), index("Key", {QStringLiteral("GroupKey")})}},
+         {uniqueIndex("Primary", {QStringLiteral("GroupName")}), index("Key", {QStringLiteral("GroupKey")})}},
         // The phone index's second field is the type, so one employee's phones come in a stable order.
         {kPhoneTable,
          {integer("PhoneEmpKey"), text("PhoneType", 7), text("PhoneNum", 19)},
          {index("Primary", {QStringLiteral("PhoneEmpKey"), QStringLiteral("PhoneType")})}},
-        {kHolidayTable, {text("HolidayName", 19), moment("Day")}, {index("Primary", {QStringLiteral("Day")})}},
+        {kHolidayTable, {text("HolidayName", 19), moment("Day")}, {uniqueIndex("Primary", {QStringLiteral("Day")})}},
         {kMasterTable,
          {text("AdminPassword", kStoredPasswordSize), integer("DefHour"), integer("DefMinute"), integer("DefLunch"),
           integer("DefIdleTime"), boolean("DefMarkIdle"), boolean("DefCanChangeStatus"), boolean("MailEnabled"),

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "db/DatabaseBackend.h"
+#include "db/Field.h"
 #include "db/Table.h"
 
 #include <algorithm>
@@ -112,7 +113,13 @@ bool TDatabase::EnsureTable(const TableDef &def, const std::vector<QVariantMap> 
     std::vector<QVariantList> rows;
     for (const QVariantMap &row : firstRows) {
         QVariantList values;
-        for (const ColumnDef &c : def.columns) values << sql.toStored(c.type, row.value(c.name));
+        for (const ColumnDef &c : def.columns) {
+            QVariant value = row.value(c.name);
+            // Cut like a field's value, so that both backends store the same text.
+            if ((c.type == FieldType::String || c.type == FieldType::Memo) && value.isValid())
+                value = StoredText(value.toString(), c.type == FieldType::String ? c.size : 0);
+            values << sql.toStored(c.type, value);
+        }
         for (auto it = row.begin(); it != row.end(); ++it)
             if (!def.column(it.key()))
                 throw DatabaseError(QStringLiteral("Table %1 has no field %2.").arg(def.name, it.key()));

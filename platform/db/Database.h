@@ -9,8 +9,10 @@
 //   "NetBIOS", "IPX/SPX" do not exist here: connecting with them fails with a clear message.
 //
 // Every statement binds its values as parameters. Each table carries a hidden row id ("zt_row_id"), the
-// row's identity for locks, refreshes and updates. Date-times are stored as whole milliseconds since
-// 30 December 1899 (a 64-bit integer), so both backends keep them exact and order them alike.
+// row's identity for locks, refreshes and updates. Date-times are stored in the backend's own form, exact to
+// the millisecond and in time order: PostgreSQL's timestamp(3) without time zone, and ISO text
+// "YYYY-MM-DD HH:MM:SS.SSS" in SQLite. A null date-time (another program may store one) reads, orders and
+// compares as the no-return date.
 //
 // Usage:
 //   TDatabase db;

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -102,6 +103,77 @@ std::int32_t tableLockKey(const QString &table) {
 
 // Serialises the creation of tables by several clients starting at once.
 constexpr qint64 kSchemaLockKey = 0x5a54534348454d41;  // "ZTSCHEMA"
+
+constexpr std::int64_t kMsPerDay = 86400000;
+// PostgreSQL counts its epoch from 1 January 1970, day 25569 of the layer's count.
+constexpr std::int64_t kPostgresEpochMs = 25569 * kMsPerDay;
+
+// "YYYY-MM-DD HH:MM:SS.SSS", the stored form of a date-time; empty outside the years 1 to 9999.
+QString isoText(zt::datetime::TDateTime value) {
+    const zt::datetime::DateTimeParts parts = zt::datetime::DecodeDateTime(value);
+    if (parts.date.year < 1 || parts.date.year > 9999) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", parts.date.year, parts.date.month,
+                  parts.date.day, parts.time.hour, parts.time.minute, parts.time.second, parts.time.msec);
+    return QString::fromLatin1(text);
+}
+
+// The milliseconds since 30 December 1899 of ISO text: "YYYY-MM-DD", then " HH:MM" (or "THH:MM"), ":SS" and
+// a fraction, each optional, as other programs may write them. Empty when the text is none of these.
+std::optional<std::int64_t> isoMs(QStringView text) {
+    const qsizetype size = text.size();
+    auto number = [&](qsizetype at, int count, int &out) {
+        if (at + count > size) return false;
+        out = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int year, month, day;
+    if (!number(0, 4, year) || size < 10 || text[4] != u'-' || !number(5, 2, month) || text[7] != u'-' ||
+        !number(8, 2, day))
+        return std::nullopt;
+    const std::optional<zt::datetime::TDateTime> date = zt::datetime::tryEncodeDate(year, month, day);
+    if (!date) return std::nullopt;
+    std::int64_t ms = static_cast<std::int64_t>(*date) * kMsPerDay;
+    if (size == 10) return ms;
+    int hour, minute, second = 0, fraction = 0;
+    if ((text[10] != u' ' && text[10] != u'T') || !number(11, 2, hour) || size < 16 || text[13] != u':' ||
+        !number(14, 2, minute))
+        return std::nullopt;
+    qsizetype at = 16;
+    if (at < size && text[at] == u':') {
+        if (!number(at + 1, 2, second)) return std::nullopt;
+        at += 3;
+    }
+    if (at < size && text[at] == u'.') {
+        const qsizetype first = ++at;
+        while (at < size && text[at] >= u'0' && text[at] <= u'9') ++at;
+        if (at == first) return std::nullopt;
+        int digits[4] = {0, 0, 0, 0};
+        for (qsizetype i = first; i < at && i < first + 4; ++i) digits[i - first] = text[i].unicode() - u'0';
+        fraction = digits[0] * 100 + digits[1] * 10 + digits[2] + (digits[3] >= 5 ? 1 : 0);  // to the millisecond
+    }
+    if (at != size || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    return ms + ((hour * 60 + minute) * 60 + second) * 1000 + fraction;
+}
+
+// The key fields a unique index refused, as the server names them; empty when it does not.
+QString duplicateFields(const QString &detail, bool postgres) {
+    static const QRegularExpression postgresKey(QStringLiteral("\\(([^()]*)\\)=\\("));
+    static const QRegularExpression sqliteKey(QStringLiteral("UNIQUE constraint failed: ([^\\n]*)"));
+    const QRegularExpressionMatch match = (postgres ? postgresKey : sqliteKey).match(detail);
+    if (!match.hasMatch()) return {};
+    QStringList names;
+    for (QString name : match.captured(1).split(QLatin1Char(','))) {
+        name = name.trimmed().remove(QLatin1Char('"'));
+        names << name.mid(name.indexOf(QLatin1Char('.')) + 1);  // SQLite says "table.field"
+    }
+    return names.join(QStringLiteral(", "));
+}
 
 }  // namespace
 
@@ -196,7 +268,7 @@ QString DatabaseBackend::columnType(const ColumnDef &column) const {
     case FieldType::Boolean:
         return pg ? QStringLiteral("BOOLEAN") : QStringLiteral("INTEGER");
     case FieldType::DateTime:
-        return QStringLiteral("BIGINT");
+        return pg ? QStringLiteral("TIMESTAMP(3) WITHOUT TIME ZONE") : QStringLiteral("TEXT");
     }
     return QStringLiteral("TEXT");
 }
@@ -205,10 +277,33 @@ QString DatabaseBackend::nullsFirst() const {
     return params_.backend == Backend::Postgres ? QStringLiteral(" NULLS FIRST") : QString();
 }
 
+// PostgreSQL's timestamps are read as whole milliseconds, with no text for the driver to parse. date_part's
+// double is about twice as fast for the server as EXTRACT's numeric, and close enough to every millisecond
+// of the years 1 to 9999 to round back to it exactly.
+QString DatabaseBackend::selectColumn(const QString &column, FieldType type) const {
+    if (type != FieldType::DateTime || params_.backend != Backend::Postgres) return quoted(column);
+    return QStringLiteral("CAST(date_part('epoch', %1) * 1000 AS bigint) + %2").arg(quoted(column)).arg(kPostgresEpochMs);
+}
+
+// SQLite compares the text: one that another program wrote in another ISO form ("T" between date and
+// time, no milliseconds) is brought into the stored form first.
+QString DatabaseBackend::comparedColumn(const QString &column, FieldType type) const {
+    if (type != FieldType::DateTime) return quoted(column);
+    const QString noReturn = QLatin1Char('\'') + isoText(zt::datetime::kNoReturnDate) + QLatin1Char('\'');
+    if (params_.backend == Backend::Postgres) return QStringLiteral("COALESCE(%1, TIMESTAMP %2)").arg(quoted(column), noReturn);
+    return QStringLiteral("COALESCE(strftime('%Y-%m-%d %H:%M:%f', %1), %2)").arg(quoted(column), noReturn);
+}
+
 void DatabaseBackend::fail(const QSqlQuery &query, const QString &table) {
     const QSqlError error = query.lastError();
     QString detail = error.databaseText().trimmed();
     if (detail.isEmpty()) detail = error.text().trimmed();
+    const bool pg = params_.backend == Backend::Postgres;
+    if (pg ? error.nativeErrorCode() == QStringLiteral("23505") : detail.contains(QStringLiteral("UNIQUE constraint failed"))) {
+        const QString fields = duplicateFields(detail, pg);
+        throw DatabaseError(QStringLiteral("Table %1 already has a record with the same %2.")
+                                .arg(table, fields.isEmpty() ? QStringLiteral("key") : fields));
+    }
     // Inside a failed transaction every statement fails, so the connection can only be tried outside one.
     if (!inTransaction_ && !ping())
         throw DatabaseError(QStringLiteral("The connection to the database server was lost (%1).").arg(detail),
@@ -291,8 +386,9 @@ bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVarian
         for (const IndexDef &index : def.indexes) {
             QStringList keys;
             for (const QString &f : index.fields) keys << quoted(f) + nullsFirst();
-            exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                     .arg(quoted(def.name + QLatin1Char('_') + index.name), quoted(def.name),
+            exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                     .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                          quoted(def.name + QLatin1Char('_') + index.name), quoted(def.name),
                           keys.join(QStringLiteral(", "))),
                  {}, def.name);
         }
@@ -441,9 +537,12 @@ QVariant DatabaseBackend::toStored(FieldType type, const QVariant &value) const 
     case FieldType::Boolean:
         if (pg) return value.isValid() ? QVariant(value.toBool()) : QVariant(QMetaType::fromType<bool>());
         return value.isValid() ? QVariant(value.toBool() ? 1 : 0) : QVariant(QMetaType::fromType<int>());
-    case FieldType::DateTime:
-        return value.isValid() ? QVariant(static_cast<qlonglong>(zt::datetime::toMsSinceEpoch(value.toDouble())))
-                               : QVariant(QMetaType::fromType<qlonglong>());
+    case FieldType::DateTime: {
+        if (!value.isValid()) return QVariant(QMetaType::fromType<QString>());
+        const QString text = isoText(value.toDouble());
+        if (text.isEmpty()) throw DatabaseError(QStringLiteral("A date outside the years 1 to 9999 cannot be stored."));
+        return text;
+    }
     }
     return value;
 }
@@ -451,7 +550,7 @@ QVariant DatabaseBackend::toStored(FieldType type, const QVariant &value) const 
 // Rows are read through here value by value: a value already of the field's type is passed on as it is,
 // and the drivers' 64-bit integers are taken as they are held, without Qt's general conversion.
 QVariant DatabaseBackend::fromStored(FieldType type, QVariant value) const {
-    if (value.isNull()) return {};
+    if (value.isNull()) return type == FieldType::DateTime ? QVariant(zt::datetime::kNoReturnDate) : QVariant();
     const QMetaType held = value.metaType();
     const qlonglong *wide = held == QMetaType::fromType<qlonglong>() ? static_cast<const qlonglong *>(value.constData()) : nullptr;
     switch (type) {
@@ -473,8 +572,17 @@ QVariant DatabaseBackend::fromStored(FieldType type, QVariant value) const {
         if (held == QMetaType::fromType<bool>()) return value;
         if (wide) return *wide != 0;
         return value.toBool();
-    case FieldType::DateTime:
-        return zt::datetime::fromMsSinceEpoch(wide ? *wide : value.toLongLong());
+    case FieldType::DateTime: {
+        // PostgreSQL's come as milliseconds (selectColumn; the driver gives a count above zero unsigned),
+        // SQLite's as the stored text.
+        if (wide) return zt::datetime::fromMsSinceEpoch(*wide);
+        if (held == QMetaType::fromType<qulonglong>())
+            return zt::datetime::fromMsSinceEpoch(static_cast<std::int64_t>(*static_cast<const qulonglong *>(value.constData())));
+        const std::optional<std::int64_t> ms =
+            held == QMetaType::fromType<QString>() ? isoMs(*static_cast<const QString *>(value.constData())) : std::nullopt;
+        if (!ms) throw DatabaseError(QStringLiteral("'%1' is stored where a date and time belongs, and cannot be read as one.").arg(value.toString()));
+        return zt::datetime::fromMsSinceEpoch(*ms);
+    }
     }
     return value;
 }

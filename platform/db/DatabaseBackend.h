@@ -35,6 +35,10 @@ public:
     QString columnType(const ColumnDef &column) const;
     // " NULLS FIRST" where the backend needs it for ascending orders to put nulls first.
     QString nullsFirst() const;
+    // How a column is read (a date-time on PostgreSQL as its milliseconds, which fromStored takes).
+    QString selectColumn(const QString &column, FieldType type) const;
+    // How a column is ordered and compared: a null date-time counts as the no-return date, as it reads.
+    QString comparedColumn(const QString &column, FieldType type) const;
 
     // Runs a statement with its values bound; throws DatabaseError naming the table.
     QSqlQuery exec(const QString &sql, const QVariantList &values, const QString &table);
@@ -54,8 +58,10 @@ public:
     // as held, so that the owner's next unlock tries again. A lost connection has released it already.
     void unlock(const QString &table, std::int64_t rowId, const void *owner);
 
-    // A value as the backend stores it (date-times as milliseconds, Booleans as 0/1 in SQLite).
+    // A value as the backend stores it (date-times as ISO text "YYYY-MM-DD HH:MM:SS.SSS", which PostgreSQL
+    // takes as its timestamp; Booleans as 0/1 in SQLite). A date-time outside the years 1 to 9999 is refused.
     QVariant toStored(FieldType type, const QVariant &value) const;
+    // A value as selectColumn reads it; a null date-time reads as the no-return date.
     QVariant fromStored(FieldType type, QVariant value) const;
 
 private:

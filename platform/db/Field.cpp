@@ -10,20 +10,21 @@ namespace zt::db {
 
 namespace {
 
-// The first `size` characters (code points, as the server counts them) of the text.
-QString cutToSize(const QString &text, int size) {
-    if (size <= 0 || text.size() <= size) return text;
-    qsizetype units = 0;
-    for (int chars = 0; chars < size && units < text.size(); ++chars)
-        units += (text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate())
-                     ? 2
-                     : 1;
-    return text.left(units);
-}
-
 bool isTextType(FieldType type) { return type == FieldType::String || type == FieldType::Memo; }
 
 }  // namespace
+
+QString StoredText(const QString &text, int size) {
+    QString kept = text;
+    kept.remove(QChar(u'\0'));  // PostgreSQL cannot hold it; both backends store the same text
+    if (size <= 0 || kept.size() <= size) return kept;
+    qsizetype units = 0;
+    for (int chars = 0; chars < size && units < kept.size(); ++chars)
+        units += (kept.at(units).isHighSurrogate() && units + 1 < kept.size() && kept.at(units + 1).isLowSurrogate())
+                     ? 2
+                     : 1;
+    return kept.left(units);
+}
 
 TField::TField(TTable &table, const QString &name, FieldType type, int size, FieldKind kind, int index)
     : table_(table), name_(name), type_(type), size_(type == FieldType::String ? size : 0), kind_(kind), index_(index) {}
@@ -62,9 +63,7 @@ QVariant TField::normalize(const QVariant &value) const {
             if (text.isEmpty()) return {};
             if ((size_ <= 0 || text.size() <= size_) && !text.contains(QChar(u'\0'))) return value;
         }
-        QString text = value.toString();
-        text.remove(QChar(u'\0'));  // PostgreSQL cannot hold it; both backends store the same text
-        text = cutToSize(text, size_);
+        const QString text = StoredText(value.toString(), size_);
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     case FieldType::Integer:
@@ -111,6 +110,12 @@ QVariant TField::normalize(const QVariant &value) const {
     }
     }
     return value;
+}
+
+void TField::fitColumn(const ColumnDef &column) {
+    if (type_ == FieldType::String && column.type == FieldType::String && column.size > 0 &&
+        (size_ <= 0 || size_ > column.size))
+        size_ = column.size;
 }
 
 QString TField::textOf(const QVariant &value) const {

@@ -9,9 +9,11 @@
 // - Writing a data or lookup key field needs edit or insert state (else DatabaseError, Kind::NotEditing);
 //   calculated fields may also be written while the table calculates (dsCalcFields). ReadOnly only keeps
 //   data-aware controls from changing the field (CanModify); code may still write it.
-// - String fields keep at most Size characters: longer text is cut. The empty text is null, as the
-//   platform's string fields have it (so a required string field must not be empty). NUL characters,
-//   which PostgreSQL cannot store, are dropped from strings and memos.
+// - String fields keep at most Size characters: longer text is cut when it is assigned, on every backend.
+//   A field over a stored column of fewer characters keeps what the column holds (the table tells it at
+//   Open, when the table's definition is known). The empty text is null, as the platform's string fields
+//   have it (so a required string field must not be empty). NUL characters, which PostgreSQL cannot
+//   store, are dropped from strings and memos.
 // - Conversions: AsString of an integer is its decimal text, of a Boolean "True"/"False", of a date-time
 //   the "c" format; AsInteger of a text parses it (DatabaseError when it is no number). Null reads as "",
 //   0, false, 0.0. Memo fields are read and written with AsString.
@@ -27,6 +29,10 @@
 namespace zt::db {
 
 class TTable;
+
+// The text that a string column of that size holds (0: no limit): NUL characters dropped, then cut to
+// whole characters, as the server counts them.
+QString StoredText(const QString &text, int size);
 
 enum class FieldKind { Data, Calculated, Lookup };
 
@@ -88,6 +94,9 @@ public:
     QVariant normalize(const QVariant &value) const;
     // The text of a stored-form value, as AsString gives it.
     QString textOf(const QVariant &value) const;
+    // For the table: the stored column this data field reads; a string column of fewer characters
+    // limits the field's size.
+    void fitColumn(const ColumnDef &column);
 
 private:
     TTable &table_;

@@ -295,9 +295,10 @@ const std::vector<int> &TTable::keyFieldIndexes() const {
 }
 
 QString TTable::selectSql(const QString &where) const {
+    const DatabaseBackend &sql = Database()->backendImpl();
     QStringList columns{DatabaseBackend::quoted(kRowIdColumn)};
     for (const auto &field : fields_)
-        if (field->Kind() == FieldKind::Data) columns << DatabaseBackend::quoted(field->FieldName());
+        if (field->Kind() == FieldKind::Data) columns << sql.selectColumn(field->FieldName(), field->DataType());
     return QStringLiteral("SELECT %1 FROM %2%3")
         .arg(columns.join(QStringLiteral(", ")), DatabaseBackend::quoted(tableName_), where);
 }
@@ -381,13 +382,13 @@ void TTable::fetch() {
         QStringList conditions;
         for (int i = 0; i < masterNames.size(); ++i) {
             const TField &field = *fields_[keys[i]];
-            conditions << DatabaseBackend::quoted(field.FieldName()) + QStringLiteral(" = ?");
+            conditions << sql.comparedColumn(field.FieldName(), field.DataType()) + QStringLiteral(" = ?");
             values << sql.toStored(field.DataType(), field.normalize(masterKey[i]));
         }
         where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
     QStringList order;
-    for (int index : keys) order << DatabaseBackend::quoted(fields_[index]->FieldName()) + sql.nullsFirst();
+    for (int index : keys) order << sql.comparedColumn(fields_[index]->FieldName(), fields_[index]->DataType()) + sql.nullsFirst();
     order << DatabaseBackend::quoted(kRowIdColumn);
     QSqlQuery query = sql.exec(selectSql(where) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")), values, tableName_);
     // The rows come back in the order they were read before, so each mostly takes its own old row.
@@ -495,6 +496,10 @@ void TTable::Open() {
     if (!db) throw DatabaseError(QStringLiteral("Table %1 has no database to open.").arg(tableName_), DatabaseError::Kind::Connection);
     if (fields_.empty()) throw DatabaseError(QStringLiteral("Table %1 has no fields.").arg(tableName_));
     DatabaseBackend::quoted(tableName_);
+    if (const TableDef *def = db->tableDef(tableName_))
+        for (const auto &field : fields_)
+            if (const ColumnDef *column = field->Kind() == FieldKind::Data ? def->column(field->FieldName()) : nullptr)
+                field->fitColumn(*column);
     fetch();
     filterAndCalc();
     if (d_->openedOn != db) {

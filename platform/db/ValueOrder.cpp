@@ -54,7 +54,7 @@ int compareValues(const QVariant &a, const QVariant &b, FieldType type) {
         return x == y ? 0 : (x ? 1 : -1);
     }
     case FieldType::DateTime: {
-        // By the moment, as the server orders the stored milliseconds: before day 0 the day count's
+        // By the moment, as the server orders the stored date-times: before day 0 the day count's
         // fraction runs backwards (6:00 on day -1 is -1.25, 18:00 is -1.75).
         const double *xd = held<double>(a), *yd = held<double>(b);
         const std::int64_t x = zt::datetime::toMsSinceEpoch(xd ? *xd : a.toDouble());

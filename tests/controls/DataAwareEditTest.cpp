@@ -18,7 +18,7 @@ namespace {
 
 TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
 
-// A table of three rows in name order: "Eve" (24 Dec, 9:30), "Gap" (no day, no time), "Xmas" (25 Dec, 14:15).
+// A table of three rows in name order: "Eve" (24 Dec, 9:30), "Gap" (no day, no time stored), "Xmas" (25 Dec, 14:15).
 class DataAwareEditTest : public ControlsTest {
 protected:
     DataAwareEditTest() {
@@ -132,7 +132,11 @@ TEST_F(DataAwareEditTest, DateEditShowsTheFieldOfTheCurrentRecord) {
     edit->SetDataField(QStringLiteral("Day"));
     EXPECT_EQ(edit->text(), QStringLiteral("THU DEC24 '26"));
     table_->Next();
+    EXPECT_EQ(edit->text(), QStringLiteral("SUN SEP14 '69")) << "a date stored as null reads as the no-return date";
+    table_->Edit();
+    day_->Clear();
     EXPECT_EQ(edit->text(), QString()) << "a null field shows empty text";
+    table_->Cancel();
     table_->Last();
     EXPECT_EQ(edit->text(), QStringLiteral("FRI DEC25 '26"));
     EXPECT_EQ(table_->State(), dsBrowse);

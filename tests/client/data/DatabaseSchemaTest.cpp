@@ -7,6 +7,7 @@
 #include "settings/AppSettings.h"
 #include "TestEnvironment.h"
 
+#include "datetime/DateTime.h"
 #include "db/Table.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,44 @@ TYPED_TEST(SchemaTest, EveryIndexOpensAndFieldsHoldTheirSizes) {
     groups->FieldByName(QStringLiteral("GroupKey"))->SetAsInteger(1);
     groups->Post();
     EXPECT_EQ(groups->RecordCount(), 1);
+}
+
+TYPED_TEST(SchemaTest, AHolidayDayAndAGroupNameAreTakenOnce) {
+    auto db = this->connect();
+    CreateClientTables(*db);
+    struct Case {
+        QString table, index, keyField;
+        QVariant key;
+        QString otherField;
+        QVariant first, second;
+    };
+    const Case cases[] = {
+        {kHolidayTable, QStringLiteral("Primary"), QStringLiteral("Day"), zt::datetime::EncodeDate(2026, 12, 25),
+         QStringLiteral("HolidayName"), QStringLiteral("Christmas"), QStringLiteral("Christmas Day")},
+        {kGroupTable, QStringLiteral("Primary"), QStringLiteral("GroupName"), QStringLiteral("Sales"),
+         QStringLiteral("GroupKey"), 1, 2},
+    };
+    for (const Case &c : cases) {
+        auto t = openTable(db.get(), defOf(c.table), c.index);
+        auto append = [&](const QVariant &other) {
+            t->Append();
+            t->FieldByName(c.keyField)->SetValue(c.key);
+            t->FieldByName(c.otherField)->SetValue(other);
+            t->Post();
+        };
+        append(c.first);
+        try {
+            append(c.second);
+            ADD_FAILURE() << c.table.toStdString() << ": a second row with the same key was stored";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Table %1 already has a record with the same %2.").arg(c.table, c.keyField));
+        }
+        t->Cancel();
+        auto other = this->connect();
+        CreateClientTables(*other);
+        auto read = openTable(other.get(), defOf(c.table), c.index);
+        EXPECT_EQ(read->RecordCount(), 1) << c.table.toStdString();
+    }
 }
 
 TEST(OpenClientDatabaseTest, OpensWhatTheMachineSettingsName) {
