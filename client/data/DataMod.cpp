@@ -27,9 +27,9 @@ TField *field(TTable *table, const QString &name, FieldType type, int size = 0) 
 }
 
 // A field as the board and the dialogs show it.
-TField *shown(TField *f, const QString &label, int width = -1) {
+TField *shown(TField *f, const QString &label, std::optional<int> width = {}) {
     f->SetDisplayLabel(label);
-    if (width >= 0) f->SetDisplayWidth(width);
+    if (width) f->SetDisplayWidth(*width);
     return f;
 }
 TField *hidden(TField *f) {

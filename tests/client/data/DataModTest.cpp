@@ -72,6 +72,14 @@ TEST_P(DataModule, OpensTheTenTablesWithTheSavedBoardSettings) {
     EXPECT_EQ(columns, (QStringList{"Name", "Status", "Office", "Return", "Remark"}));
 }
 
+TEST_P(DataModule, NegativeSavedColumnWidthsAreAppliedAsRead) {
+    WriteAppInteger("Employee\\Office", -4);
+    WriteAppInteger("Employee\\Return", -1);
+    TDataMod &dm = openDataMod();
+    EXPECT_EQ(dm.TableEmpCalcOffice->DisplayWidth(), -4);
+    EXPECT_EQ(dm.TableEmpCalcReturn->DisplayWidth(), -1);
+}
+
 TEST_P(DataModule, ATableThatCannotOpenFailsTheConstruction) {
     {
         QSqlDatabase raw = QSqlDatabase::addDatabase(GetParam() == Backend::Sqlite ? "QSQLITE" : "QPSQL", "raw");
