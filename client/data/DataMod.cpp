@@ -180,8 +180,12 @@ void TDataMod::createComponents() {
 
     TableGroupEmp = newTable(QStringLiteral("TableGroupEmp"), QStringLiteral("empgroup"));
     TableGroupEmp->SetIndexName(QStringLiteral("groupemp"));
+    // The group filter's memberships, brought up to date at each refresh of the board like the tables
+    // above; only searched, so read-only, as a table brought up to date that way must be.
+    TableGroupEmp->SetReadOnly(true);
     TableGroupEmpEmpKey = field(TableGroupEmp, "EmpKey", I);
     TableGroupEmpGroupKey = field(TableGroupEmp, "GroupKey", I);
+    TableEmp->AddLookupSource(TableGroupEmp);
 
     TableHoliday = newTable(QStringLiteral("TableHoliday"), QStringLiteral("holiday"));
     TableHoliday->SetIndexName(QStringLiteral("Primary"));
