@@ -241,6 +241,29 @@ TEST_P(DataModule, GroupFilterFollowsMembershipsAddedAfterStartUp) {
     EXPECT_EQ(membershipReads, reads) << "a change of the employees only";
 }
 
+// The memberships that follow a move in the board name the groups made since start-up, here or elsewhere.
+TEST_P(DataModule, MembershipsNameGroupsMadeAfterStartUp) {
+    insertRows(kEmployeeTable, {employee(1, "Ann", "Lee", "In", kFriday, 1), employee(2, "Bob", "Ray", "In", kFriday, 2)});
+    TDataMod &dm = openDataMod();
+    ASSERT_TRUE(findEmployee(dm, 1));
+
+    dm.TableGroupName->Append();
+    dm.TableGroupNameGroupName->SetAsString("Sales");
+    dm.TableGroupName->Post();
+    const int salesKey = dm.TableGroupNameGroupKey->AsInteger();
+    auto other = secondConnection();
+    insertRows(kGroupTable, {{{"GroupKey", 7}, {"GroupName", "Night"}}}, other.get());
+    insertRows(kEmpGroupTable, {{{"EmpKey", 2}, {"GroupKey", salesKey}}, {{"EmpKey", 2}, {"GroupKey", 7}}},
+               other.get());
+
+    dm.TableEmp->Next();
+    ASSERT_EQ(dm.TableEmpEmpKey->AsInteger(), 2);
+    QStringList names;
+    for (int i = 0; i < dm.TableEmpGroup->ShownRecordCount(); ++i)
+        names << dm.TableEmpGroup->TextAt(i, *dm.TableEmpGroupGroupName);
+    EXPECT_EQ(names, (QStringList{"Sales", "Night"}));
+}
+
 TEST_P(DataModule, NewPhoneMembershipHolidayAndGroupDefaults) {
     insertRows(kEmployeeTable, {employee(1, "Ann", "Lee", "In", kFriday, 1), employee(2, "Bob", "Ray", "In", kFriday, 2),
                                 employee(3, "Cy", "Orr", "In", kFriday, 3)});
