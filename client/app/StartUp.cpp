@@ -61,6 +61,10 @@ void AdvanceSplash(int tablesOpened) {
 
 int RunClient(int &argc, char **argv, int parameterCount) {
     zt::ui::TApplication app(argc, argv);
+    return RunStart(app, parameterCount);
+}
+
+int RunStart(zt::ui::TApplication &app, int parameterCount) {
     app.SetTitle(kProductName);
     if (StartsWithConnectionSettingsOnly(parameterCount)) {
         RunStartConnectionSettings(&app);

@@ -5,6 +5,9 @@
 #include <functional>
 
 class QObject;
+namespace zt::ui {
+class TApplication;
+}
 
 // Upper-cases the seven short day and twelve short month names of the date format settings.
 void UpperCaseShortNames();
@@ -33,3 +36,5 @@ void AdvanceSplash(int tablesOpened);
 
 // The program block: parameterCount is counted before the toolkit takes its own options out.
 int RunClient(int &argc, char **argv, int parameterCount);
+// The program block's steps after the application object exists; the result is the exit status.
+int RunStart(zt::ui::TApplication &app, int parameterCount);
