@@ -70,7 +70,8 @@ int RunStart(zt::ui::TApplication &app, int parameterCount) {
         RunStartConnectionSettings(&app);
         return 0;
     }
-    if (!ConnectToServer()) return 0;
+    // A script, an autostart or a user unit sees from the status that the client never came up.
+    if (!ConnectToServer()) return 1;
     try {
         UpperCaseShortNames();
         FormProgress = new TFormProgress(&app);
