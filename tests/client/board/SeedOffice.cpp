@@ -15,6 +15,15 @@ void insertRow(TTable &table, const std::vector<std::pair<QString, QVariant>> &v
 
 void SeedOffice(zt::db::TDatabase &database, const QStringList &groups, const std::vector<SeedEmployee> &employees,
                 zt::datetime::TDateTime stamp) {
+    TTable master(&database);
+    master.SetTableName("master");
+    master.AddField("EmpNext", FieldType::Integer);
+    master.AddField("GrpNext", FieldType::Integer);
+    master.AddField("WorkDaysMask", FieldType::Integer);
+    master.Open();
+    // The employees work the office's week, as a new employee's defaults would have it.
+    const int workDaysMask = master.FieldByName("WorkDaysMask")->AsInteger();
+
     TTable group(&database);
     group.SetTableName("group");
     group.AddField("GroupName", FieldType::String, 23);
@@ -51,8 +60,8 @@ void SeedOffice(zt::db::TDatabase &database, const QStringList &groups, const st
         insertRow(emp, {{"EmpKey", key}, {"EmpFirstName", e.first}, {"EmpLastName", e.last}, {"EmpStatus", e.status},
                         {"EmpRemark", e.remark}, {"EmpEMail", e.first.toLower() + "@office.example"},
                         {"EmpLunchDuration", 30}, {"EmpBreakDuration", 15}, {"EmpIdleTime", 10},
-                        {"EmpLastUpdatedBy", key}, {"EmpWorkDaysMask", 62}, {"EmpCanChangeStatus", e.privileged},
-                        {"EmpMarkIdle", false}, {"EmpShowTime", true},
+                        {"EmpLastUpdatedBy", key}, {"EmpWorkDaysMask", workDaysMask},
+                        {"EmpCanChangeStatus", e.privileged}, {"EmpMarkIdle", false}, {"EmpShowTime", true},
                         {"EmpReturn", e.status == "Lunch" || e.status == "Out" ? stamp + 1.0 / 24 : noReturn},
                         {"EmpLastUpdatedDate", stamp}, {"EmpArrivalTime", zt::datetime::EncodeTime(8, 30)}});
         for (const QString &g : e.groups)
@@ -61,11 +70,6 @@ void SeedOffice(zt::db::TDatabase &database, const QStringList &groups, const st
             insertRow(phone, {{"PhoneEmpKey", key}, {"PhoneType", "Office"}, {"PhoneNum", e.officePhone}});
     }
 
-    TTable master(&database);
-    master.SetTableName("master");
-    master.AddField("EmpNext", FieldType::Integer);
-    master.AddField("GrpNext", FieldType::Integer);
-    master.Open();
     master.Edit();
     master.FieldByName("EmpNext")->SetAsInteger(int(employees.size()) + 1);
     master.FieldByName("GrpNext")->SetAsInteger(int(groups.size()) + 1);
