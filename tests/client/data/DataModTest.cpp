@@ -243,7 +243,8 @@ TEST_P(DataModule, GroupFilterFollowsMembershipsAddedAfterStartUp) {
 
 // The memberships that follow a move in the board name the groups made since start-up, here or elsewhere.
 TEST_P(DataModule, MembershipsNameGroupsMadeAfterStartUp) {
-    insertRows(kEmployeeTable, {employee(1, "Ann", "Lee", "In", kFriday, 1), employee(2, "Bob", "Ray", "In", kFriday, 2)});
+    insertRows(kEmployeeTable,
+               {employee(1, "Ann", "Lee", "In", kFriday, 1), employee(2, "Bob", "Ray", "In", kFriday, 2)});
     TDataMod &dm = openDataMod();
     ASSERT_TRUE(findEmployee(dm, 1));
 
