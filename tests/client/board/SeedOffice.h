@@ -23,4 +23,6 @@ void SeedOffice(zt::db::TDatabase &database, const QStringList &groups, const st
 
 // Twenty employees in three groups, as a small office has them.
 std::vector<SeedEmployee> TwentyEmployees();
+// The twenty first, then as many more of the same kinds as count asks for, each name different.
+std::vector<SeedEmployee> OfficeEmployees(int count);
 QStringList ThreeGroups();

@@ -43,4 +43,36 @@ TYPED_TEST(SeedOfficeTest, EmployeesTakeTheOfficesWorkWeek) {
     EXPECT_EQ(masks, std::set<int>{fridaysOffToo});
 }
 
+// A large office: the twenty, then the same people numbered, every name different and whole in its field.
+TYPED_TEST(SeedOfficeTest, ALargeOfficeHasAsManyEmployeesWithDifferentNames) {
+    auto db = this->connect();
+    CreateClientTables(*db);
+    const std::vector<SeedEmployee> employees = OfficeEmployees(45);
+    ASSERT_EQ(employees.size(), 45u);
+    const std::vector<SeedEmployee> twenty = TwentyEmployees();
+    for (size_t i = 0; i < twenty.size(); ++i) EXPECT_EQ(employees[i].last, twenty[i].last) << i;
+    EXPECT_EQ(employees[20].first, twenty[0].first);
+    EXPECT_EQ(employees[44].last, twenty[4].last + " 3");
+    SeedOffice(*db, ThreeGroups(), employees, zt::datetime::EncodeDate(2026, 12, 15));
+
+    TTable emp(db.get());
+    emp.SetTableName("employee");
+    emp.SetIndexName("Key");
+    emp.AddField("EmpKey", FieldType::Integer);
+    for (const char *name : {"EmpFirstName", "EmpLastName", "EmpEMail"}) emp.AddField(name, FieldType::String, 79);
+    emp.Open();
+    ASSERT_EQ(emp.RecordCount(), 45);
+    std::set<QString> names, addresses;
+    int i = 0;
+    for (emp.First(); !emp.Eof(); emp.Next(), ++i) {
+        const QString first = emp.FieldByName("EmpFirstName")->AsString();
+        const QString last = emp.FieldByName("EmpLastName")->AsString();
+        EXPECT_EQ(first + " " + last, employees[i].first + " " + employees[i].last) << "stored whole, row " << i;
+        names.insert(first + " " + last);
+        addresses.insert(emp.FieldByName("EmpEMail")->AsString());
+    }
+    EXPECT_EQ(names.size(), 45u);
+    EXPECT_EQ(addresses.size(), 45u);
+}
+
 }  // namespace
