@@ -61,12 +61,17 @@ void AdvanceSplash(int tablesOpened) {
 
 int RunClient(int &argc, char **argv, int parameterCount) {
     zt::ui::TApplication app(argc, argv);
+    return RunStart(app, parameterCount);
+}
+
+int RunStart(zt::ui::TApplication &app, int parameterCount) {
     app.SetTitle(kProductName);
     if (StartsWithConnectionSettingsOnly(parameterCount)) {
         RunStartConnectionSettings(&app);
         return 0;
     }
-    if (!ConnectToServer()) return 0;
+    // A script, an autostart or a user unit sees from the status that the client never came up.
+    if (!ConnectToServer()) return 1;
     try {
         UpperCaseShortNames();
         FormProgress = new TFormProgress(&app);

@@ -5,6 +5,9 @@
 #include <functional>
 
 class QObject;
+namespace zt::ui {
+class TApplication;
+}
 
 // Upper-cases the seven short day and twelve short month names of the date format settings.
 void UpperCaseShortNames();
@@ -33,3 +36,7 @@ void AdvanceSplash(int tablesOpened);
 
 // The program block: parameterCount is counted before the toolkit takes its own options out.
 int RunClient(int &argc, char **argv, int parameterCount);
+// The program block's steps after the application object exists. The result is the exit status: 1 when
+// start-up failed (the server not reached, the data module or the main window not made), else 0 or the
+// message loop's.
+int RunStart(zt::ui::TApplication &app, int parameterCount);

@@ -24,9 +24,9 @@ TField *field(TTable *table, const QString &name, FieldType type, int size = 0) 
 }
 
 // A field as the board and the dialogs show it.
-TField *shown(TField *f, const QString &label, int width = -1) {
+TField *shown(TField *f, const QString &label, std::optional<int> width = {}) {
     f->SetDisplayLabel(label);
-    if (width >= 0) f->SetDisplayWidth(width);
+    if (width) f->SetDisplayWidth(*width);
     return f;
 }
 TField *hidden(TField *f) {
@@ -177,8 +177,12 @@ void TDataMod::createComponents() {
 
     TableGroupEmp = newTable(QStringLiteral("TableGroupEmp"), QStringLiteral("empgroup"));
     TableGroupEmp->SetIndexName(QStringLiteral("groupemp"));
+    // The group filter's memberships, brought up to date at each refresh of the board like the tables
+    // above; only searched, so read-only, as a table brought up to date that way must be.
+    TableGroupEmp->SetReadOnly(true);
     TableGroupEmpEmpKey = field(TableGroupEmp, "EmpKey", I);
     TableGroupEmpGroupKey = field(TableGroupEmp, "GroupKey", I);
+    TableEmp->AddLookupSource(TableGroupEmp);
 
     TableHoliday = newTable(QStringLiteral("TableHoliday"), QStringLiteral("holiday"));
     TableHoliday->SetIndexName(QStringLiteral("Primary"));

@@ -30,7 +30,7 @@ TField::TField(TTable &table, const QString &name, FieldType type, int size, Fie
     : table_(table), name_(name), type_(type), size_(type == FieldType::String ? size : 0), kind_(kind), index_(index) {}
 
 int TField::DisplayWidth() const {
-    if (width_ >= 0) return width_;
+    if (width_) return *width_;
     return type_ == FieldType::String ? size_ : 10;
 }
 

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 namespace zt::db {
 
@@ -50,7 +51,7 @@ public:
     int Index() const { return index_; }  // position in the table's field list
 
     // Display properties (DisplayLabel defaults to the field name, DisplayWidth to the size for strings
-    // and to 10 otherwise).
+    // and to 10 otherwise, until a width is set; any width set is kept as it is, 0 and negative ones too).
     QString DisplayLabel() const { return label_.isEmpty() ? name_ : label_; }
     void SetDisplayLabel(const QString &label) { label_ = label; }
     int DisplayWidth() const;
@@ -106,7 +107,7 @@ private:
     FieldKind kind_;
     int index_;
     QString label_;
-    int width_ = -1;
+    std::optional<int> width_;
     bool visible_ = true;
     bool required_ = false;
     bool readOnly_ = false;

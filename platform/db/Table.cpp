@@ -1219,6 +1219,9 @@ void TTable::masterChanged(bool force) {
     bool usable = false;
     const QVariantList values = masterValues(usable);
     if (!force && usable == d_->lastMasterUsable && values == d_->lastMasterValues) return;
+    // The lookup fields of the rows read below show what the server holds now, as after a refresh.
+    for (const QPointer<TTable> &source : std::vector<QPointer<TTable>>(d_->lookupSources))
+        if (source && source->ReadOnly() && source->Active()) source->refreshAsLookup();
     fetch();
     filterAndCalc();
     d_->cur = d_->shown.empty() ? -1 : 0;

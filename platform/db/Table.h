@@ -6,7 +6,7 @@
 //   MasterFields are set (the detail fields are the first key fields of the index). Calculated and lookup
 //   fields are filled for every row fetched, in dsCalcFields state (OnCalcFields), and OnFilterRecord
 //   (when Filtered) decides which rows are shown. A detail table re-reads its rows whenever its master's
-//   current record changes.
+//   current record changes, its lookup tables brought up to date first as at a Refresh.
 // - States: Inactive, Browse, Edit, Insert, CalcFields; every operation checks the state it needs and
 //   throws DatabaseError otherwise.
 // - Edit takes the row's lock at the server and fails at once (RecordLockedError) when another client

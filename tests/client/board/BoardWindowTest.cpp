@@ -13,6 +13,7 @@
 #include "SeedOffice.h"
 #include "settings/AppSettings.h"
 #include "TestEnvironment.h"
+#include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/DataControls.h"
 #include "ui/Form.h"
@@ -491,6 +492,31 @@ TEST(StartUp, UnreachableServerAsksUnlessAbortSaysOtherwise) {
         ASSERT_EQ(boxes.shown().size(), c.asks ? 1u : 0u) << what;
         EXPECT_EQ(settingsRuns, c.asks ? 1 : 0) << what;
         if (c.asks) EXPECT_EQ(boxes.shown()[0].text, "Cannot connect to server!");
+    }
+}
+
+// A start that the connection ends tells whoever started the program (a script, an autostart) so.
+TEST(StartUp, AStartEndedByTheConnectionExitsWithAFailureStatus) {
+    struct Case {
+        const char *protocol, *server, *abort;
+        int parameters;
+        bool fails;
+    } cases[] = {
+        {"TCP/IP", "Zentary@127.0.0.1:1", "No", 0, true},   // refused: the box and the settings, then the end
+        {"TCP/IP", "Zentary@127.0.0.1:1", "Yes", 2, true},  // refused, without a word
+        {"NetBIOS", "Zentary", "Yes", 0, true},             // a protocol this system does not have
+        {"TCP/IP", "Zentary@127.0.0.1:1", "No", 1, false},  // only the connection settings were asked for
+    };
+    for (const Case &c : cases) {
+        zt::testing::ScopedXdgDirs dirs;
+        RegWriteString(HKEY_LOCAL_MACHINE, kProtocolPath, c.protocol);
+        RegWriteString(HKEY_LOCAL_MACHINE, kServerNamePath, c.server);
+        WriteAppString("System\\Abort", c.abort);
+        RunStartConnectionSettings = [](QObject *) {};
+        zt::ui::MessageBoxRecorder boxes;
+        const int status = RunStart(*zt::ui::Application(), c.parameters);
+        EXPECT_EQ(status != 0, c.fails) << c.protocol << " " << c.abort << " " << c.parameters << ": " << status;
+        EXPECT_EQ(MainForm, nullptr);
     }
 }
 

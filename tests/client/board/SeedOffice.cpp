@@ -2,6 +2,8 @@
 
 #include "db/Table.h"
 
+#include <iterator>
+
 using zt::db::FieldType;
 using zt::db::TTable;
 
@@ -11,10 +13,23 @@ void insertRow(TTable &table, const std::vector<std::pair<QString, QVariant>> &v
     for (const auto &[name, value] : values) table.FieldByName(name)->SetValue(value);
     table.Post();
 }
+// One address per person, also when a large office repeats first names.
+QString emailOf(const SeedEmployee &e) {
+    return (e.first + QLatin1Char('.') + e.last).toLower().remove(QLatin1Char(' ')) + QStringLiteral("@office.example");
+}
 }  // namespace
 
 void SeedOffice(zt::db::TDatabase &database, const QStringList &groups, const std::vector<SeedEmployee> &employees,
                 zt::datetime::TDateTime stamp) {
+    TTable master(&database);
+    master.SetTableName("master");
+    master.AddField("EmpNext", FieldType::Integer);
+    master.AddField("GrpNext", FieldType::Integer);
+    master.AddField("WorkDaysMask", FieldType::Integer);
+    master.Open();
+    // The employees work the office's week, as a new employee's defaults would have it.
+    const int workDaysMask = master.FieldByName("WorkDaysMask")->AsInteger();
+
     TTable group(&database);
     group.SetTableName("group");
     group.AddField("GroupName", FieldType::String, 23);
@@ -49,10 +64,10 @@ void SeedOffice(zt::db::TDatabase &database, const QStringList &groups, const st
         const SeedEmployee &e = employees[i];
         const int key = i + 1;
         insertRow(emp, {{"EmpKey", key}, {"EmpFirstName", e.first}, {"EmpLastName", e.last}, {"EmpStatus", e.status},
-                        {"EmpRemark", e.remark}, {"EmpEMail", e.first.toLower() + "@office.example"},
+                        {"EmpRemark", e.remark}, {"EmpEMail", emailOf(e)},
                         {"EmpLunchDuration", 30}, {"EmpBreakDuration", 15}, {"EmpIdleTime", 10},
-                        {"EmpLastUpdatedBy", key}, {"EmpWorkDaysMask", 62}, {"EmpCanChangeStatus", e.privileged},
-                        {"EmpMarkIdle", false}, {"EmpShowTime", true},
+                        {"EmpLastUpdatedBy", key}, {"EmpWorkDaysMask", workDaysMask},
+                        {"EmpCanChangeStatus", e.privileged}, {"EmpMarkIdle", false}, {"EmpShowTime", true},
                         {"EmpReturn", e.status == "Lunch" || e.status == "Out" ? stamp + 1.0 / 24 : noReturn},
                         {"EmpLastUpdatedDate", stamp}, {"EmpArrivalTime", zt::datetime::EncodeTime(8, 30)}});
         for (const QString &g : e.groups)
@@ -61,11 +76,6 @@ void SeedOffice(zt::db::TDatabase &database, const QStringList &groups, const st
             insertRow(phone, {{"PhoneEmpKey", key}, {"PhoneType", "Office"}, {"PhoneNum", e.officePhone}});
     }
 
-    TTable master(&database);
-    master.SetTableName("master");
-    master.AddField("EmpNext", FieldType::Integer);
-    master.AddField("GrpNext", FieldType::Integer);
-    master.Open();
     master.Edit();
     master.FieldByName("EmpNext")->SetAsInteger(int(employees.size()) + 1);
     master.FieldByName("GrpNext")->SetAsInteger(int(groups.size()) + 1);
@@ -74,7 +84,9 @@ void SeedOffice(zt::db::TDatabase &database, const QStringList &groups, const st
 
 QStringList ThreeGroups() { return {"Development", "Sales", "Support"}; }
 
-std::vector<SeedEmployee> TwentyEmployees() {
+std::vector<SeedEmployee> TwentyEmployees() { return OfficeEmployees(20); }
+
+std::vector<SeedEmployee> OfficeEmployees(int count) {
     const char *rows[][5] = {
         {"Anna", "Berg", "In", "", "Development"},           {"Bruno", "Costa", "Lunch", "Back soon", "Development"},
         {"Clara", "Dietz", "Desk", "", "Development"},       {"David", "Eriksen", "Out", "Customer visit", "Sales"},
@@ -87,13 +99,15 @@ std::vector<SeedEmployee> TwentyEmployees() {
         {"Rosa", "Schmidt", "In", "", "Support"},            {"Simon", "Thiel", "Out", "Dentist", "Sales"},
         {"Tina", "Urban", "Desk", "", "Support"},            {"Uwe", "Vogel", "In", "", "Development"},
     };
+    constexpr int kRows = int(std::size(rows));
     std::vector<SeedEmployee> employees;
-    int i = 0;
-    for (const auto &r : rows) {
-        SeedEmployee e{r[0], r[1], r[2], r[3], {r[4]}, QStringLiteral("2%1").arg(i + 101), false};
-        if (i == 6) e.groups << "Sales";
+    for (int i = 0; i < count; ++i) {
+        const auto &r = rows[i % kRows];
+        // Past the twenty, the same people again with a numbered last name ("Berg 2"), so every name differs.
+        const QString last = i < kRows ? QString(r[1]) : QStringLiteral("%1 %2").arg(r[1]).arg(i / kRows + 1);
+        SeedEmployee e{r[0], last, r[2], r[3], {r[4]}, QStringLiteral("2%1").arg(i + 101), false};
+        if (i % kRows == 6) e.groups << "Sales";
         employees.push_back(e);
-        ++i;
     }
     return employees;
 }

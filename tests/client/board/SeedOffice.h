@@ -16,11 +16,13 @@ struct SeedEmployee {
     bool privileged = false;
 };
 
-// Adds the groups (in the given order, keys from 1) and the employees (keys from 1), and raises the master
-// record's key counters past them.
+// Adds the groups (in the given order, keys from 1) and the employees (keys from 1, working the office's
+// week of the master record), and raises the master record's key counters past them.
 void SeedOffice(zt::db::TDatabase &database, const QStringList &groups, const std::vector<SeedEmployee> &employees,
                 zt::datetime::TDateTime stamp);
 
 // Twenty employees in three groups, as a small office has them.
 std::vector<SeedEmployee> TwentyEmployees();
+// The twenty first, then as many more of the same kinds as count asks for, each name different.
+std::vector<SeedEmployee> OfficeEmployees(int count);
 QStringList ThreeGroups();

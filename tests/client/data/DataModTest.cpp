@@ -6,6 +6,7 @@
 #include "status/BoardTexts.h"
 #include "status/StatusRules.h"
 
+#include "db/DataLink.h"
 #include "db/Table.h"
 
 #include <QLineEdit>
@@ -70,6 +71,14 @@ TEST_P(DataModule, OpensTheTenTablesWithTheSavedBoardSettings) {
         if (dm.TableEmp->Fields(i)->Visible()) columns << dm.TableEmp->Fields(i)->DisplayLabel();
     }
     EXPECT_EQ(columns, (QStringList{"Name", "Status", "Office", "Return", "Remark"}));
+}
+
+TEST_P(DataModule, NegativeSavedColumnWidthsAreAppliedAsRead) {
+    WriteAppInteger("Employee\\Office", -4);
+    WriteAppInteger("Employee\\Return", -1);
+    TDataMod &dm = openDataMod();
+    EXPECT_EQ(dm.TableEmpCalcOffice->DisplayWidth(), -4);
+    EXPECT_EQ(dm.TableEmpCalcReturn->DisplayWidth(), -1);
 }
 
 TEST_P(DataModule, ATableThatCannotOpenFailsTheConstruction) {
@@ -188,6 +197,74 @@ TEST_P(DataModule, BoardFilterByViewAndGroup) {
         // The record count is the table's, not the view's.
         EXPECT_EQ(dm.TableEmp->RecordCount(), 8);
     }
+}
+
+// Memberships added after start-up, by another client or by this one, show on the group's tab at the next
+// refresh; a refresh that finds the memberships unchanged does not read them again.
+TEST_P(DataModule, GroupFilterFollowsMembershipsAddedAfterStartUp) {
+    insertRows(kEmployeeTable, {employee(1, "Ann", "Lee", "In", kFriday, 1), employee(2, "Bob", "Ray", "In", kFriday, 2),
+                                employee(3, "Cy", "Orr", "In", kFriday, 3)});
+    insertRows(kGroupTable, {{{"GroupKey", 1}, {"GroupName", "Sales"}}});
+    insertRows(kEmpGroupTable, {{{"EmpKey", 1}, {"GroupKey", 1}}});
+    TDataMod &dm = openDataMod();
+    int membershipReads = 0;
+    TDataSource watched;
+    watched.SetDataSet(dm.TableGroupEmp);
+    TDataLink watch;
+    watch.SetDataSource(&watched);
+    watch.OnDataSetChange = [&] { ++membershipReads; };
+
+    dm.FGroupFilter = 1;
+    dm.TableEmp->Refresh();
+    EXPECT_EQ(boardNames(dm), QStringList{"Ann Lee"});
+    int reads = membershipReads;
+    dm.TableEmp->Refresh();
+    EXPECT_EQ(membershipReads, reads) << "nothing changed the memberships";
+
+    auto other = secondConnection();
+    insertRows(kEmpGroupTable, {{{"EmpKey", 2}, {"GroupKey", 1}}}, other.get());
+    dm.TableEmp->Refresh();
+    EXPECT_EQ(boardNames(dm), (QStringList{"Ann Lee", "Bob Ray"})) << "another client's membership";
+    EXPECT_EQ(membershipReads, reads + 1);
+
+    dm.FGroupFilter = 0;
+    dm.TableEmp->Refresh();
+    ASSERT_TRUE(findEmployee(dm, 3));
+    dm.TableEmpGroup->Append();
+    ASSERT_EQ(dm.TableEmpGroupGroupKey->AsInteger(), 1);
+    dm.TableEmpGroup->Post();
+    dm.FGroupFilter = 1;
+    dm.TableEmp->Refresh();
+    EXPECT_EQ(boardNames(dm), (QStringList{"Ann Lee", "Bob Ray", "Cy Orr"})) << "this client's own membership";
+
+    reads = membershipReads;
+    insertRows(kEmployeeTable, {employee(4, "Di", "Fox", "In", kFriday, 4)}, other.get());
+    dm.TableEmp->Refresh();
+    EXPECT_EQ(membershipReads, reads) << "a change of the employees only";
+}
+
+// The memberships that follow a move in the board name the groups made since start-up, here or elsewhere.
+TEST_P(DataModule, MembershipsNameGroupsMadeAfterStartUp) {
+    insertRows(kEmployeeTable,
+               {employee(1, "Ann", "Lee", "In", kFriday, 1), employee(2, "Bob", "Ray", "In", kFriday, 2)});
+    TDataMod &dm = openDataMod();
+    ASSERT_TRUE(findEmployee(dm, 1));
+
+    dm.TableGroupName->Append();
+    dm.TableGroupNameGroupName->SetAsString("Sales");
+    dm.TableGroupName->Post();
+    const int salesKey = dm.TableGroupNameGroupKey->AsInteger();
+    auto other = secondConnection();
+    insertRows(kGroupTable, {{{"GroupKey", 7}, {"GroupName", "Night"}}}, other.get());
+    insertRows(kEmpGroupTable, {{{"EmpKey", 2}, {"GroupKey", salesKey}}, {{"EmpKey", 2}, {"GroupKey", 7}}},
+               other.get());
+
+    dm.TableEmp->Next();
+    ASSERT_EQ(dm.TableEmpEmpKey->AsInteger(), 2);
+    QStringList names;
+    for (int i = 0; i < dm.TableEmpGroup->ShownRecordCount(); ++i)
+        names << dm.TableEmpGroup->TextAt(i, *dm.TableEmpGroupGroupName);
+    EXPECT_EQ(names, (QStringList{"Sales", "Night"}));
 }
 
 TEST_P(DataModule, NewPhoneMembershipHolidayAndGroupDefaults) {

@@ -67,6 +67,8 @@ TEST_F(FieldTest, TextAndDisplayDefaults) {
     EXPECT_EQ(number->DisplayWidth(), 10);
     number->SetDisplayWidth(0);
     EXPECT_EQ(number->DisplayWidth(), 0) << "a width of 0 is a width";
+    text->SetDisplayWidth(-1);
+    EXPECT_EQ(text->DisplayWidth(), -1) << "so is a negative one";
     EXPECT_EQ(text->DisplayLabel(), QStringLiteral("Text"));
     text->SetDisplayLabel(QStringLiteral("Label"));
     EXPECT_EQ(text->DisplayLabel(), QStringLiteral("Label"));
