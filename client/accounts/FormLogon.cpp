@@ -70,15 +70,16 @@ void TFormLogon::LoadUserList() {
     TDataMod &d = *DataMod;
     EditName->clear();
     entries_.clear();
-    EditName->addItem(kAdminName);
+    // Each entry exists before its item: adding an item already changes the text.
     entries_.push_back({kAdminKey, d.TableMasterAdminPassword->AsString()});
+    EditName->addItem(kAdminName);
     zt::db::TTable *emp = d.TableEmpKey;
     for (emp->First(); !emp->Eof(); emp->Next()) {
         const QString name = EmployeeLogonName(d.TableEmpKeyEmpLastName->AsString(), d.TableEmpKeyEmpFirstName->AsString());
         int index = 0;
         EditName->FindItem(index, name);
-        EditName->insertItem(index, name);
         entries_.insert(entries_.begin() + index, {d.TableEmpKeyEmpKey->AsInteger(), d.TableEmpKeyEmpPassword->AsString()});
+        EditName->insertItem(index, name);
     }
     // Setting items moved the text; the caller sets the name.
     EditName->setEditText(QString());
