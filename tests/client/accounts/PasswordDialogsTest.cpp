@@ -101,9 +101,15 @@ TEST(PasswordDialogs, ChangePasswordChecksTheCurrentPasswordFirst) {
     }
 }
 
-TEST(PasswordDialogs, NoBoxTakesMoreThanElevenCharacters) {
+TEST(PasswordDialogs, NoBoxTakesMoreThanElevenCharactersAndEveryTextFits) {
     TFormChangePassword change(nullptr, QString());
     TFormSetPassword set(nullptr);
+    for (zt::ui::TForm *form : {static_cast<zt::ui::TForm *>(&change), static_cast<zt::ui::TForm *>(&set)}) {
+        form->show();
+        EXPECT_EQ(zt::testing::ClippedControls(form), std::vector<std::string>{}) << form->windowTitle().toStdString();
+    }
+    EXPECT_EQ(change.windowTitle(), "Change Password");
+    EXPECT_EQ(set.windowTitle(), "Set Password");
     for (QLineEdit *box : {change.EditOldPassword, change.EditNewPassword, change.EditNewPasswordRetype,
                            set.EditNewPassword, set.EditNewPasswordRetype}) {
         QTest::keyClicks(box, "123456789012");
