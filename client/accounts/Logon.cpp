@@ -15,7 +15,6 @@
 #include "status/StatusRules.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 
 using zt::db::dsBrowse;
 
