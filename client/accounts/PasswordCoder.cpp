@@ -27,8 +27,8 @@ QString EncodePassword(const QString &plain, int /*accountKey*/) {
 }
 
 bool PasswordMatches(const QString &typed, const QString &stored) {
-    if (IsNoPassword(stored)) return typed.isEmpty();
-    if (typed.isEmpty()) return false;
+    // No password is not a password that empty text matches: callers ask IsNoPassword first.
+    if (IsNoPassword(stored) || typed.isEmpty()) return false;
     ensureSodium();
     const QByteArray hash = stored.toLatin1();
     if (hash.size() >= crypto_pwhash_STRBYTES) return false;

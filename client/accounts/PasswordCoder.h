@@ -7,7 +7,8 @@
 
 // The account key is kept for the callers' sake; the salt alone makes each stored form unique.
 QString EncodePassword(const QString &plain, int accountKey);
-// True when the typed text is the password of the stored form (the empty text matches no password).
+// True when the typed text is the password of the stored form. Nothing matches the empty stored form:
+// an account without a password is told by IsNoPassword.
 bool PasswordMatches(const QString &typed, const QString &stored);
 // True when the stored form (or an empty field) means that there is no password.
 bool IsNoPassword(const QString &stored);

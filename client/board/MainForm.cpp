@@ -1,5 +1,7 @@
 #include "board/MainForm.h"
 
+#include "accounts/Logon.h"
+#include "activity/ActivityLibrary.h"
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
 #include "common/ControlEditable.h"
@@ -9,11 +11,13 @@
 #include "data/InsertDefaults.h"
 #include "data/SortOrder.h"
 #include "datetime/DateFormat.h"
+#include "hotkeys/HotKeys.h"
 #include "settings/AppSettings.h"
 #include "status/StatusRules.h"
 #include "tray/TrayIcon.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
+#include "ui/Timers.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -844,8 +848,90 @@ void TMainForm::RefreshMyStatus() {
         if (ComboBoxStatus->count() == 7) ComboBoxStatus->removeItem(6);
         ComboBoxStatus->setCurrentIndex(ComboBoxStatus->findText(d.FMyStatus));
     }
+    if (IdleHooksLoaded()) {
+        const std::uint32_t now = zt::ui::GetTickCount();
+        if (d.FMyStatus == status::kDesk) hookLib_->SetStatus(true, 0);
+        else if (d.FMyStatus == status::kIdle) hookLib_->SetStatus(false, now);
+        else hookLib_->SetStatus(false, now + std::uint32_t(d.FMyIdleMs));
+    }
     for (QAction *item : MenuItemTrayStatusMenu->actions()) item->setChecked(item->text().mid(1) == d.FMyStatus);
     UpdateCaption();
+}
+
+zt::hotkeys::THotKeys *TMainForm::HotKeys() {
+    if (!hotKeys_) SetHotKeys(zt::hotkeys::CreateSystemHotKeys());
+    return hotKeys_.get();
+}
+
+void TMainForm::SetHotKeys(std::unique_ptr<zt::hotkeys::THotKeys> keys) {
+    hotKeys_ = std::move(keys);
+    // What a pressed own hot key does comes with the own-status commands.
+    hotKeys_->OnHotKey = [](int) {};
+}
+
+zt::activity::TActivityLibrary *TMainForm::ActivityLibrary() {
+    if (!hookLib_) SetActivityLibrary(std::make_unique<zt::activity::TActivityLibrary>());
+    return hookLib_.get();
+}
+
+void TMainForm::SetActivityLibrary(std::unique_ptr<zt::activity::TActivityLibrary> library) {
+    if (hookLib_) hookLib_->Unload();
+    hookLib_ = std::move(library);
+    // What an activity notice does comes with the idle detection.
+    hookLib_->OnActivity = [] {};
+}
+
+bool TMainForm::RegisterHotKeyFor(const QString &name, int id, int value) {
+    if (HotKeys()->Register(id, std::uint16_t(value))) return true;
+    ProductMessageBox(QStringLiteral("Hotkey for %1 could not be set.").arg(name), zt::ui::MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool TMainForm::RegisterHotKeys() {
+    // A retry starts clean: keys an earlier attempt got are not left held beside the new ones.
+    UnregisterHotKeys();
+    TDataMod &d = *DataMod;
+    bool result = true;
+    for (int i = 0; i < kSelectableStatuses.size(); ++i) {
+        const QString &name = kSelectableStatuses[i];
+        const int value = d.TableEmp->FieldByName(QStringLiteral("EmpHotKey") + name)->AsInteger();
+        if (value > 0) result = RegisterHotKeyFor(name, i, value) && result;
+    }
+    return result;
+}
+
+void TMainForm::UnregisterHotKeys() {
+    if (!hotKeys_) return;
+    for (int i = 0; i < kSelectableStatuses.size(); ++i) hotKeys_->Unregister(i);
+}
+
+bool TMainForm::LoadIdleHooks() { return ActivityLibrary()->Load(); }
+
+void TMainForm::UnloadIdleHooks() {
+    if (hookLib_) hookLib_->Unload();
+}
+
+bool TMainForm::IdleHooksLoaded() const { return hookLib_ && hookLib_->Loaded(); }
+
+void TMainForm::ShowTrayStatusMenu() {
+    MenuItemTrayStatus->setVisible(true);
+    MenuItemTrayBar->setVisible(true);
+    if (zt::ui::TApplication *app = zt::ui::Application())
+        app->OnMessage = [this](QObject *receiver, QEvent *event, bool &handled) { AppMessage(receiver, event, handled); };
+}
+
+void TMainForm::HideTrayStatusMenu() {
+    MenuItemTrayStatus->setVisible(false);
+    MenuItemTrayBar->setVisible(false);
+    if (zt::ui::TApplication *app = zt::ui::Application()) app->OnMessage = nullptr;
+}
+
+void TMainForm::ShowStatusChangedBy() {
+    TDataMod &d = *DataMod;
+    if (d.TableEmpEmpLastUpdatedBy->AsInteger() == d.FUserKey) return;
+    TabbedNotebookEmp->setCurrentIndex(0);
+    ProductMessageBox(QStringLiteral("Status last changed by %1 to %2.").arg(d.GetUpdaterName(), d.TableEmpEmpStatus->AsString()),
+                      zt::ui::MB_ICONINFORMATION);
 }
 
 void TMainForm::OnAppActivate(QObject *) {
@@ -888,6 +974,15 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
 void TMainForm::OnClick(QObject *sender) {
     if (sender == FileExitItem || sender == MenuItemTrayClose) {
         Close();
+    } else if (sender == MenuItemLogon) {
+        if (ConfirmLeaveStatus(false)) DoLogon();
+    } else if (sender == MenuItemLogoff) {
+        if (ConfirmLeaveStatus(false)) PerformLogon(QString());
+    } else if (sender == MenuItemChangePassword) {
+        ChangeOwnPassword(this);
+    } else if (sender == ButtonSetPassword) {
+        SetEmployeePassword(this);
+        SetActiveControl(DBEditArrivalTime);
     } else if (sender == PanelView || sender == LabelView) {
         PopupView();
     } else if (sender == TabbedNotebookEmp) {

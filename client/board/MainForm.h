@@ -10,6 +10,7 @@
 #include "ui/Form.h"
 
 #include <QString>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -25,6 +26,12 @@ class QTabBar;
 class QTabWidget;
 class QToolButton;
 class TTrayNotifyIcon;
+namespace zt::activity {
+class TActivityLibrary;
+}
+namespace zt::hotkeys {
+class THotKeys;
+}
 
 class TMainForm : public zt::ui::TForm {
     Q_OBJECT
@@ -116,6 +123,27 @@ public:
 
     // The own status mirrors and their controls after the own record changed.
     void RefreshMyStatus();
+
+    // The logged-on employee's six own hot keys (ids 0 to 5, in the status box's order), from the
+    // current record. A refused key gets its message; all six are tried, and the keys a previous
+    // attempt registered are released first.
+    bool RegisterHotKeys();
+    void UnregisterHotKeys();
+    bool RegisterHotKeyFor(const QString &name, int id, int value);
+    // The activity library: false, with nothing loaded, when it cannot be loaded and started.
+    bool LoadIdleHooks();
+    void UnloadIdleHooks();
+    bool IdleHooksLoaded() const;
+    void ShowTrayStatusMenu();
+    void HideTrayStatusMenu();
+    // Tells who last changed the own status, when it was not the user.
+    void ShowStatusChangedBy();
+    // The hot keys of this session (made at first use) and the activity library of the program's own
+    // library folder, unless tests put theirs in place first.
+    zt::hotkeys::THotKeys *HotKeys();
+    void SetHotKeys(std::unique_ptr<zt::hotkeys::THotKeys> keys);
+    zt::activity::TActivityLibrary *ActivityLibrary();
+    void SetActivityLibrary(std::unique_ptr<zt::activity::TActivityLibrary> library);
     void OnAppActivate(QObject *sender);
 
     // Commands, keys, closing and the tray: bound here, their work comes with the commands.
@@ -149,6 +177,8 @@ private:
     void showEmployeeDurations();
 
     bool started_ = false;
+    std::unique_ptr<zt::hotkeys::THotKeys> hotKeys_;
+    std::unique_ptr<zt::activity::TActivityLibrary> hookLib_;
     int notebookPage_ = 0;
     bool revertingPage_ = false;
 };

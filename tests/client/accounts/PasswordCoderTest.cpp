@@ -30,7 +30,8 @@ TEST(PasswordStoredForm, TheEmptyPasswordIsNoPassword) {
     EXPECT_TRUE(EncodePassword("", 5).isEmpty());
     EXPECT_TRUE(IsNoPassword(EncodePassword("", 0)));
     EXPECT_TRUE(IsNoPassword(QString()));
-    EXPECT_TRUE(PasswordMatches("", QString()));
+    // No password is told by IsNoPassword: no text, not even the empty one, matches it.
+    EXPECT_FALSE(PasswordMatches("", QString()));
     EXPECT_FALSE(PasswordMatches("anything", QString()));
     // A damaged stored form matches nothing.
     for (const char *bad : {"0123456789ABCDEF0123", "$argon2id$v=19$garbage", "x"}) {

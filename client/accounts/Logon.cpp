@@ -1,0 +1,303 @@
+#include "accounts/Logon.h"
+
+#include "accounts/FormLogon.h"
+#include "accounts/PasswordCoder.h"
+#include "accounts/PasswordDialogs.h"
+#include "board/BoardView.h"
+#include "board/ControlRules.h"
+#include "board/MainForm.h"
+#include "common/ACComboBox.h"
+#include "common/MessageBoxes.h"
+#include "data/DataMod.h"
+#include "data/DatabaseSchema.h"
+#include "session/NetworkUserName.h"
+#include "settings/AppSettings.h"
+#include "status/StatusRules.h"
+
+#include <QCheckBox>
+
+using zt::db::dsBrowse;
+
+namespace {
+
+const QString kLogonUser = QStringLiteral("Logon\\User");
+const QString kLogonSavePassword = QStringLiteral("Logon\\Save Password");
+const QString kLogonPassword = QStringLiteral("Logon\\Password");
+const QString kLogonNetUser = QStringLiteral("Logon\\NetUser");
+
+std::optional<QString> networkUserName() {
+    if (std::optional<std::string> name = zt::session::NetworkUserName()) return QString::fromStdString(*name);
+    return std::nullopt;
+}
+
+void setUser(const QString &name, int key) {
+    DataMod->FUserName = name;
+    DataMod->FUserKey = key;
+}
+
+void showNobody() {
+    setUser(QString(), kNobodyKey);
+    UpdateMainControls(false);
+    if (MainForm) MainForm->UpdateCaption();
+}
+
+// The activity library, the own hot keys and the tray Status menu are let go.
+void releaseOwnPresence() {
+    if (!MainForm) return;
+    MainForm->UnloadIdleHooks();
+    MainForm->UnregisterHotKeys();
+    MainForm->HideTrayStatusMenu();
+}
+
+// A master change under the office-wide lock that is released again when its post fails.
+template <typename Change>
+void changeMaster(Change change) {
+    TDataMod &d = *DataMod;
+    d.EditMaster();
+    try {
+        change();
+        d.PostMaster();
+    } catch (...) {
+        if (!d.FMasterWasEditing && d.TableMaster->State() != dsBrowse) d.TableMaster->Cancel();
+        throw;
+    }
+}
+
+void logOnAdministrator(RegWriteGroup &saved, bool save) {
+    TDataMod &d = *DataMod;
+    setUser(kAdminName, kAdminKey);
+    UpdateMainControls(false);
+    MainForm->UpdateCaption();
+    const bool firstTime = d.TableMasterAdminPassword->AsString().isEmpty();
+    if (firstTime) {
+        QString password;
+        if (ShowSetPasswordDialog(MainForm, password))
+            changeMaster([&] { d.TableMasterAdminPassword->SetAsString(EncodePassword(password, kAdminKey)); });
+    }
+    if (save) saved.Store();
+    ProductMessageBox(QStringLiteral("Warning! You are logged on as the administrator."), zt::ui::MB_ICONEXCLAMATION);
+    if (firstTime) {
+        AppMessageBox(QStringLiteral("1. Create Group, Holiday and Employee records.\r"
+                                     "2. Run Zentary Client Installation on each computer that will run Zentary.\r"
+                                     "\r"
+                                     "The logon name for the administrator is 'admin'."),
+                      QStringLiteral("Getting Started"), zt::ui::MB_OK);
+    }
+}
+
+void logOnEmployee(const QString &name, RegWriteGroup &saved, bool save) {
+    TDataMod &d = *DataMod;
+    // Later lookups of the own record go by the name: it must name one employee only.
+    if (CountEmployeesNamed(name) > 1) throw std::runtime_error(SharedNameMessage(name).toStdString());
+    if (!MainForm->LoadIdleHooks()) {
+        showNobody();
+        return;
+    }
+    try {
+        setUser(name, d.TableEmpEmpKey->AsInteger());
+        UpdateMainControls(false);
+        d.TableEmp->Edit();
+        if (IsNoPassword(d.TableEmpEmpPassword->AsString())) {
+            QString password;
+            if (ShowSetPasswordDialog(MainForm, password)) {
+                const QString stored = EncodePassword(password, d.FUserKey);
+                d.TableEmpEmpPassword->SetAsString(stored);
+                saved.WriteString(kLogonPassword, stored).WriteString(kLogonSavePassword, QStringLiteral("Yes"));
+                if (std::optional<QString> netUser = networkUserName()) saved.WriteString(kLogonNetUser, *netUser);
+                save = true;
+            }
+        }
+        if (d.TableEmpEmpStatus->AsString() != status::kNew) MainForm->ShowStatusChangedBy();
+        d.TableEmpEmpStatus->SetAsString(status::kDesk);
+        d.ApplyStatusDefaults(status::kDesk, false, true);
+        d.TableEmp->Post();
+    } catch (...) {
+        // Nothing of the logon stays: no row left in edit state under its lock, no library, nobody.
+        try {
+            if (d.TableEmp->State() != dsBrowse) d.TableEmp->Cancel();
+        } catch (...) {
+        }
+        MainForm->UnloadIdleHooks();
+        showNobody();
+        throw;
+    }
+    if (save) saved.Store();
+    MainForm->RefreshMyStatus();
+    MainForm->RegisterHotKeys();
+    MainForm->ShowTrayStatusMenu();
+}
+
+}  // namespace
+
+std::function<bool(bool autoHome)> RunLeaveStatusDialog = [](bool) {
+    releaseOwnPresence();
+    return true;
+};
+
+QString SharedNameMessage(const QString &name) {
+    return QStringLiteral("Two employees are named %1. Rename one of them before logging on.").arg(name);
+}
+
+int FindEmployeeByName(const QString &name) {
+    if (IsAdminName(name)) return kAdminKey;
+    if (LooksLikeAdminName(name)) return kNobodyKey;
+    TDataMod &d = *DataMod;
+    const TLogonName split = SplitName(name);
+    bool found = false;
+    d.DisableEmpControls();
+    try {
+        if (MainForm) MainForm->SetView(kAllGroups, kViewAll, MainForm->FSortOrder, false);
+        found = d.TableEmp->IndexName() == kEmpIndexFirstName ? d.TableEmp->FindKey({split.first, split.last})
+                                                              : d.TableEmp->FindKey({split.last, split.first});
+    } catch (...) {
+        d.EnableEmpControls();
+        throw;
+    }
+    d.EnableEmpControls();
+    return found ? d.TableEmpEmpKey->AsInteger() : kNobodyKey;
+}
+
+int CountEmployeesNamed(const QString &name) {
+    TDataMod &d = *DataMod;
+    const TLogonName split = SplitName(name);
+    zt::db::TTable *emp = d.TableEmpKey;
+    emp->Refresh();
+    int count = 0;
+    for (emp->First(); !emp->Eof(); emp->Next())
+        if (d.TableEmpKeyEmpLastName->AsString() == split.last && d.TableEmpKeyEmpFirstName->AsString() == split.first)
+            ++count;
+    return count;
+}
+
+void PerformLogon(const QString &name, const TSavedLogonChoice *choice) {
+    RegWriteGroup saved = RegWriteGroup::App();
+    if (choice) {
+        saved.WriteString(kLogonUser, choice->user).WriteString(kLogonPassword, choice->stored);
+        saved.WriteString(kLogonSavePassword, choice->savePassword ? QStringLiteral("Yes") : QStringLiteral("No"));
+        if (choice->savePassword)
+            if (std::optional<QString> netUser = networkUserName()) saved.WriteString(kLogonNetUser, *netUser);
+    }
+    if (IsAdminName(name)) {
+        logOnAdministrator(saved, choice != nullptr);
+    } else if (name.isEmpty()) {
+        showNobody();
+    } else {
+        logOnEmployee(name, saved, choice != nullptr);
+    }
+}
+
+bool ReadSavedLogon(QString &name, QString &stored) {
+    name = NormalizeSavedName(ReadAppString(kLogonUser, QString()));
+    stored = ReadAppString(kLogonPassword, QString());
+    const std::optional<QString> netUser = networkUserName();
+    const TSavedLogonUse use = DecideSavedLogon(ReadAppString(kLogonSavePassword, QStringLiteral("Yes")),
+                                                ReadAppString(kLogonNetUser, QString()), netUser);
+    if (use.storeNetUser) WriteAppString(kLogonNetUser, *netUser);
+    return use.usable;
+}
+
+bool CheckPassword(int key, const QString &stored) {
+    TDataMod &d = *DataMod;
+    const QString account =
+        key == kAdminKey ? d.TableMasterAdminPassword->AsString() : d.TableEmpEmpPassword->AsString();
+    if (SavedPasswordPasses(account, stored)) return true;
+    ShowError(QStringLiteral("Incorrect password!"));
+    return false;
+}
+
+bool CheckSavedLogon(const QString &name, const QString &stored) {
+    const int key = FindEmployeeByName(name);
+    if (key == kNobodyKey) return false;
+    if (key > 0 && CountEmployeesNamed(name) > 1) return false;
+    return CheckPassword(key, stored);
+}
+
+bool ConfirmLeaveStatus(bool autoHome) {
+    TDataMod &d = *DataMod;
+    if (d.FUserKey < 1) return true;
+    const QString status = FindEmployeeByName(d.FUserName) < 1 ? QString() : d.TableEmpEmpStatus->AsString();
+    if (status.isEmpty() || status == status::kOut || status == status::kLunch || status == status::kBreak ||
+        status == status::kHome) {
+        releaseOwnPresence();
+        return true;
+    }
+    return RunLeaveStatusDialog(autoHome);
+}
+
+void DoLogon() {
+    TDataMod &d = *DataMod;
+    const QString adminPassword = d.TableMasterAdminPassword->AsString();
+    if (adminPassword.isEmpty()) {
+        PerformLogon(kAdminName);
+        return;
+    }
+    QString name, stored;
+    const bool saving = ReadSavedLogon(name, stored);
+    int key = FindEmployeeByName(name);
+    // A shared name logs no one on by itself, and shows no saved password.
+    if (key > 0 && CountEmployeesNamed(name) > 1) key = kNobodyKey;
+    bool prefill = false;
+    if (key == kAdminKey) {
+        prefill = PrefillsSavedPassword(saving, adminPassword, stored);
+    } else if (d.TableEmp->RecordCount() == 0) {
+        name = kAdminName;
+        key = kAdminKey;
+    } else if (key > 0) {
+        const QString account = d.TableEmpEmpPassword->AsString();
+        if (IsNoPassword(account)) {
+            PerformLogon(name);
+            return;
+        }
+        prefill = PrefillsSavedPassword(saving, account, stored);
+    }
+    PerformLogon(QString());
+
+    auto *dialog = new TFormLogon(MainForm);
+    TSavedLogonChoice choice;
+    bool ok = false;
+    try {
+        dialog->LoadUserList();
+        if (prefill) dialog->ShowSavedPassword(key);
+        dialog->CheckBoxSavePassword->setChecked(saving);
+        dialog->EditName->setEditText(name);
+        dialog->EditName->Change();
+        ok = dialog->ShowModal() == zt::ui::mrOk;
+        if (ok) choice = dialog->Choice();
+    } catch (...) {
+        delete dialog;
+        throw;
+    }
+    delete dialog;
+    if (ok) PerformLogon(choice.user, &choice);
+}
+
+void ChangeOwnPassword(QObject *owner) {
+    TDataMod &d = *DataMod;
+    if (d.FUserKey == kAdminKey) {
+        const QString stored = d.TableMasterAdminPassword->AsString();
+        QString password;
+        if (!RunChangePasswordDialog(owner, stored, password) || PasswordMatches(password, stored)) return;
+        changeMaster([&] { d.TableMasterAdminPassword->SetAsString(EncodePassword(password, kAdminKey)); });
+        return;
+    }
+    if (FindEmployeeByName(d.FUserName) < 1) return;
+    const QString stored = d.TableEmpEmpPassword->AsString();
+    QString password;
+    // The same password again keeps its stored form: a fresh salt would break every saved logon of it.
+    if (!RunChangePasswordDialog(owner, stored, password) || PasswordMatches(password, stored)) return;
+    d.TableEmp->Edit();
+    try {
+        d.TableEmpEmpPassword->SetAsString(EncodePassword(password, d.FUserKey));
+        d.TableEmp->Post();
+    } catch (...) {
+        if (d.TableEmp->State() != dsBrowse) d.TableEmp->Cancel();
+        throw;
+    }
+}
+
+void SetEmployeePassword(QObject *owner) {
+    TDataMod &d = *DataMod;
+    QString password;
+    if (ShowSetPasswordDialog(owner, password))
+        d.TableEmpEmpPassword->SetAsString(EncodePassword(password, d.TableEmpEmpKey->AsInteger()));
+}

@@ -1,0 +1,91 @@
+#include "common/ACComboBox.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+// The platform's plain case-blind order: a-z count as A-Z, every other character by its code.
+char16_t folded(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+}
+
+int compareFolded(QStringView a, QStringView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = folded(a.at(i)), y = folded(b.at(i));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
+TACComboBox::TACComboBox(QWidget *parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setDuplicatesEnabled(true);
+    lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { zt::ui::Guarded(this, [this] { Change(); }); });
+}
+
+QStringList TACComboBox::itemTexts() const {
+    QStringList items;
+    items.reserve(count());
+    for (int i = 0; i < count(); ++i) items << itemText(i);
+    return items;
+}
+
+int TACComboBox::FindPrefix(const QStringList &items, const QString &prefix) {
+    for (int i = 0; i < items.size(); ++i) {
+        const int c = compareFolded(QStringView(items[i]).left(prefix.size()), prefix);
+        if (c == 0) return i;
+        if (c > 0) return -1;
+    }
+    return -1;
+}
+
+bool TACComboBox::FindItem(const QStringList &items, int &index, const QString &s) {
+    for (index = 0; index < items.size(); ++index) {
+        const int c = compareFolded(items[index], s);
+        if (c == 0) return true;
+        if (c > 0) return false;
+    }
+    return false;
+}
+
+void TACComboBox::Change() {
+    if (changing_) return;
+    QLineEdit *edit = lineEdit();
+    const QString text = edit->text();
+    if (lastKey_ != 0 && lastKey_ != Qt::Key_Delete && lastKey_ != Qt::Key_Backspace &&
+        edit->cursorPosition() == text.size() && !edit->hasSelectedText()) {
+        FoundIndex = FindPrefix(text);
+        if (FoundIndex >= 0) {
+            changing_ = true;
+            const int start = edit->cursorPosition();
+            const QString item = itemText(FoundIndex);
+            edit->setText(item);
+            edit->setSelection(start, int(item.size()) - start);
+            changing_ = false;
+        }
+    } else {
+        int index = 0;
+        FoundIndex = FindItem(index, text) ? index : -1;
+    }
+    lastKey_ = 0;
+    if (OnChange) OnChange(this);
+}
+
+bool TACComboBox::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress)
+        lastKey_ = static_cast<QKeyEvent *>(event)->key();
+    return QComboBox::eventFilter(watched, event);
+}
+
+void TACComboBox::keyPressEvent(QKeyEvent *event) {
+    lastKey_ = event->key();
+    QComboBox::keyPressEvent(event);
+}
