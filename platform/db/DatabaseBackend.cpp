@@ -230,6 +230,7 @@ DatabaseBackend::~DatabaseBackend() {
         else
             ++it;
     }
+    changeCountQuery_.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         db.close();
@@ -465,10 +466,25 @@ std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
         if (!tableExists(kChangesTable)) return std::nullopt;
         changesTableSeen_ = true;
     }
-    QSqlQuery q = exec(QStringLiteral("SELECT \"changes\" FROM %1 WHERE \"table_name\" = ?").arg(quoted(kChangesTable)),
-                       {table}, table);
-    if (!q.next()) return std::nullopt;
-    return q.value(0).toLongLong();
+    if (!changeCountQuery_) {
+        QSqlQuery prepared(QSqlDatabase::database(connectionName_, false));
+        prepared.setForwardOnly(true);
+        if (!prepared.prepare(
+                QStringLiteral("SELECT \"changes\" FROM %1 WHERE \"table_name\" = ?").arg(quoted(kChangesTable))))
+            fail(prepared, table);
+        changeCountQuery_ = std::move(prepared);
+    }
+    QSqlQuery &q = *changeCountQuery_;
+    q.bindValue(0, table);
+    if (!q.exec()) {
+        const QSqlQuery failed = q;
+        changeCountQuery_.reset();  // prepared again at the next ask, on a connection that may be new
+        fail(failed, table);
+    }
+    std::optional<std::int64_t> count;
+    if (q.next()) count = q.value(0).toLongLong();
+    q.finish();
+    return count;
 }
 
 QString DatabaseBackend::lockScope() const {

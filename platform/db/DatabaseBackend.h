@@ -76,6 +76,8 @@ private:
     bool inTransaction_ = false;
     QString tableUsers_;  // quoted role name; empty: none
     bool changesTableSeen_ = false;
+    // Every refresh asks for change counts: prepared once, so each ask is one round trip to the server.
+    std::optional<QSqlQuery> changeCountQuery_;
 };
 
 }  // namespace zt::db
