@@ -206,10 +206,10 @@ QString DatabaseBackend::nullsFirst() const {
 }
 
 void DatabaseBackend::fail(const QSqlQuery &query, const QString &table) {
+    if (inTransaction_) transactionFailed_ = true;
     const QSqlError error = query.lastError();
     QString detail = error.databaseText().trimmed();
     if (detail.isEmpty()) detail = error.text().trimmed();
-    if (inTransaction_) transactionFailed_ = true;
     // Inside a failed transaction every statement fails, so the connection can only be tried outside one.
     if (!inTransaction_ && !ping())
         throw DatabaseError(QStringLiteral("The connection to the database server was lost (%1).").arg(detail),
