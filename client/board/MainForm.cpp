@@ -8,6 +8,7 @@
 #include "common/MessageBoxes.h"
 #include "common/ProductInfo.h"
 #include "data/DataMod.h"
+#include "data/EmployeeEdit.h"
 #include "data/InsertDefaults.h"
 #include "data/SortOrder.h"
 #include "datetime/DateFormat.h"
@@ -133,6 +134,7 @@ TMainForm::~TMainForm() {
             h.updateGroupRowButtons = h.updateGroupButtons = h.updateHolidayRowButtons = h.updateHolidayButtons =
                 nullptr;
     }
+    if (EmployeeEditHooks.ownerForm == this) EmployeeEditHooks = {};
     if (MainForm == this) MainForm = nullptr;
 }
 
@@ -629,6 +631,18 @@ void TMainForm::bindDataModule() {
     d.Hooks.updateGroupButtons = UpdateGroupButtons;
     d.Hooks.updateHolidayRowButtons = UpdateHolidayRowButtons;
     d.Hooks.updateHolidayButtons = UpdateHolidayButtons;
+
+    EmployeeEditHooks.showAllEmployees = [this] { SetView(kAllGroups, kViewAll, FSortOrder, false); };
+    EmployeeEditHooks.buildGroupTabs = [this] { BuildGroupTabs(false, false); };
+    EmployeeEditHooks.updateMainControls = UpdateMainControls;
+    EmployeeEditHooks.showPhonePage = [this] { TabbedNotebookEmp->setCurrentIndex(1); };
+    EmployeeEditHooks.storeDurations = [this] {
+        TDataMod &dm = *DataMod;
+        dm.TableEmpEmpLunchDuration->SetAsInteger(UpDownLunchDuration->Position());
+        dm.TableEmpEmpBreakDuration->SetAsInteger(UpDownBreakDuration->Position());
+        dm.TableEmpEmpIdleTime->SetAsInteger(UpDownIdleTime->Position());
+    };
+    EmployeeEditHooks.ownerForm = this;
 }
 
 void TMainForm::FormCreate(QObject *) {
@@ -991,10 +1005,64 @@ void TMainForm::OnClick(QObject *sender) {
     }
 }
 
-void TMainForm::OnClickEmp(QObject *) {}
-void TMainForm::OnClickEmpPhone(QObject *) {}
-void TMainForm::OnClickEmpGroup(QObject *) {}
-void TMainForm::OnKeyDown(QObject *, int &, Qt::KeyboardModifiers) {}
+void TMainForm::OnClickEmp(QObject *sender) {
+    if (sender == BitBtnEmpInsert) AddEmployee();
+    else if (sender == BitBtnEmpDelete) DeleteEmployee();
+    else if (sender == BitBtnEmpEdit) BeginEmployeeEdit(true);
+    else if (sender == BitBtnEmpRefresh) DataMod->TableEmp->Refresh();
+    else if (sender == BitBtnEmpPost) SaveEmployeeEdit();
+    else if (sender == BitBtnEmpCancel) CancelEmployeeEdit();
+}
+
+void TMainForm::OnClickEmpPhone(QObject *sender) {
+    zt::db::TTable &phones = *DataMod->TablePhone;
+    if (sender == BitBtnPhoneInsert) phones.Insert();
+    else if (sender == BitBtnPhoneDelete) phones.Delete();
+    else if (sender == BitBtnPhoneEdit) phones.Edit();
+    else if (sender == BitBtnPhoneRefresh) phones.Refresh();
+    else if (sender == BitBtnPhonePost) phones.Post();
+    else if (sender == BitBtnPhoneCancel) phones.Cancel();
+}
+
+void TMainForm::OnClickEmpGroup(QObject *sender) {
+    TDataMod &d = *DataMod;
+    if (sender == BitBtnEmpGroupInsert) {
+        d.TableEmpGroup->Insert();
+    } else if (sender == BitBtnEmpGroupDelete) {
+        d.TableEmpGroup->Delete();
+    } else if (sender == BitBtnEmpGroupRefresh) {
+        if (d.TableEmp->State() != dsBrowse) return;
+        d.TableGroupName->Refresh();
+        d.TableEmpGroup->Refresh();
+        BuildGroupTabs(false, true);
+    } else if (sender == BitBtnEmpGroupPost) {
+        d.TableEmpGroup->Post();
+    } else if (sender == BitBtnEmpGroupCancel) {
+        d.TableEmpGroup->Cancel();
+    }
+}
+
+// Grid keys act only while the button they stand for is enabled, so that no key bypasses the control rules.
+void TMainForm::OnKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers) {
+    struct GridKey {
+        QObject *grid;
+        int key;
+        TButton *button;
+    };
+    const GridKey keys[] = {
+        {DBGridEmp, Qt::Key_Insert, BitBtnEmpInsert},       {DBGridEmp, Qt::Key_Delete, BitBtnEmpDelete},
+        {DBGridEmp, Qt::Key_F2, BitBtnEmpEdit},             {DBGridPhone, Qt::Key_Insert, BitBtnPhoneInsert},
+        {DBGridPhone, Qt::Key_Delete, BitBtnPhoneDelete},   {DBGridPhone, Qt::Key_F2, BitBtnPhoneEdit},
+        {DBGridEmpGroup, Qt::Key_Insert, BitBtnEmpGroupInsert}, {DBGridEmpGroup, Qt::Key_Delete, BitBtnEmpGroupDelete},
+    };
+    for (const GridKey &k : keys) {
+        if (k.grid != sender || k.key != key || !k.button->isEnabled()) continue;
+        if (sender == DBGridEmp) OnClickEmp(k.button);
+        else if (sender == DBGridPhone) OnClickEmpPhone(k.button);
+        else OnClickEmpGroup(k.button);
+        return;
+    }
+}
 void TMainForm::OnKeyPress(QObject *, QChar &) {}
 void TMainForm::AppException(QObject *, const std::exception &) {}
 void TMainForm::FormCloseQuery(QObject *, bool &) {}

@@ -3,6 +3,7 @@
 #include "accounts/PasswordCoder.h"
 #include "data/DatabaseSchema.h"
 #include "data/InsertDefaults.h"
+#include "data/SavedPlace.h"
 #include "settings/AppSettings.h"
 #include "status/BoardTexts.h"
 #include "status/StatusRules.h"
@@ -37,30 +38,6 @@ TField *required(TField *f) {
     f->SetRequired(true);
     return f;
 }
-
-// Walks a table with its controls suspended and puts it back on its row afterwards.
-class SavedPlace {
-public:
-    explicit SavedPlace(TTable &table) : table_(table) {
-        table_.DisableControls();
-        bookmark_ = table_.GetBookmark();
-    }
-    ~SavedPlace() {
-        try {
-            if (bookmark_ && table_.BookmarkValid(bookmark_)) table_.GotoBookmark(bookmark_);
-        } catch (const std::exception &) {
-            // The row went meanwhile; the walk's end is as good a place as any.
-        }
-        table_.FreeBookmark(bookmark_);
-        table_.EnableControls();
-    }
-    SavedPlace(const SavedPlace &) = delete;
-    SavedPlace &operator=(const SavedPlace &) = delete;
-
-private:
-    TTable &table_;
-    TBookmark bookmark_;
-};
 
 class UpdatingGuard {
 public:
@@ -396,7 +373,9 @@ void TDataMod::newGroupKey() {
     try {
         FNewKey = TableMasterGrpNext->AsInteger();
         TableMasterGrpNext->SetAsInteger(FNewKey + 1);
-        TableMaster->Post();
+        // Under a lock held for longer (an employee edit), the raised counter still reaches the server now.
+        if (wasEditing) TableMaster->WriteField(*TableMasterGrpNext);
+        else TableMaster->Post();
     } catch (...) {
         // Let go of the office-wide lock this step took.
         if (!wasEditing && TableMaster->State() == dsEdit) TableMaster->Cancel();

@@ -52,6 +52,16 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     return tryEncodeTime(hour, minute, second, msec).value_or(0.0);
 }
 
+TDateTime EncodeTimeChecked(int hour, int minute, int second, int msec) {
+    if (const std::optional<TDateTime> time = tryEncodeTime(hour, minute, second, msec)) return *time;
+    throw ConvertError(QStringLiteral("%1:%2:%3.%4 is not a valid time of day.")
+                           .arg(hour)
+                           .arg(minute, 2, 10, QLatin1Char('0'))
+                           .arg(second, 2, 10, QLatin1Char('0'))
+                           .arg(msec, 3, 10, QLatin1Char('0'))
+                           .toStdString());
+}
+
 std::int64_t toMsSinceEpoch(TDateTime value) {
     const double day = std::trunc(value);
     const double frac = std::fabs(value - day);

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 namespace zt::datetime {
 
@@ -26,6 +27,14 @@ std::optional<TDateTime> tryEncodeTime(int hour, int minute, int second, int mse
 // As above, for parts known to be valid; invalid parts give 0.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second = 0, int msec = 0);
+
+// The platform's encoding error, for parts that come from stored data.
+class ConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// As EncodeTime, but parts out of range raise ConvertError.
+TDateTime EncodeTimeChecked(int hour, int minute, int second = 0, int msec = 0);
 
 DateParts DecodeDate(TDateTime value);
 TimeParts DecodeTime(TDateTime value);  // rounded to the nearest millisecond

@@ -141,6 +141,30 @@ const TableDef *TDatabase::tableDef(const QString &tableName) const {
 
 bool TDatabase::TableExists(const QString &tableName) { return backendImpl().tableExists(tableName); }
 
+void TDatabase::StartTransaction() { backendImpl().startTransaction(); }
+
+void TDatabase::Commit() {
+    try {
+        backendImpl().commit();
+    } catch (...) {
+        forgetChangeCounts();
+        throw;
+    }
+}
+
+void TDatabase::Rollback() {
+    if (!InTransaction()) return;
+    forgetChangeCounts();
+    backendImpl().rollback();
+}
+
+bool TDatabase::InTransaction() const { return backend_ && backend_->inTransaction(); }
+
+// Counts read inside a transaction that did not commit may come back at the server with other changes.
+void TDatabase::forgetChangeCounts() {
+    for (TTable *table : tables_) table->forgetChangeCount();
+}
+
 TDatabase *TDatabase::Default() { return g_default; }
 
 void TDatabase::SetDefault(TDatabase *database) { g_default = database; }

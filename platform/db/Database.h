@@ -78,6 +78,16 @@ public:
     const TableDef *tableDef(const QString &tableName) const;
     bool TableExists(const QString &tableName);
 
+    // One transaction at a time: the changes made between StartTransaction and Commit reach the server
+    // together or not at all. Commit throws when a statement inside failed or the server refuses, and the
+    // transaction is then rolled back. Rollback without an open transaction does nothing. Record locks are
+    // not part of a transaction: a rollback neither takes back a release nor releases a lock. After a
+    // rollback the tables hold what they read or wrote meanwhile; the caller refreshes them.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
     // The database of tables that were given none ("[automatic]"); null until set.
     static TDatabase *Default();
     static void SetDefault(TDatabase *database);
@@ -88,6 +98,8 @@ public:
     void unregisterTable(TTable *table);
 
 private:
+    void forgetChangeCounts();
+
     std::unique_ptr<DatabaseBackend> backend_;
     ConnectionParams params_;
     std::map<QString, TableDef> defs_;

@@ -296,6 +296,7 @@ QString DatabaseBackend::comparedColumn(const QString &column, FieldType type) c
 }
 
 void DatabaseBackend::fail(const QSqlQuery &query, const QString &table) {
+    if (inTransaction_) transactionFailed_ = true;
     const QSqlError error = query.lastError();
     QString detail = error.databaseText().trimmed();
     if (detail.isEmpty()) detail = error.text().trimmed();
@@ -359,8 +360,63 @@ bool DatabaseBackend::tableExists(const QString &table) {
     return q.next();
 }
 
+void DatabaseBackend::startTransaction() {
+    if (inTransaction_)
+        throw DatabaseError(QStringLiteral("A transaction is already open on this connection."));
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        const QString detail = db.lastError().text().trimmed();
+        if (!ping())
+            throw DatabaseError(QStringLiteral("The connection to the database server was lost (%1).").arg(detail),
+                                DatabaseError::Kind::Connection);
+        throw DatabaseError(QStringLiteral("The database refused to start a transaction: %1").arg(detail));
+    }
+    inTransaction_ = true;
+    transactionFailed_ = false;
+}
+
+void DatabaseBackend::commit() {
+    if (!inTransaction_) throw DatabaseError(QStringLiteral("No transaction is open to commit."));
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (transactionFailed_) {
+        rollback();
+        throw DatabaseError(QStringLiteral("The transaction was rolled back: a change in it failed."));
+    }
+    if (!db.commit()) {
+        const QString detail = db.lastError().text().trimmed();
+        try {
+            rollback();
+        } catch (const DatabaseError &) {
+            // The commit's own error is the one to report.
+        }
+        if (!ping())
+            throw DatabaseError(QStringLiteral("The connection to the database server was lost (%1).").arg(detail),
+                                DatabaseError::Kind::Connection);
+        throw DatabaseError(QStringLiteral("The database did not commit the transaction: %1").arg(detail));
+    }
+    inTransaction_ = false;
+    transactionFailed_ = false;
+}
+
+void DatabaseBackend::rollback() {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    transactionFailed_ = false;
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.rollback()) {
+        const QString detail = db.lastError().text().trimmed();
+        // A lost connection has ended the transaction at the server already.
+        if (!ping())
+            throw DatabaseError(QStringLiteral("The connection to the database server was lost (%1).").arg(detail),
+                                DatabaseError::Kind::Connection);
+        throw DatabaseError(QStringLiteral("The database did not roll the transaction back: %1").arg(detail));
+    }
+}
+
 bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVariantList> &rows,
                                   const QStringList &columns) {
+    if (inTransaction_)
+        throw DatabaseError(QStringLiteral("Cannot create table %1 inside a transaction.").arg(def.name));
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction())
         throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(def.name, db.lastError().text()),

@@ -52,6 +52,13 @@ public:
     // The table's change count now; empty when the table has none (made before counts were kept).
     std::optional<std::int64_t> changeCount(const QString &table);
 
+    // The transaction of TDatabase. A statement that fails inside it dooms it: the commit then rolls back
+    // and throws.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
     // Record locks: false when another client (or another table of this program) holds the row.
     bool tryLock(const QString &table, std::int64_t rowId, const void *owner);
     // Throws when the server, on a live connection, does not release the lock; the lock then stays known
@@ -74,6 +81,7 @@ private:
     QString connectionName_;
     QString sqliteFile_;  // canonical path of the held file
     bool inTransaction_ = false;
+    bool transactionFailed_ = false;  // a statement inside the open transaction failed
     QString tableUsers_;  // quoted role name; empty: none
     bool changesTableSeen_ = false;
     // Every refresh asks for change counts: prepared once, so each ask is one round trip to the server.

@@ -1051,6 +1051,28 @@ void TTable::Post() {
     if (AfterPost) AfterPost(*this);
 }
 
+void TTable::WriteField(const TField &field) {
+    checkActive();
+    if (&field.DataSet() != this || field.Kind() != FieldKind::Data)
+        throw DatabaseError(QStringLiteral("Field %1 is not a stored field of table %2.").arg(field.FieldName(), tableName_));
+    if (state_ != DataSetState::Edit)
+        throw DatabaseError(QStringLiteral("Table %1 is not in edit mode: field '%2' cannot be written.")
+                                .arg(tableName_, field.DisplayLabel()),
+                            DatabaseError::Kind::NotEditing);
+    Row *row = currentRow();
+    DatabaseBackend &sql = d_->openedOn->backendImpl();
+    const QSqlQuery update =
+        sql.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                     .arg(DatabaseBackend::quoted(tableName_), DatabaseBackend::quoted(field.FieldName()),
+                          DatabaseBackend::quoted(kRowIdColumn)),
+                 {sql.toStored(field.DataType(), row->values[field.Index()]), static_cast<qlonglong>(row->id)}, tableName_);
+    if (update.numRowsAffected() == 0) throw DatabaseError(kRowGone);
+    d_->original[field.Index()] = row->values[field.Index()];
+    d_->changed[field.Index()] = false;
+}
+
+void TTable::forgetChangeCount() { d_->readAtChange.reset(); }
+
 void TTable::Cancel() {
     checkActive();
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;

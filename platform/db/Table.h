@@ -146,6 +146,10 @@ public:
     // counts as deleted. A row another client holds is still an error.
     void DeleteIfPresent();
     void Refresh();
+    // In edit state: writes the field's value to the server at once, as a statement of its own (or of the
+    // open transaction), and keeps the edit and its lock. The written value is the row's from then on: a
+    // Cancel keeps it, and the Post writes it only when it changed again.
+    void WriteField(const TField &field);
     bool Modified() const { return modified_; }
     void UpdateRecord();  // data links write their controls' values
 
@@ -172,6 +176,7 @@ public:
     void addDataSource(TDataSource *source);
     void removeDataSource(TDataSource *source);
     void databaseClosing();
+    void forgetChangeCount();  // after a transaction that did not commit
 
 private:
     struct Row;

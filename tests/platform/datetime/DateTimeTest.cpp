@@ -32,6 +32,18 @@ TEST(DateTime, DayCountsAndParts) {
     EXPECT_FALSE(tryEncodeTime(24, 0, 0, 0));
 }
 
+// Parts from stored data: out of range they raise, in range they encode as EncodeTime does.
+TEST(DateTime, CheckedTimeEncodingRaisesForPartsOutOfRange) {
+    struct Case {
+        int h, m;
+        bool valid;
+    } cases[] = {{0, 0, true}, {23, 59, true}, {8, 30, true}, {24, 0, false}, {-1, 0, false}, {8, 60, false}, {8, -5, false}};
+    for (const Case &c : cases) {
+        if (c.valid) EXPECT_EQ(EncodeTimeChecked(c.h, c.m), EncodeTime(c.h, c.m)) << c.h << ":" << c.m;
+        else EXPECT_THROW(EncodeTimeChecked(c.h, c.m), ConvertError) << c.h << ":" << c.m;
+    }
+}
+
 // Every day of years 1 to 9999 and some days beyond them decode as QDate's calendar has them.
 TEST(DateTime, EveryDayDecodesAsTheCalendarHasIt) {
     constexpr qint64 kEpochJulianDay = 2415019;

@@ -1,0 +1,433 @@
+#include "data/EmployeeEdit.h"
+
+#include "accounts/PasswordCoder.h"
+#include "data/DataMod.h"
+#include "data/DatabaseSchema.h"
+#include "data/SavedPlace.h"
+#include "status/BoardTexts.h"
+#include "status/PresenceHooks.h"
+#include "status/StatusRules.h"
+
+#include <exception>
+#include <set>
+
+using namespace zt::db;
+
+TEmployeeEditHooks EmployeeEditHooks;
+
+namespace {
+
+std::vector<PhoneSnapshotEntry> g_phones;
+std::vector<MembershipSnapshotEntry> g_memberships;
+bool g_snapshotsTaken = false;  // set only once both snapshots are complete
+
+void call(const std::function<void()> &hook) {
+    if (hook) hook();
+}
+
+void updateMainControls(bool editing) {
+    if (EmployeeEditHooks.updateMainControls) EmployeeEditHooks.updateMainControls(editing);
+}
+
+// An undo step on the way out of a failure: the failure's own error is the one that travels on.
+template <typename Step>
+void undo(Step &&step) noexcept {
+    try {
+        step();
+    } catch (const std::exception &) {
+    }
+}
+
+void discardSnapshots() {
+    g_snapshotsTaken = false;
+    std::vector<PhoneSnapshotEntry>().swap(g_phones);
+    std::vector<MembershipSnapshotEntry>().swap(g_memberships);
+}
+
+bool employeeLoggedOn() { return DataMod->FUserKey > 0; }
+
+bool currentIsOwn() {
+    const TDataMod &d = *DataMod;
+    return !d.TableEmp->IsEmpty() && d.TableEmpEmpKey->AsInteger() == d.FUserKey;
+}
+
+// The second half of EditEmployeeRecord: the administrator and nobody have neither hooks nor hot keys.
+void pauseOwnStatus() {
+    if (!employeeLoggedOn()) return;
+    UnloadIdleHooks();
+    if (currentIsOwn()) UnregisterHotKeys();
+    HideTrayStatusMenu();
+}
+
+void takePhoneSnapshot() {
+    TDataMod &d = *DataMod;
+    d.TablePhone->Refresh();
+    if (d.TablePhone->IsEmpty()) return;
+    SavedPlace place(*d.TablePhone);
+    for (d.TablePhone->First(); !d.TablePhone->Eof(); d.TablePhone->Next())
+        g_phones.push_back({d.TablePhonePhoneEmpKey->AsInteger(), d.TablePhonePhoneType->AsString(),
+                            d.TablePhonePhoneNum->AsString()});
+}
+
+void takeMembershipSnapshot() {
+    TDataMod &d = *DataMod;
+    if (d.TableEmpGroup->IsEmpty()) return;
+    SavedPlace place(*d.TableEmpGroup);
+    for (d.TableEmpGroup->First(); !d.TableEmpGroup->Eof(); d.TableEmpGroup->Next())
+        g_memberships.push_back({d.TableEmpGroupEmpKey->AsInteger(), d.TableEmpGroupGroupKey->AsInteger()});
+}
+
+// The group keys the server holds now (inside the caller's transaction).
+std::set<int> storedGroupKeys() {
+    TTable groups(DataMod->TableEmp->Database());
+    groups.SetTableName(kGroupTable);
+    groups.SetReadOnly(true);
+    TField *key = groups.AddField(QStringLiteral("GroupKey"), FieldType::Integer);
+    groups.Open();
+    std::set<int> keys;
+    for (groups.First(); !groups.Eof(); groups.Next()) keys.insert(key->AsInteger());
+    return keys;
+}
+
+// The snapshots put back, last entry first; memberships of groups deleted meanwhile stay away.
+void restorePhones() {
+    TDataMod &d = *DataMod;
+    for (auto it = g_phones.rbegin(); it != g_phones.rend(); ++it) {
+        d.TablePhone->Insert();
+        d.TablePhonePhoneEmpKey->SetAsInteger(it->phoneEmpKey);
+        d.TablePhonePhoneType->SetAsString(it->phoneType);
+        d.TablePhonePhoneNum->SetAsString(it->phoneNum);
+        d.TablePhone->Post();
+    }
+}
+
+void restoreMemberships() {
+    TDataMod &d = *DataMod;
+    if (g_memberships.empty()) return;
+    const std::set<int> groups = storedGroupKeys();
+    for (auto it = g_memberships.rbegin(); it != g_memberships.rend(); ++it) {
+        if (!groups.contains(it->groupKey)) continue;
+        d.TableEmpGroup->Insert();
+        d.TableEmpGroupEmpKey->SetAsInteger(it->empKey);
+        d.TableEmpGroupGroupKey->SetAsInteger(it->groupKey);
+        d.TableEmpGroup->Post();
+    }
+}
+
+// Ends the master lock at the end of an edit or add: pending master changes are posted, and a post that
+// fails still lets go of the office-wide lock.
+void endMasterLock(bool adding) {
+    TTable &master = *DataMod->TableMaster;
+    if (master.State() != dsEdit) return;
+    if (!adding && !master.Modified()) {
+        master.Cancel();
+        return;
+    }
+    try {
+        master.Post();
+    } catch (...) {
+        undo([&] { master.Cancel(); });
+        throw;
+    }
+}
+
+// The arrival time a new employee starts with; stored parts out of range raise.
+zt::datetime::TDateTime defaultArrivalTime() {
+    const TDataMod &d = *DataMod;
+    return zt::datetime::EncodeTimeChecked(d.TableMasterDefHour->AsInteger(), d.TableMasterDefMinute->AsInteger());
+}
+
+}  // namespace
+
+const std::vector<PhoneSnapshotEntry> &PhoneSnapshot() { return g_phones; }
+const std::vector<MembershipSnapshotEntry> &MembershipSnapshot() { return g_memberships; }
+bool SnapshotsTaken() { return g_snapshotsTaken; }
+
+void DeleteAllRecords(TTable &dataSet) {
+    dataSet.First();
+    while (!dataSet.Eof()) dataSet.Delete();
+}
+
+void EditEmployeeRow() { DataMod->TableEmp->Edit(); }
+
+void PostEmployeeRow() { DataMod->TableEmp->Post(); }
+
+void EditEmployeeRecord() {
+    EditEmployeeRow();
+    pauseOwnStatus();
+}
+
+void PostEmployeeRecord(QObject *ownerForm) {
+    const TDataMod &d = *DataMod;
+    if (currentIsOwn()) {
+        // Keys that an earlier, refused attempt took are let go, so that all six are taken afresh.
+        UnregisterHotKeys();
+        if (!RegisterHotKeys()) {
+            EditHotKeys(ownerForm, true);
+            return;
+        }
+    }
+    PostEmployeeRow();
+    if (!d.FAddingNew && employeeLoggedOn()) {
+        LoadIdleHooks();
+        ShowTrayStatusMenu();
+    }
+}
+
+void AfterEmployeeEdit() {
+    if (!employeeLoggedOn()) return;
+    LoadIdleHooks();
+    ShowTrayStatusMenu();
+    if (currentIsOwn()) RegisterHotKeys();
+}
+
+void BeginEmployeeEdit(bool showAll) {
+    TDataMod &d = *DataMod;
+    if (showAll) call(EmployeeEditHooks.showAllEmployees);
+    const bool takeMaster = d.FUserKey == 0 && d.TableMaster->State() != dsEdit;
+    if (takeMaster) d.TableMaster->Edit();
+    discardSnapshots();
+    try {
+        EditEmployeeRow();
+    } catch (...) {
+        if (takeMaster) undo([&] { d.TableMaster->Cancel(); });
+        throw;
+    }
+    try {
+        pauseOwnStatus();
+        updateMainControls(true);
+        takePhoneSnapshot();
+        d.TableGroupName->Refresh();
+        d.TableEmpGroup->Refresh();
+        call(EmployeeEditHooks.buildGroupTabs);
+        takeMembershipSnapshot();
+        g_snapshotsTaken = true;
+    } catch (...) {
+        // A half-open edit would let a later cancel restore from partial snapshots.
+        undo([&] { d.TableEmp->Cancel(); });
+        if (takeMaster) undo([&] { d.TableMaster->Cancel(); });
+        undo([] { AfterEmployeeEdit(); });
+        undo([] { updateMainControls(false); });
+        discardSnapshots();
+        throw;
+    }
+}
+
+void AddEmployee() {
+    TDataMod &d = *DataMod;
+    TTable &master = *d.TableMaster;
+    master.Edit();
+    const int key = d.TableMasterEmpNext->AsInteger();
+    // The raised counter reaches the server now, while the lock stays held for the whole add: whatever step
+    // this client dies at, the counter is past every key in use.
+    try {
+        d.TableMasterEmpNext->SetAsInteger(key + 1);
+        master.WriteField(*d.TableMasterEmpNext);
+    } catch (...) {
+        undo([&] { master.Cancel(); });
+        throw;
+    }
+    // Before anything of the add reached the server the key is free again.
+    auto giveBackKey = [&] {
+        d.TableMasterEmpNext->SetAsInteger(key);
+        master.WriteField(*d.TableMasterEmpNext);
+    };
+
+    bool posting = false;
+    try {
+        call(EmployeeEditHooks.showAllEmployees);
+        d.DisableEmpControls();
+        try {
+            d.TableEmp->Insert();
+            d.TableEmpEmpKey->SetAsInteger(key);
+            d.TableEmpEmpFirstName->SetAsString(kPlaceholderFirstName);
+            d.TableEmpEmpLastName->SetAsString(kPlaceholderLastName);
+            d.TableEmpEmpStatus->SetAsString(status::kNew);
+            d.ApplyStatusDefaults(status::kNew, false, false);
+            d.TableEmpEmpBreakDuration->SetAsInteger(d.TableMasterDefBreak->AsInteger());
+            d.TableEmpEmpLunchDuration->SetAsInteger(d.TableMasterDefLunch->AsInteger());
+            d.TableEmpEmpIdleTime->SetAsInteger(d.TableMasterDefIdleTime->AsInteger());
+            d.TableEmpEmpArrivalTime->SetAsDateTime(defaultArrivalTime());
+            posting = true;
+            d.TableEmp->Post();
+        } catch (...) {
+            d.EnableEmpControls();
+            throw;
+        }
+    } catch (...) {
+        // A post that wrote the row leaves the table in browse state: that row is undone below.
+        if (!posting || d.TableEmp->State() == dsInsert) {
+            undo([&] { d.TableEmp->Cancel(); });
+            undo(giveBackKey);
+            undo([&] { master.Cancel(); });
+            throw;
+        }
+        const std::exception_ptr failure = std::current_exception();
+        undo([&] { d.TableEmp->Delete(); });
+        undo([&] { master.Cancel(); });
+        std::rethrow_exception(failure);
+    }
+
+    // The placeholder row exists at the server under the key, which is used up from now on.
+    const TBookmark placeholder = d.TableEmp->GetBookmark();
+    bool controlsDisabled = true;
+    try {
+        EditEmployeeRow();
+        d.TableEmpEmpLastName->SetAsString(QString());
+        d.TableEmpEmpFirstName->SetAsString(QString());
+        d.TableEmpEmpMarkIdle->SetAsBoolean(d.TableMasterDefMarkIdle->AsBoolean());
+        d.TableEmpEmpCanChangeStatus->SetAsBoolean(d.TableMasterDefCanChangeStatus->AsBoolean());
+        d.TableEmpEmpAutoDesk->SetAsBoolean(d.TableMasterDefAutoDesk->AsBoolean());
+        d.TableEmpEmpShowTime->SetAsBoolean(false);
+        d.TableEmpEmpStartMin->SetAsBoolean(true);
+        controlsDisabled = false;
+        d.EnableEmpControls();
+        updateMainControls(true);
+        call(EmployeeEditHooks.showPhonePage);
+        d.TableEmpEmpHotKeyHome->SetAsInteger(d.TableMasterHotKeyHome->AsInteger());
+        d.TableEmpEmpHotKeyLunch->SetAsInteger(d.TableMasterHotKeyLunch->AsInteger());
+        d.TableEmpEmpHotKeyIn->SetAsInteger(d.TableMasterHotKeyIn->AsInteger());
+        d.TableEmpEmpHotKeyOut->SetAsInteger(d.TableMasterHotKeyOut->AsInteger());
+        d.TableEmpEmpHotKeyDesk->SetAsInteger(d.TableMasterHotKeyDesk->AsInteger());
+        d.TableEmpEmpHotKeyBreak->SetAsInteger(d.TableMasterHotKeyBreak->AsInteger());
+        d.TableEmpEmpWorkDaysMask->SetAsInteger(d.TableMasterWorkDaysMask->AsInteger());
+        d.TableEmpEmpPassword->SetAsString(EncodePassword(QString(), key));
+        d.FAddingNew = true;
+    } catch (...) {
+        // Undone: the placeholder row removed, the lock released, the controls back to browsing.
+        d.FAddingNew = false;
+        undo([&] { d.TableEmp->Cancel(); });
+        undo([&] {
+            if (!d.TableEmp->BookmarkValid(placeholder)) return;
+            d.TableEmp->GotoBookmark(placeholder);
+            d.TableEmp->Delete();
+        });
+        if (controlsDisabled) undo([&] { d.EnableEmpControls(); });
+        undo([&] { master.Cancel(); });
+        undo([] { updateMainControls(false); });
+        throw;
+    }
+}
+
+void SaveEmployeeEdit() {
+    TDataMod &d = *DataMod;
+    call(EmployeeEditHooks.storeDurations);
+    std::exception_ptr failure;
+    try {
+        PostEmployeeRecord(EmployeeEditHooks.ownerForm);
+    } catch (...) {
+        // Not written: the edit stays open for the user to correct. Written, the edit is over all the same.
+        if (d.TableEmp->State() == dsEdit) throw;
+        failure = std::current_exception();
+    }
+    if (d.TableEmp->State() == dsEdit) return;  // a hot key was refused
+    const bool adding = d.FAddingNew;
+    try {
+        updateMainControls(false);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    d.FAddingNew = false;
+    try {
+        if (adding || d.FUserKey == 0) endMasterLock(adding);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    discardSnapshots();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void CancelEmployeeEdit() {
+    TDataMod &d = *DataMod;
+    TDatabase &db = *d.TableEmp->Database();
+    const bool adding = d.FAddingNew;
+    // Only an add, or an edit whose snapshots were all taken, puts the detail rows back.
+    const bool restore = adding || g_snapshotsTaken;
+    d.DisableEmpControls();
+    try {
+        for (TTable *table : {d.TablePhone, d.TableEmpGroup})
+            if (table->State() == dsInsert || table->State() == dsEdit) table->Cancel();
+        if (restore) {
+            db.StartTransaction();
+            // What the server holds now is deleted: another client may have removed a row meanwhile.
+            d.TablePhone->Refresh();
+            DeleteAllRecords(*d.TablePhone);
+            if (!adding) restorePhones();
+            d.TableEmpGroup->Refresh();
+            DeleteAllRecords(*d.TableEmpGroup);
+            if (!adding) restoreMemberships();
+            db.Commit();
+        }
+        if (adding) {
+            d.TableEmp->Delete();
+            d.FAddingNew = false;
+        } else {
+            d.TableEmp->Cancel();
+        }
+    } catch (...) {
+        // The edit stays open and the cancel can be tried again; the details show what the server holds.
+        undo([&] { db.Rollback(); });
+        for (TTable *table : {d.TablePhone, d.TableEmpGroup}) {
+            undo([&] { table->Cancel(); });
+            undo([&] { table->Refresh(); });
+        }
+        undo([&] { d.EnableEmpControls(); });
+        throw;
+    }
+    std::exception_ptr failure;
+    try {
+        if (adding || d.FUserKey == 0) endMasterLock(adding);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        d.EnableEmpControls();
+        AfterEmployeeEdit();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    try {
+        updateMainControls(false);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    discardSnapshots();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void DeleteEmployee() {
+    TDataMod &d = *DataMod;
+    TDatabase &db = *d.TableEmp->Database();
+    d.TableMaster->Edit();
+    d.DisableEmpControls();
+    try {
+        d.TableEmp->Edit();
+    } catch (...) {
+        undo([&] { d.EnableEmpControls(); });
+        undo([&] { d.TableMaster->Cancel(); });
+        throw;
+    }
+    try {
+        db.StartTransaction();
+        d.TablePhone->Refresh();
+        DeleteAllRecords(*d.TablePhone);
+        d.TableGroupName->Refresh();
+        d.TableEmpGroup->Refresh();
+        DeleteAllRecords(*d.TableEmpGroup);
+        d.TableEmp->Delete();
+        db.Commit();
+    } catch (...) {
+        // Nothing of the delete stays: the record, its details and the locks as before.
+        undo([&] { db.Rollback(); });
+        if (d.TableEmp->State() == dsEdit) undo([&] { d.TableEmp->Cancel(); });
+        else undo([&] { d.TableEmp->Refresh(); });
+        undo([&] { d.TablePhone->Refresh(); });
+        undo([&] { d.TableEmpGroup->Refresh(); });
+        undo([&] { d.EnableEmpControls(); });
+        undo([&] { d.TableMaster->Cancel(); });
+        throw;
+    }
+    d.EnableEmpControls();
+    d.TableMaster->Cancel();
+    call(EmployeeEditHooks.buildGroupTabs);
+}
