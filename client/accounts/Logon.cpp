@@ -10,6 +10,7 @@
 #include "common/MessageBoxes.h"
 #include "data/DataMod.h"
 #include "data/DatabaseSchema.h"
+#include "data/EmployeeEdit.h"
 #include "session/NetworkUserName.h"
 #include "settings/AppSettings.h"
 #include "status/StatusRules.h"
@@ -96,7 +97,7 @@ void logOnEmployee(const QString &name, RegWriteGroup &saved, bool save) {
     try {
         setUser(name, d.TableEmpEmpKey->AsInteger());
         UpdateMainControls(false);
-        d.TableEmp->Edit();
+        EditEmployeeRow();
         if (IsNoPassword(d.TableEmpEmpPassword->AsString())) {
             QString password;
             if (ShowSetPasswordDialog(MainForm, password)) {
@@ -110,7 +111,7 @@ void logOnEmployee(const QString &name, RegWriteGroup &saved, bool save) {
         if (d.TableEmpEmpStatus->AsString() != status::kNew) MainForm->ShowStatusChangedBy();
         d.TableEmpEmpStatus->SetAsString(status::kDesk);
         d.ApplyStatusDefaults(status::kDesk, false, true);
-        d.TableEmp->Post();
+        PostEmployeeRow();
     } catch (...) {
         // Nothing of the logon stays: no row left in edit state under its lock, no library, nobody.
         try {
@@ -285,10 +286,10 @@ void ChangeOwnPassword(QObject *owner) {
     QString password;
     // The same password again keeps its stored form: a fresh salt would break every saved logon of it.
     if (!RunChangePasswordDialog(owner, stored, password) || PasswordMatches(password, stored)) return;
-    d.TableEmp->Edit();
+    EditEmployeeRow();
     try {
         d.TableEmpEmpPassword->SetAsString(EncodePassword(password, d.FUserKey));
-        d.TableEmp->Post();
+        PostEmployeeRow();
     } catch (...) {
         if (d.TableEmp->State() != dsBrowse) d.TableEmp->Cancel();
         throw;

@@ -14,6 +14,7 @@
 #include "datetime/DateFormat.h"
 #include "hotkeys/HotKeys.h"
 #include "settings/AppSettings.h"
+#include "status/PresenceHooks.h"
 #include "status/StatusRules.h"
 #include "tray/TrayIcon.h"
 #include "ui/Application.h"
@@ -134,7 +135,10 @@ TMainForm::~TMainForm() {
             h.updateGroupRowButtons = h.updateGroupButtons = h.updateHolidayRowButtons = h.updateHolidayButtons =
                 nullptr;
     }
-    if (EmployeeEditHooks.ownerForm == this) EmployeeEditHooks = {};
+    if (EmployeeEditHooks.ownerForm == this) {
+        EmployeeEditHooks = {};
+        PresenceHooks = {};
+    }
     if (MainForm == this) MainForm = nullptr;
 }
 
@@ -643,6 +647,12 @@ void TMainForm::bindDataModule() {
         dm.TableEmpEmpIdleTime->SetAsInteger(UpDownIdleTime->Position());
     };
     EmployeeEditHooks.ownerForm = this;
+    PresenceHooks.loadIdleHooks = [this] { return LoadIdleHooks(); };
+    PresenceHooks.unloadIdleHooks = [this] { UnloadIdleHooks(); };
+    PresenceHooks.registerHotKeys = [this] { return RegisterHotKeys(); };
+    PresenceHooks.unregisterHotKeys = [this] { UnregisterHotKeys(); };
+    PresenceHooks.showTrayStatusMenu = [this] { ShowTrayStatusMenu(); };
+    PresenceHooks.hideTrayStatusMenu = [this] { HideTrayStatusMenu(); };
 }
 
 void TMainForm::FormCreate(QObject *) {
