@@ -187,6 +187,7 @@ void UpdateMainControls(bool editing) {
     f.DBCheckBoxShowTime->setEnabled(s.showTimeBox);
     f.DBCheckBoxStartMin->setEnabled(s.ownFieldsEditable);
     f.DBGridEmp->setEnabled(s.board);
+    f.DisableUnbuiltCommands();
 
     switch (s.focus) {
     case MainFocus::FirstName: f.SetActiveControl(f.DBEditFirstName); break;

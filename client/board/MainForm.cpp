@@ -675,6 +675,7 @@ void TMainForm::FormCreate(QObject *) {
         app->OnActivate = [this](QObject *sender) { OnAppActivate(sender); };
         app->OnMinimize = [this](QObject *sender) { OnAppMinimize(sender); };
     }
+    DisableUnbuiltCommands();
 }
 
 void TMainForm::UpdateCaption() {
@@ -856,6 +857,17 @@ void TMainForm::showEmployeeDurations() {
     ButtonHotKeys->setEnabled(rows);
     ButtonWorkWeek->setEnabled(rows);
     UpdateEmpEditButtons();
+    DisableUnbuiltCommands();
+}
+
+void TMainForm::DisableUnbuiltCommands() {
+    for (QAction *item : {MenuItemPrint, MenuItemPrinterFont, MenuItemHoliday, MenuItemGroup, MenuItemDefaults,
+                          MenuItemEMail, MenuItemConnectionSettings, HelpContentsItem, HelpZentaryHome, HelpAboutItem,
+                          MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch, MenuItemTrayBreak, MenuItemTrayOut,
+                          MenuItemTrayDesk, MenuItemTrayRestore})
+        item->setEnabled(false);
+    for (TButton *button : {BitBtnSendMail, BitBtnHome, ButtonHotKeys, ButtonWorkWeek})
+        button->setEnabled(false);
 }
 
 void TMainForm::RefreshMyStatus() {

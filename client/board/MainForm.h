@@ -123,6 +123,9 @@ public:
 
     // The own status mirrors and their controls after the own record changed.
     void RefreshMyStatus();
+    // Commands whose routines are not there yet stay disabled instead of enabled and dead; each goes from
+    // the list when its routine lands. Run after everything that enables controls.
+    void DisableUnbuiltCommands();
 
     // The logged-on employee's six own hot keys (ids 0 to 5, in the status box's order), from the
     // current record. A refused key gets its message; all six are tried, and the keys a previous
