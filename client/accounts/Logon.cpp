@@ -3,9 +3,6 @@
 #include "accounts/FormLogon.h"
 #include "accounts/PasswordCoder.h"
 #include "accounts/PasswordDialogs.h"
-#include "board/BoardView.h"
-#include "board/ControlRules.h"
-#include "board/MainForm.h"
 #include "common/ACComboBox.h"
 #include "common/MessageBoxes.h"
 #include "data/DataMod.h"
@@ -13,11 +10,14 @@
 #include "data/EmployeeEdit.h"
 #include "session/NetworkUserName.h"
 #include "settings/AppSettings.h"
+#include "status/PresenceHooks.h"
 #include "status/StatusRules.h"
 
 #include <QCheckBox>
 
 using zt::db::dsBrowse;
+
+TLogonHooks LogonHooks;
 
 namespace {
 
@@ -31,6 +31,14 @@ std::optional<QString> networkUserName() {
     return std::nullopt;
 }
 
+void call(const std::function<void()> &hook) {
+    if (hook) hook();
+}
+void updateMainControls() {
+    if (EmployeeEditHooks.updateMainControls) EmployeeEditHooks.updateMainControls(false);
+}
+QObject *dialogOwner() { return EmployeeEditHooks.ownerForm; }
+
 void setUser(const QString &name, int key) {
     DataMod->FUserName = name;
     DataMod->FUserKey = key;
@@ -38,16 +46,15 @@ void setUser(const QString &name, int key) {
 
 void showNobody() {
     setUser(QString(), kNobodyKey);
-    UpdateMainControls(false);
-    if (MainForm) MainForm->UpdateCaption();
+    updateMainControls();
+    call(LogonHooks.updateCaption);
 }
 
 // The activity library, the own hot keys and the tray Status menu are let go.
 void releaseOwnPresence() {
-    if (!MainForm) return;
-    MainForm->UnloadIdleHooks();
-    MainForm->UnregisterHotKeys();
-    MainForm->HideTrayStatusMenu();
+    UnloadIdleHooks();
+    UnregisterHotKeys();
+    HideTrayStatusMenu();
 }
 
 // A master change under the office-wide lock that is released again when its post fails.
@@ -67,12 +74,12 @@ void changeMaster(Change change) {
 void logOnAdministrator(RegWriteGroup &saved, bool save) {
     TDataMod &d = *DataMod;
     setUser(kAdminName, kAdminKey);
-    UpdateMainControls(false);
-    MainForm->UpdateCaption();
+    updateMainControls();
+    call(LogonHooks.updateCaption);
     const bool firstTime = d.TableMasterAdminPassword->AsString().isEmpty();
     if (firstTime) {
         QString password;
-        if (ShowSetPasswordDialog(MainForm, password))
+        if (ShowSetPasswordDialog(dialogOwner(), password))
             changeMaster([&] { d.TableMasterAdminPassword->SetAsString(EncodePassword(password, kAdminKey)); });
     }
     if (save) saved.Store();
@@ -90,17 +97,17 @@ void logOnEmployee(const QString &name, RegWriteGroup &saved, bool save) {
     TDataMod &d = *DataMod;
     // Later lookups of the own record go by the name: it must name one employee only.
     if (CountEmployeesNamed(name) > 1) throw std::runtime_error(SharedNameMessage(name).toStdString());
-    if (!MainForm->LoadIdleHooks()) {
+    if (!LoadIdleHooks()) {
         showNobody();
         return;
     }
     try {
         setUser(name, d.TableEmpEmpKey->AsInteger());
-        UpdateMainControls(false);
+        updateMainControls();
         EditEmployeeRow();
         if (IsNoPassword(d.TableEmpEmpPassword->AsString())) {
             QString password;
-            if (ShowSetPasswordDialog(MainForm, password)) {
+            if (ShowSetPasswordDialog(dialogOwner(), password)) {
                 const QString stored = EncodePassword(password, d.FUserKey);
                 d.TableEmpEmpPassword->SetAsString(stored);
                 saved.WriteString(kLogonPassword, stored).WriteString(kLogonSavePassword, QStringLiteral("Yes"));
@@ -108,7 +115,7 @@ void logOnEmployee(const QString &name, RegWriteGroup &saved, bool save) {
                 save = true;
             }
         }
-        if (d.TableEmpEmpStatus->AsString() != status::kNew) MainForm->ShowStatusChangedBy();
+        if (d.TableEmpEmpStatus->AsString() != status::kNew) call(LogonHooks.showStatusChangedBy);
         d.TableEmpEmpStatus->SetAsString(status::kDesk);
         d.ApplyStatusDefaults(status::kDesk, false, true);
         PostEmployeeRow();
@@ -118,14 +125,15 @@ void logOnEmployee(const QString &name, RegWriteGroup &saved, bool save) {
             if (d.TableEmp->State() != dsBrowse) d.TableEmp->Cancel();
         } catch (...) {
         }
-        MainForm->UnloadIdleHooks();
+        UnloadIdleHooks();
         showNobody();
         throw;
     }
     if (save) saved.Store();
-    MainForm->RefreshMyStatus();
-    MainForm->RegisterHotKeys();
-    MainForm->ShowTrayStatusMenu();
+    call(LogonHooks.refreshMyStatus);
+    // A refused key has had its message; the logon stands.
+    RegisterHotKeys();
+    ShowTrayStatusMenu();
 }
 
 }  // namespace
@@ -147,7 +155,7 @@ int FindEmployeeByName(const QString &name) {
     bool found = false;
     d.DisableEmpControls();
     try {
-        if (MainForm) MainForm->SetView(kAllGroups, kViewAll, MainForm->FSortOrder, false);
+        call(EmployeeEditHooks.showAllEmployees);
         found = d.TableEmp->IndexName() == kEmpIndexFirstName ? d.TableEmp->FindKey({split.first, split.last})
                                                               : d.TableEmp->FindKey({split.last, split.first});
     } catch (...) {
@@ -253,7 +261,7 @@ void DoLogon() {
     }
     PerformLogon(QString());
 
-    auto *dialog = new TFormLogon(MainForm);
+    auto *dialog = new TFormLogon(dialogOwner());
     TSavedLogonChoice choice;
     bool ok = false;
     try {

@@ -1,6 +1,10 @@
 #pragma once
 // Who is logged on, and the routines that change it: over the data module's tables and the main window.
 // The logged-on account is DataMod->FUserName and FUserKey (kNobodyKey, kAdminKey or an EmpKey).
+//
+// The board window plugs in what a logon shows through LogonHooks (unset: nothing happens). Its view, its
+// control states and the owner of the dialogs come through EmployeeEditHooks, the own-status side through
+// PresenceHooks; an unset loadIdleHooks there counts as a library that cannot load, so nobody logs on.
 
 #include "accounts/LogonRules.h"
 
@@ -8,6 +12,13 @@
 #include <functional>
 
 class QObject;
+
+struct TLogonHooks {
+    std::function<void()> updateCaption;        // the window title and tray hint to the logged-on user
+    std::function<void()> showStatusChangedBy;  // tells who last changed the own status, when not the user
+    std::function<void()> refreshMyStatus;      // the own status mirrors and controls from the own record
+};
+extern TLogonHooks LogonHooks;
 
 // The saved logon that the logon dialog's OK chose; stored with the logon, once it has succeeded.
 struct TSavedLogonChoice {

@@ -138,6 +138,7 @@ TMainForm::~TMainForm() {
     if (EmployeeEditHooks.ownerForm == this) {
         EmployeeEditHooks = {};
         PresenceHooks = {};
+        LogonHooks = {};
     }
     if (MainForm == this) MainForm = nullptr;
 }
@@ -653,6 +654,9 @@ void TMainForm::bindDataModule() {
     PresenceHooks.unregisterHotKeys = [this] { UnregisterHotKeys(); };
     PresenceHooks.showTrayStatusMenu = [this] { ShowTrayStatusMenu(); };
     PresenceHooks.hideTrayStatusMenu = [this] { HideTrayStatusMenu(); };
+    LogonHooks.updateCaption = [this] { UpdateCaption(); };
+    LogonHooks.showStatusChangedBy = [this] { ShowStatusChangedBy(); };
+    LogonHooks.refreshMyStatus = [this] { RefreshMyStatus(); };
 }
 
 void TMainForm::FormCreate(QObject *) {

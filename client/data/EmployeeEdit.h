@@ -25,7 +25,7 @@ struct TEmployeeEditHooks {
     std::function<void(bool editing)> updateMainControls;
     std::function<void()> showPhonePage;            // the record notebook to the phones page
     std::function<void()> storeDurations;           // the duration up-downs into the record being edited
-    QObject *ownerForm = nullptr;                   // owner of the Hotkeys dialog a save may open
+    QObject *ownerForm = nullptr;                   // owner of the dialogs a save or a logon may open
 };
 extern TEmployeeEditHooks EmployeeEditHooks;
 

@@ -6,6 +6,7 @@
 #include "accounts/PasswordDialogs.h"
 #include "common/ACComboBox.h"
 #include "session/NetworkUserName.h"
+#include "status/PresenceHooks.h"
 #include "WidgetTesting.h"
 
 #include <QCheckBox>
@@ -212,14 +213,25 @@ TYPED_TEST(Logon, AFailedEmployeeLogonIsUndone) {
     }
 }
 
+// A library that cannot start, and a window that plugs in no library at all (the working one still in
+// place): either way nobody logs on.
 TYPED_TEST(Logon, WithoutTheActivityLibraryTheLogonFallsBackToGuest) {
-    this->useActivityLibrary(FAKE_IDLESENS_REFUSING);
-    ASSERT_EQ(FindEmployeeByName("Berg, Anna"), 1);
-    PerformLogon("Berg, Anna");
-    EXPECT_EQ(DataMod->FUserKey, -1);
-    EXPECT_EQ(this->form->windowTitle(), "Zentary - Guest");
-    EXPECT_TRUE(this->boxes.shown().empty()) << "without a message";
-    EXPECT_EQ(DataMod->TableEmpEmpStatus->AsString(), "In");
+    const std::vector<std::pair<const char *, std::function<void()>>> cases = {
+        {"no library hook", [] { PresenceHooks.loadIdleHooks = nullptr; }},
+        {"a library that cannot start", [this] { this->useActivityLibrary(FAKE_IDLESENS_REFUSING); }},
+    };
+    for (const auto &[name, withoutLibrary] : cases) {
+        SCOPED_TRACE(name);
+        withoutLibrary();
+        ASSERT_EQ(FindEmployeeByName("Berg, Anna"), 1);
+        PerformLogon("Berg, Anna");
+        EXPECT_EQ(DataMod->FUserKey, -1);
+        EXPECT_EQ(this->form->windowTitle(), "Zentary - Guest");
+        EXPECT_TRUE(this->boxes.shown().empty()) << "without a message";
+        EXPECT_EQ(DataMod->TableEmpEmpStatus->AsString(), "In");
+        EXPECT_FALSE(this->form->IdleHooksLoaded());
+        EXPECT_FALSE(this->hotKeys->Registered(0));
+    }
 }
 
 TYPED_TEST(Logon, SameNameEmployeesCannotLogOnAsEachOther) {
