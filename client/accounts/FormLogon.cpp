@@ -74,6 +74,8 @@ void TFormLogon::LoadUserList() {
     entries_.push_back({kAdminKey, d.TableMasterAdminPassword->AsString()});
     EditName->addItem(kAdminName);
     zt::db::TTable *emp = d.TableEmpKey;
+    // Employees added since the board last read its rows are accounts too.
+    emp->Refresh();
     for (emp->First(); !emp->Eof(); emp->Next()) {
         const QString name = EmployeeLogonName(d.TableEmpKeyEmpLastName->AsString(), d.TableEmpKeyEmpFirstName->AsString());
         int index = 0;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,37 @@ void OnNextModal(std::function<void(T &)> steps) {
         steps(*dialog);
     });
 }
+
+// Steps for modal dialogs that open later, also inside another one's run: each waits until a dialog of
+// its class is the active modal widget, runs once, and gives up after a bounded number of looks so that
+// a dialog that never comes fails the test instead of hanging it.
+class ModalSteps {
+public:
+    ~ModalSteps() {
+        for (QTimer *timer : timers_) delete timer;
+    }
+    template <class T>
+    std::shared_ptr<bool> when(std::function<void(T &)> steps) {
+        auto ran = std::make_shared<bool>(false);
+        auto *timer = new QTimer;
+        timers_.push_back(timer);
+        auto looks = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, steps, ran, looks] {
+            if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                timer->stop();
+                *ran = true;
+                steps(*dialog);
+            } else if (++*looks > 4000) {
+                timer->stop();
+            }
+        });
+        timer->start(1);
+        return ran;
+    }
+
+private:
+    std::vector<QTimer *> timers_;
+};
 
 // Texts of labels, buttons, check boxes, radio buttons and group boxes that do not fit their control,
 // and visible controls that reach outside their parent; empty when nothing is clipped.

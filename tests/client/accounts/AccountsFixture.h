@@ -18,6 +18,7 @@
 #include "settings/AppSettings.h"
 #include "TestEnvironment.h"
 #include "ui/MessageBox.h"
+#include "WidgetTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -31,37 +32,6 @@
 namespace zt::testing {
 
 inline constexpr std::uint16_t kCtrlAlt = zt::hotkeys::kHotKeyCtrl | zt::hotkeys::kHotKeyAlt;
-
-// Steps for modal dialogs that open later, also inside another one's run: each waits until a dialog of
-// its class is the active modal widget, runs once, and gives up after a bounded number of looks so that
-// a dialog that never comes fails the test instead of hanging it.
-class ModalSteps {
-public:
-    ~ModalSteps() {
-        for (QTimer *timer : timers_) delete timer;
-    }
-    template <class T>
-    std::shared_ptr<bool> when(std::function<void(T &)> steps) {
-        auto ran = std::make_shared<bool>(false);
-        auto *timer = new QTimer;
-        timers_.push_back(timer);
-        auto looks = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, steps, ran, looks] {
-            if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                timer->stop();
-                *ran = true;
-                steps(*dialog);
-            } else if (++*looks > 4000) {
-                timer->stop();
-            }
-        });
-        timer->start(1);
-        return ran;
-    }
-
-private:
-    std::vector<QTimer *> timers_;
-};
 
 template <typename BackendT>
 class AccountsTest : public BackendTest<BackendT> {
@@ -131,6 +101,23 @@ protected:
             DataMod->TableEmpKey->Refresh();
             DataMod->TableEmp->Refresh();
         }
+    }
+    // Another client's new employee, with a password of her own (none for an empty one).
+    void addEmployeeElsewhere(int key, const QString &first, const QString &last, const QString &password) {
+        zt::db::TTable emp(database.get());
+        emp.SetTableName(kEmployeeTable);
+        for (const char *name : {"EmpFirstName", "EmpLastName", "EmpStatus", "EmpPassword"})
+            emp.AddField(name, zt::db::FieldType::String, 128);
+        emp.AddField("EmpKey", zt::db::FieldType::Integer);
+        emp.AddField("EmpLastUpdatedDate", zt::db::FieldType::DateTime);
+        emp.Open();
+        emp.Append();
+        for (const auto &[name, value] : std::vector<std::pair<const char *, QVariant>>{
+                 {"EmpFirstName", first}, {"EmpLastName", last}, {"EmpStatus", "Out"},
+                 {"EmpPassword", EncodePassword(password, key)}, {"EmpKey", key},
+                 {"EmpLastUpdatedDate", zt::datetime::Now()}})
+            emp.FieldByName(name)->SetValue(value);
+        emp.Post();
     }
     void setAdminPassword(const QString &plain) { setEmployee(0, {{"AdminPassword", EncodePassword(plain, 0)}}); }
     QString storedPasswordOf(int key) {

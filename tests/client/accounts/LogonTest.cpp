@@ -5,6 +5,7 @@
 #include "accounts/FormLogon.h"
 #include "accounts/PasswordDialogs.h"
 #include "common/ACComboBox.h"
+#include "data/EmployeeEdit.h"
 #include "session/NetworkUserName.h"
 #include "status/PresenceHooks.h"
 #include "WidgetTesting.h"
@@ -236,21 +237,7 @@ TYPED_TEST(Logon, WithoutTheActivityLibraryTheLogonFallsBackToGuest) {
 
 TYPED_TEST(Logon, SameNameEmployeesCannotLogOnAsEachOther) {
     // A second Anna Berg, with a password of her own.
-    {
-        zt::db::TTable emp(this->database.get());
-        emp.SetTableName(kEmployeeTable);
-        for (const char *name : {"EmpFirstName", "EmpLastName", "EmpStatus", "EmpPassword"})
-            emp.AddField(name, zt::db::FieldType::String, 128);
-        emp.AddField("EmpKey", zt::db::FieldType::Integer);
-        emp.AddField("EmpLastUpdatedDate", zt::db::FieldType::DateTime);
-        emp.Open();
-        emp.Append();
-        for (const auto &[name, value] : std::vector<std::pair<const char *, QVariant>>{
-                 {"EmpFirstName", "Anna"}, {"EmpLastName", "Berg"}, {"EmpStatus", "Out"},
-                 {"EmpPassword", EncodePassword("other4", 4)}, {"EmpKey", 4}, {"EmpLastUpdatedDate", zt::datetime::Now()}})
-            emp.FieldByName(name)->SetValue(value);
-        emp.Post();
-    }
+    this->addEmployeeElsewhere(4, "Anna", "Berg", "other4");
     this->setAdminPassword("boss");
     for (const char *password : {"other4", "anna1"}) {
         SCOPED_TRACE(password);
@@ -273,6 +260,60 @@ TYPED_TEST(Logon, SameNameEmployeesCannotLogOnAsEachOther) {
     EXPECT_EQ(DataMod->FUserKey, -1);
     EXPECT_FALSE(this->form->IdleHooksLoaded());
     EXPECT_FALSE(CheckSavedLogon("Berg, Anna", this->storedPasswordOf(1)));
+}
+
+// The name box lists the accounts the server holds when the dialog opens, also employees added after the
+// board window started, and completes typed names from them.
+TYPED_TEST(Logon, TheNameListHoldsEmployeesAddedSinceTheStart) {
+    this->setAdminPassword("boss");
+    struct Case {
+        const char *what;
+        bool here;  // added by this workstation's administrator; else by another workstation
+        int key;
+        const char *first, *last, *typed, *password;
+    } cases[] = {
+        {"added here by the administrator", true, 4, "Ida", "Adler", "ad", "ida1"},
+        {"added at another workstation", false, 5, "Eva", "Aaron", "aa", "eva1"},
+    };
+    QStringList expected = {"admin", "Berg, Anna", "Costa, Bruno", "Dietz, Clara"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TDataMod &d = *DataMod;
+        if (c.here) {
+            PerformLogon("admin");
+            AddEmployee();
+            ASSERT_EQ(d.TableEmpEmpKey->AsInteger(), c.key);
+            d.TableEmpEmpFirstName->SetAsString(c.first);
+            d.TableEmpEmpLastName->SetAsString(c.last);
+            d.TableEmpEmpPassword->SetAsString(EncodePassword(c.password, c.key));
+            SaveEmployeeEdit();
+            PerformLogon(QString());
+        } else {
+            this->addEmployeeElsewhere(c.key, c.first, c.last, c.password);
+            this->form->OnAppActivate(nullptr);  // the board reads its rows again
+        }
+        expected.insert(0, EmployeeLogonName(c.last, c.first));
+        this->boxes.clear();
+
+        ModalSteps steps;
+        QStringList names, errors;
+        QString completed;
+        steps.when<TFormLogon>([&](TFormLogon &dialog) {
+            for (int i = 0; i < dialog.EditName->count(); ++i) names << dialog.EditName->itemText(i);
+            typeName(dialog, c.typed);
+            completed = dialog.EditName->currentText();
+            QTest::keyClicks(dialog.EditPassword, c.password);
+            dialog.ButtonOK->click();
+            for (const auto &box : this->boxes.shown()) errors << box.text;
+            if (!errors.isEmpty()) dialog.ButtonCancel->click();
+        });
+        DoLogon();
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(completed, EmployeeLogonName(c.last, c.first));
+        EXPECT_EQ(errors, QStringList{});
+        EXPECT_EQ(d.FUserKey, c.key);
+        this->logOffAndRelease();
+    }
 }
 
 TYPED_TEST(Logon, TheAdministratorsFirstPasswordThatCannotBePostedReleasesTheMasterLock) {
