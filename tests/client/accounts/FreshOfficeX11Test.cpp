@@ -331,7 +331,7 @@ TEST_F(FreshOffice, TheAdministratorSetsTheOfficeUpAndAnEmployeeLogsOnAtAnotherW
     // An employee's role: her own status and record, no administrator's rights.
     EXPECT_EQ(other.said["statusbox"], "1");
     EXPECT_EQ(other.said["statustext"], "Desk");
-    EXPECT_EQ(other.said["home"], "1");
+    EXPECT_EQ(other.said["home"], "0") << "Home stays disabled until the own status can be set from it";
     EXPECT_EQ(other.said["edit"], "1") << "her own record";
     EXPECT_EQ(other.said["changepassword"], "1");
     EXPECT_EQ(other.said["insert"], "0");
