@@ -79,8 +79,13 @@ void logOnAdministrator(RegWriteGroup &saved, bool save) {
     const bool firstTime = d.TableMasterAdminPassword->AsString().isEmpty();
     if (firstTime) {
         QString password;
+        // The edit reads the master again under its lock: a first password that another workstation set
+        // meanwhile is kept.
         if (ShowSetPasswordDialog(dialogOwner(), password))
-            changeMaster([&] { d.TableMasterAdminPassword->SetAsString(EncodePassword(password, kAdminKey)); });
+            changeMaster([&] {
+                if (d.TableMasterAdminPassword->AsString().isEmpty())
+                    d.TableMasterAdminPassword->SetAsString(EncodePassword(password, kAdminKey));
+            });
     }
     if (save) saved.Store();
     ProductMessageBox(QStringLiteral("Warning! You are logged on as the administrator."), zt::ui::MB_ICONEXCLAMATION);
@@ -235,6 +240,8 @@ bool ConfirmLeaveStatus(bool autoHome) {
 
 void DoLogon() {
     TDataMod &d = *DataMod;
+    // Another workstation may have set the administrator's first password since this one last read it.
+    d.TableMaster->Refresh();
     const QString adminPassword = d.TableMasterAdminPassword->AsString();
     if (adminPassword.isEmpty()) {
         PerformLogon(kAdminName);

@@ -82,8 +82,8 @@ protected:
     }
 
     // Another client's change of one employee's (key > 0) or the master's (key 0) values; the board
-    // reads it again.
-    void setEmployee(int key, const std::vector<std::pair<QString, QVariant>> &values) {
+    // reads it again unless told otherwise.
+    void setEmployee(int key, const std::vector<std::pair<QString, QVariant>> &values, bool boardReads = true) {
         zt::db::TTable table(database.get());
         const zt::db::TableDef *def = database->tableDef(key == 0 ? kMasterTable : kEmployeeTable);
         table.SetTableName(def->name);
@@ -96,7 +96,7 @@ protected:
         table.Edit();
         for (const auto &[name, value] : values) table.FieldByName(name)->SetValue(value);
         table.Post();
-        if (DataMod) {
+        if (DataMod && boardReads) {
             DataMod->TableMaster->Refresh();
             DataMod->TableEmpKey->Refresh();
             DataMod->TableEmp->Refresh();

@@ -156,6 +156,23 @@ TYPED_TEST(Logon, AFirstPasswordIsStoredAndSavedWithTheLogon) {
     for (const auto &box : this->boxes.shown()) EXPECT_FALSE(box.text.contains(stored)) << "no stored form in a box";
 }
 
+TYPED_TEST(Logon, AFirstPasswordSetOnAnotherWorkstationIsNeverSetAgain) {
+    this->setEmployee(0, {{"AdminPassword", EncodePassword("boss", 0)}}, false);
+    ModalSteps steps;
+    auto askedForFirst = steps.when<TFormSetPassword>([](TFormSetPassword &d) {
+        QTest::keyClicks(d.EditNewPassword, "other1");
+        QTest::keyClicks(d.EditNewPasswordRetype, "other1");
+        d.ButtonOK->click();
+    });
+    auto loggingOn = steps.when<TFormLogon>([](TFormLogon &d) { d.ButtonCancel->click(); });
+    DoLogon();
+    EXPECT_TRUE(*loggingOn) << "the password set elsewhere is asked for";
+    EXPECT_FALSE(*askedForFirst);
+    EXPECT_EQ(DataMod->FUserKey, -1);
+    DataMod->TableMaster->Refresh();
+    EXPECT_TRUE(PasswordMatches("boss", DataMod->TableMasterAdminPassword->AsString()));
+}
+
 TYPED_TEST(Logon, AdminResolvesExactlyAndNameSearchesResetTheBoard) {
     struct Case {
         const char *name;
