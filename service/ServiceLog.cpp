@@ -20,6 +20,13 @@ bool JournalAvailable() {
     return stat("/run/systemd/journal/socket", &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// Standard output, where there is no journal.
+void writeLine(const std::string &text) {
+    const std::string line = text + '\n';
+    // Nowhere left to tell a failed write.
+    [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, line.data(), line.size());
+}
+
 }  // namespace
 
 std::string SysErrorText(int error) {
@@ -38,12 +45,14 @@ int ReportError(std::string_view functionName, int error) {
                         sd_journal_send("MESSAGE=%s", message.c_str(), "PRIORITY=%i", LOG_ERR,
                                         "SYSLOG_IDENTIFIER=%s", kServiceName, "ZENTARY_FUNCTION=%s", name.c_str(),
                                         nullptr) >= 0;
-    if (!logged) {
-        const std::string line = message + '\n';
-        // Nowhere left to tell a failed write.
-        [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, line.data(), line.size());
-    }
+    if (!logged) writeLine(message);
     return error;
+}
+
+void ReportLine(const std::string &text) {
+    const bool logged = JournalAvailable() && sd_journal_send("MESSAGE=%s", text.c_str(), "PRIORITY=%i", LOG_ERR,
+                                                              "SYSLOG_IDENTIFIER=%s", kServiceName, nullptr) >= 0;
+    if (!logged) writeLine(text);
 }
 
 }  // namespace zt::service

@@ -18,4 +18,7 @@ std::string ErrorMessage(std::string_view functionName, int error);
 // Logs the failure of `functionName` with `error` and returns `error`.
 int ReportError(std::string_view functionName, int error);
 
+// Logs one error line of the service's own (a server that ended unasked).
+void ReportLine(const std::string &text);
+
 }  // namespace zt::service

@@ -68,6 +68,9 @@ int ZentaryService::ServiceMain() {
     ReportStatus(0, 0, 0, 0);
 
     const int waitStatus = WaitForServer();
+    // ztserver tells a crash of its PostgreSQL; its own end, unasked, is told here.
+    if (!stopRequested_ && waitStatus != 0)
+        ReportLine(std::string(kServerProgram) + " ended unexpectedly with " + process::WaitStatusText(waitStatus));
 
     status_.currentState = ServiceState::Stopped;
     status_.controlsAccepted = 0;

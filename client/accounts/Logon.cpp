@@ -81,11 +81,15 @@ void logOnAdministrator(RegWriteGroup &saved, bool save) {
         QString password;
         // The edit reads the master again under its lock: a first password that another workstation set
         // meanwhile is kept.
+        bool setElsewhere = false;
         if (ShowSetPasswordDialog(dialogOwner(), password))
             changeMaster([&] {
-                if (d.TableMasterAdminPassword->AsString().isEmpty())
-                    d.TableMasterAdminPassword->SetAsString(EncodePassword(password, kAdminKey));
+                setElsewhere = !d.TableMasterAdminPassword->AsString().isEmpty();
+                if (!setElsewhere) d.TableMasterAdminPassword->SetAsString(EncodePassword(password, kAdminKey));
             });
+        if (setElsewhere)
+            ShowError(QStringLiteral("Another workstation has set the administrator's password meanwhile. "
+                                     "That password stays; log on with it next time."));
     }
     if (save) saved.Store();
     ProductMessageBox(QStringLiteral("Warning! You are logged on as the administrator."), zt::ui::MB_ICONEXCLAMATION);
@@ -238,10 +242,17 @@ bool ConfirmLeaveStatus(bool autoHome) {
     return RunLeaveStatusDialog(autoHome);
 }
 
+// The passwords a logon checks are the server's: another workstation may have set or changed one since
+// this one last read the board.
+void readAccountsAgain() {
+    TDataMod &d = *DataMod;
+    d.TableMaster->Refresh();
+    if (d.TableEmp->State() == dsBrowse) d.TableEmp->Refresh();
+}
+
 void DoLogon() {
     TDataMod &d = *DataMod;
-    // Another workstation may have set the administrator's first password since this one last read it.
-    d.TableMaster->Refresh();
+    readAccountsAgain();
     const QString adminPassword = d.TableMasterAdminPassword->AsString();
     if (adminPassword.isEmpty()) {
         PerformLogon(kAdminName);
@@ -289,11 +300,16 @@ void DoLogon() {
 
 void ChangeOwnPassword(QObject *owner) {
     TDataMod &d = *DataMod;
+    readAccountsAgain();
     if (d.FUserKey == kAdminKey) {
         const QString stored = d.TableMasterAdminPassword->AsString();
         QString password;
         if (!RunChangePasswordDialog(owner, stored, password) || PasswordMatches(password, stored)) return;
-        changeMaster([&] { d.TableMasterAdminPassword->SetAsString(EncodePassword(password, kAdminKey)); });
+        changeMaster([&] {
+            if (d.TableMasterAdminPassword->AsString() != stored)
+                throw std::runtime_error("The password was changed on another workstation. Try again.");
+            d.TableMasterAdminPassword->SetAsString(EncodePassword(password, kAdminKey));
+        });
         return;
     }
     if (FindEmployeeByName(d.FUserName) < 1) return;
@@ -303,6 +319,10 @@ void ChangeOwnPassword(QObject *owner) {
     if (!RunChangePasswordDialog(owner, stored, password) || PasswordMatches(password, stored)) return;
     EditEmployeeRow();
     try {
+        // The edit reads the row again under its lock: a password changed elsewhere meanwhile is not
+        // replaced by one checked against the old.
+        if (d.TableEmpEmpPassword->AsString() != stored)
+            throw std::runtime_error("The password was changed on another workstation. Try again.");
         d.TableEmpEmpPassword->SetAsString(EncodePassword(password, d.FUserKey));
         PostEmployeeRow();
     } catch (...) {

@@ -162,7 +162,9 @@ void PostEmployeeRecord(QObject *ownerForm) {
     if (currentIsOwn()) {
         // Keys that an earlier, refused attempt took are let go, so that all six are taken afresh.
         UnregisterHotKeys();
-        if (!RegisterHotKeys()) {
+        // A refused key sends the user to the Hotkeys dialog; without that dialog the record is saved
+        // anyway, after the refusal was told, rather than left unsavable.
+        if (!RegisterHotKeys() && CanEditHotKeys()) {
             EditHotKeys(ownerForm, true);
             return;
         }
@@ -343,6 +345,8 @@ void CancelEmployeeEdit() {
     const bool adding = d.FAddingNew;
     // Only an add, or an edit whose snapshots were all taken, puts the detail rows back.
     const bool restore = adding || g_snapshotsTaken;
+    const int placeholderKey = d.TableEmpEmpKey->AsInteger();
+    std::exception_ptr failure;
     d.DisableEmpControls();
     try {
         for (TTable *table : {d.TablePhone, d.TableEmpGroup})
@@ -365,20 +369,26 @@ void CancelEmployeeEdit() {
             d.TableEmp->Cancel();
         }
     } catch (...) {
-        // The edit stays open and the cancel can be tried again; the details show what the server holds.
-        undo([&] { db.Rollback(); });
-        for (TTable *table : {d.TablePhone, d.TableEmpGroup}) {
-            undo([&] { table->Cancel(); });
-            undo([&] { table->Refresh(); });
+        if (adding && d.TableEmp->State() == dsBrowse && d.TableEmpEmpKey->AsInteger() != placeholderKey) {
+            // The placeholder is gone although its delete reported an error (the release of its lock, say):
+            // the cancel is over, and a second try must not delete the row that is current now.
+            d.FAddingNew = false;
+            failure = std::current_exception();
+        } else {
+            // The edit stays open and the cancel can be tried again; the details show what the server holds.
+            undo([&] { db.Rollback(); });
+            for (TTable *table : {d.TablePhone, d.TableEmpGroup}) {
+                undo([&] { table->Cancel(); });
+                undo([&] { table->Refresh(); });
+            }
+            undo([&] { d.EnableEmpControls(); });
+            throw;
         }
-        undo([&] { d.EnableEmpControls(); });
-        throw;
     }
-    std::exception_ptr failure;
     try {
         if (adding || d.FUserKey == 0) endMasterLock(adding);
     } catch (...) {
-        failure = std::current_exception();
+        if (!failure) failure = std::current_exception();
     }
     try {
         d.EnableEmpControls();

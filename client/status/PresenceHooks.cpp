@@ -16,6 +16,7 @@ void ShowTrayStatusMenu() {
 void HideTrayStatusMenu() {
     if (PresenceHooks.hideTrayStatusMenu) PresenceHooks.hideTrayStatusMenu();
 }
+bool CanEditHotKeys() { return bool(PresenceHooks.editHotKeys); }
 void EditHotKeys(QObject *owner, bool editable) {
     if (PresenceHooks.editHotKeys) PresenceHooks.editHotKeys(owner, editable);
 }

@@ -25,4 +25,6 @@ bool RegisterHotKeys();
 void UnregisterHotKeys();
 void ShowTrayStatusMenu();
 void HideTrayStatusMenu();
+// Whether there is a Hotkeys dialog to send a refused key to.
+bool CanEditHotKeys();
 void EditHotKeys(QObject *owner, bool editable);

@@ -147,16 +147,18 @@ TEST_F(ServiceProgram, AServerThatEndsReportsItsFailureOrAClean0) {
         const char *conf;
         bool stop;
         int code;
+        const char *line;  // what the service tells of the server's end
     } cases[] = {
-        {"on_start = exit 3\n", false, 3},
-        {"on_start = abort\n", false, 128 + SIGABRT},
-        {"on_start = exit 0\n", false, 0},
-        {"on_term = exit 1\n", true, 1},
-        {"on_term = default\n", true, 0},  // ended by the quit request itself
+        {"on_start = exit 3\n", false, 3, "ztserver ended unexpectedly with exit status 3\n"},
+        {"on_start = abort\n", false, 128 + SIGABRT, "ztserver ended unexpectedly with signal 6 (SIGABRT)\n"},
+        {"on_start = exit 0\n", false, 0, ""},
+        {"on_term = exit 1\n", true, 1, ""},
+        {"on_term = default\n", true, 0, ""},  // ended by the quit request itself
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.conf);
         installServer(c.conf);
+        WriteFile(folder.file("output"), "");
         startService();
         expectStarted();
         if (c.stop) {
@@ -169,6 +171,7 @@ TEST_F(ServiceProgram, AServerThatEndsReportsItsFailureOrAClean0) {
         EXPECT_EQ(stopped.record("specific"), c.code);
         EXPECT_EQ(stopped.field("EXIT_STATUS"), std::to_string(c.code));
         EXPECT_EQ(serviceExitStatus(), c.code);
+        if (!JournalRunning()) EXPECT_EQ(ReadFile(folder.file("output")), c.line);
     }
 }
 

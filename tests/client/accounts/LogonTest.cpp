@@ -173,6 +173,19 @@ TYPED_TEST(Logon, AFirstPasswordSetOnAnotherWorkstationIsNeverSetAgain) {
     EXPECT_TRUE(PasswordMatches("boss", DataMod->TableMasterAdminPassword->AsString()));
 }
 
+TYPED_TEST(Logon, APasswordSetOnAnotherWorkstationIsAskedFor) {
+    this->setAdminPassword("boss");
+    this->saveLogon("Costa, Bruno", QString(), "No");
+    this->setEmployee(2, {{"EmpPassword", EncodePassword("bruno9", 2)}}, false);
+    ModalSteps steps;
+    auto askedForFirst = steps.when<TFormSetPassword>([](TFormSetPassword &d) { d.ButtonCancel->click(); });
+    auto loggingOn = steps.when<TFormLogon>([](TFormLogon &d) { d.ButtonCancel->click(); });
+    DoLogon();
+    EXPECT_TRUE(*loggingOn) << "her new password is asked for";
+    EXPECT_FALSE(*askedForFirst);
+    EXPECT_EQ(DataMod->FUserKey, -1);
+}
+
 TYPED_TEST(Logon, AdminResolvesExactlyAndNameSearchesResetTheBoard) {
     struct Case {
         const char *name;
@@ -307,7 +320,6 @@ TYPED_TEST(Logon, TheNameListHoldsEmployeesAddedSinceTheStart) {
             PerformLogon(QString());
         } else {
             this->addEmployeeElsewhere(c.key, c.first, c.last, c.password);
-            this->form->OnAppActivate(nullptr);  // the board reads its rows again
         }
         expected.insert(0, EmployeeLogonName(c.last, c.first));
         this->boxes.clear();

@@ -97,6 +97,24 @@ TEST_P(EmployeeEdit, ACancelledAddRemovesItsRowsAndUsesUpItsKey) {
     CancelEmployeeEdit();
 }
 
+// A cancelled add whose placeholder is gone although its delete reported an error is over: trying the
+// cancel again never deletes the employee that is current now, nor her phones and memberships.
+TEST_P(EmployeeEdit, ACancelledAddWhoseDeleteReportsAnErrorAfterTheRowWentIsOver) {
+    seedAnnWithDetails();
+    TDataMod &dm = openAsAdministrator();
+    AddEmployee();
+    dm.TableEmp->AfterDelete = [](TTable &) { throw DatabaseError("refused after the delete"); };
+    EXPECT_THROW(CancelEmployeeEdit(), DatabaseError);
+    dm.TableEmp->AfterDelete = nullptr;
+    EXPECT_FALSE(dm.FAddingNew);
+    EXPECT_EQ(dm.TableMaster->State(), dsBrowse);
+    CancelEmployeeEdit();
+    EXPECT_EQ(storedColumn(kEmployeeTable, "Key", "EmpKey"), (QVariantList{1}));
+    EXPECT_EQ(storedColumn(kPhoneTable, "Primary", "PhoneNum").size(), 2);
+    EXPECT_EQ(storedColumn(kEmpGroupTable, "Primary", "EmpKey").size(), 2);
+    EXPECT_TRUE(otherClientTakesTheMaster());
+}
+
 // A failing add undoes what it did. Before the placeholder post the key is given back; once the row was
 // written it is removed again and the key stays used. Either way the lock is released, the controls are
 // back and the error travels on.
@@ -411,6 +429,16 @@ TEST_P(EmployeeEdit, TheOwnRecordsEditPausesAndResumesTheOwnStatus) {
     BeginEmployeeEdit(true);
     CancelEmployeeEdit();
     EXPECT_EQ(presence_, (QStringList{"unload", "hide", "load", "show"}));
+
+    // Without a Hotkeys dialog to send it to, a refused key does not leave the own record unsavable.
+    ASSERT_TRUE(findKey(dm, 1));
+    PresenceHooks.editHotKeys = nullptr;
+    refuse = true;
+    BeginEmployeeEdit(true);
+    presence_.clear();
+    SaveEmployeeEdit();
+    EXPECT_EQ(presence_, (QStringList{"unregister", "register", "load", "show"}));
+    EXPECT_EQ(dm.TableEmp->State(), dsBrowse);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EmployeeEdit, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
