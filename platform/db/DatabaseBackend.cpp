@@ -396,6 +396,21 @@ void DatabaseBackend::commit() {
     }
     inTransaction_ = false;
     transactionFailed_ = false;
+    releaseAfterTransaction();
+}
+
+void DatabaseBackend::releaseAfterTransaction() {
+    std::vector<PendingUnlock> pending;
+    pending.swap(unlocksAfterTransaction_);
+    std::optional<DatabaseError> failure;
+    for (const PendingUnlock &p : pending) {
+        try {
+            unlock(p.table, p.rowId, p.owner);
+        } catch (const DatabaseError &e) {
+            if (!failure) failure = e;
+        }
+    }
+    if (failure) throw *failure;
 }
 
 void DatabaseBackend::rollback() {
@@ -403,14 +418,18 @@ void DatabaseBackend::rollback() {
     inTransaction_ = false;
     transactionFailed_ = false;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.rollback()) {
-        const QString detail = db.lastError().text().trimmed();
-        // A lost connection has ended the transaction at the server already.
-        if (!ping())
-            throw DatabaseError(QStringLiteral("The connection to the database server was lost (%1).").arg(detail),
-                                DatabaseError::Kind::Connection);
-        throw DatabaseError(QStringLiteral("The database did not roll the transaction back: %1").arg(detail));
+    if (db.rollback()) {
+        releaseAfterTransaction();
+        return;
     }
+    // A lost connection has dropped those locks; otherwise they stay known as held, for a later release.
+    unlocksAfterTransaction_.clear();
+    const QString detail = db.lastError().text().trimmed();
+    // A lost connection has ended the transaction at the server already.
+    if (!ping())
+        throw DatabaseError(QStringLiteral("The connection to the database server was lost (%1).").arg(detail),
+                            DatabaseError::Kind::Connection);
+    throw DatabaseError(QStringLiteral("The database did not roll the transaction back: %1").arg(detail));
 }
 
 bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVariantList> &rows,
@@ -586,7 +605,9 @@ void DatabaseBackend::unlock(const QString &table, std::int64_t rowId, const voi
                                                "released.").arg(table));
         return;
     }
-    // Inside a failed transaction every statement fails, so the connection can only be tried outside one.
+    // Inside a failed transaction every statement fails, so the connection can only be tried outside one,
+    // and the lock is released when the transaction has ended.
+    if (inTransaction_) unlocksAfterTransaction_.push_back({table, rowId, owner});
     if (!inTransaction_ && !ping()) {
         locks.erase(it);  // a lost connection has dropped the lock already
         return;

@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace zt::db {
 
@@ -84,6 +85,14 @@ private:
     bool transactionFailed_ = false;  // a statement inside the open transaction failed
     QString tableUsers_;  // quoted role name; empty: none
     bool changesTableSeen_ = false;
+    // Locks whose release a failed transaction refused: released once the transaction has ended.
+    struct PendingUnlock {
+        QString table;
+        std::int64_t rowId;
+        const void *owner;
+    };
+    std::vector<PendingUnlock> unlocksAfterTransaction_;
+    void releaseAfterTransaction();
     // Every refresh asks for change counts: prepared once, so each ask is one round trip to the server.
     std::optional<QSqlQuery> changeCountQuery_;
 };

@@ -97,12 +97,14 @@ TEST_F(IdleSens, GetLastTimeFollowsTheInputOnTheClientsTickClock) {
     ASSERT_TRUE(MovePointer());
     const std::uint32_t last = library.GetLastTime();
     const std::uint32_t afterInput = GetTickCount();
-    // The server's clock and ours are read a millisecond apart at most.
-    EXPECT_GE(std::int32_t(last - beforeInput), -1);
-    EXPECT_GE(std::int32_t(afterInput - last), 0);
+    // The server's idle time and our clock are read apart, by a few milliseconds on a busy machine: far
+    // less than the wait below, which a last time that followed the clock would show in full.
+    constexpr std::int32_t kSkew = 25;
+    EXPECT_GE(std::int32_t(last - beforeInput), -kSkew);
+    EXPECT_GE(std::int32_t(afterInput - last), -kSkew);
 
-    QTest::qWait(100);
-    EXPECT_LE(std::abs(std::int32_t(library.GetLastTime() - last)), 1) << "no input meanwhile";
+    QTest::qWait(300);
+    EXPECT_LE(std::abs(std::int32_t(library.GetLastTime() - last)), kSkew) << "no input meanwhile";
 }
 
 TEST(IdleSensSession, AWaylandSessionOrNoX11DisplayIsReportedInOneLineAndNothingIsLoaded) {

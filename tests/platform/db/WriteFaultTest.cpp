@@ -235,3 +235,29 @@ TEST_F(PostgresWriteFaultTest, AnUnlockTheServerRefusesIsReported) {
         tb->Cancel();
     }
 }
+
+// A delete the server refuses inside a transaction aborts it, and the server then refuses the lock's
+// release too: the lock is released once the transaction has ended, so no other client stays locked out.
+TEST_F(PostgresWriteFaultTest, ALockARefusedTransactionKeptIsReleasedWhenItEnds) {
+    this->storeAmesAndBell();
+    ASSERT_EQ(this->runSql(QStringLiteral(
+                  "CREATE FUNCTION refuse_delete() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$BEGIN RAISE EXCEPTION 'delete refused'; END$$")),
+              QString());
+    ASSERT_EQ(this->runSql(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON person FOR EACH ROW "
+                                          "EXECUTE FUNCTION refuse_delete()")),
+              QString());
+    auto c = this->client();
+    auto t = this->people(c.get());
+    t->Open();
+    auto b = this->client();
+    auto tb = this->people(b.get());
+    tb->Open();
+    ASSERT_TRUE(tb->FindKey({QStringLiteral("Ames")}));
+    ASSERT_TRUE(t->FindKey({QStringLiteral("Ames")}));
+    c->StartTransaction();
+    EXPECT_THROW(t->Delete(), DatabaseError);
+    c->Rollback();
+    EXPECT_NO_THROW(tb->Edit()) << "the lock went with the transaction's end";
+    tb->Cancel();
+}
