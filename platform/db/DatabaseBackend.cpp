@@ -314,6 +314,7 @@ void DatabaseBackend::fail(const QSqlQuery &query, const QString &table) {
 }
 
 QSqlQuery DatabaseBackend::exec(const QString &sql, const QVariantList &values, const QString &table) {
+    if (!sql.startsWith(QLatin1String("SELECT"))) countSnapshot_.reset();
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
     if (values.isEmpty()) {
@@ -415,6 +416,7 @@ void DatabaseBackend::releaseAfterTransaction() {
 
 void DatabaseBackend::rollback() {
     if (!inTransaction_) return;
+    countSnapshot_.reset();
     inTransaction_ = false;
     transactionFailed_ = false;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -540,6 +542,19 @@ std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
     if (!changesTableSeen_) {
         if (!tableExists(kChangesTable)) return std::nullopt;
         changesTableSeen_ = true;
+    }
+    if (countSnapshotDepth_ > 0) {
+        if (!countSnapshot_) {
+            QSqlQuery all = exec(QStringLiteral("SELECT \"table_name\", \"changes\" FROM %1").arg(quoted(kChangesTable)),
+                                 {}, table);
+            QHash<QString, std::int64_t> counts;
+            while (all.next()) counts.insert(all.value(0).toString(), all.value(1).toLongLong());
+            checkReadEnd(all, table);
+            countSnapshot_ = std::move(counts);
+        }
+        const auto it = countSnapshot_->constFind(table);
+        if (it == countSnapshot_->constEnd()) return std::nullopt;
+        return *it;
     }
     if (!changeCountQuery_) {
         QSqlQuery prepared(QSqlDatabase::database(connectionName_, false));

@@ -4,6 +4,7 @@
 
 #include "db/Database.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -52,6 +53,13 @@ public:
     void setTableUsers(const QString &role);
     // The table's change count now; empty when the table has none (made before counts were kept).
     std::optional<std::int64_t> changeCount(const QString &table);
+    // Between begin and end (nested), change counts come from one read of all of them, made at the first
+    // ask: a refresh with its lookup and detail tables then pays one statement for all its counts. A
+    // statement that may change something ends that read's use.
+    void beginCountSnapshot() { ++countSnapshotDepth_; }
+    void endCountSnapshot() {
+        if (--countSnapshotDepth_ == 0) countSnapshot_.reset();
+    }
 
     // The transaction of TDatabase. A statement that fails inside it dooms it: the commit then rolls back
     // and throws.
@@ -95,6 +103,8 @@ private:
     void releaseAfterTransaction();
     // Every refresh asks for change counts: prepared once, so each ask is one round trip to the server.
     std::optional<QSqlQuery> changeCountQuery_;
+    int countSnapshotDepth_ = 0;
+    std::optional<QHash<QString, std::int64_t>> countSnapshot_;
 };
 
 }  // namespace zt::db

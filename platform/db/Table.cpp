@@ -108,6 +108,19 @@ FieldType storedKind(FieldType type) {
 
 const QString kRowGone = QStringLiteral("The record was deleted by another user.");
 
+// One read of the change counts for a refresh and everything it brings up to date.
+struct CountSnapshot {
+    explicit CountSnapshot(DatabaseBackend *backend) : backend(backend) {
+        if (backend) backend->beginCountSnapshot();
+    }
+    ~CountSnapshot() {
+        if (backend) backend->endCountSnapshot();
+    }
+    CountSnapshot(const CountSnapshot &) = delete;
+    CountSnapshot &operator=(const CountSnapshot &) = delete;
+    DatabaseBackend *backend;
+};
+
 // Releases a lock on the way out of a step that failed: the step's own error is the one that travels on. A
 // lock the server kept stays known as held, so the owner's next release tries again.
 void unlockAfterFailure(DatabaseBackend &sql, const QString &table, std::int64_t rowId, const void *owner) {
@@ -1139,6 +1152,7 @@ void TTable::deleteRow(bool goneCountsAsDeleted) {
 void TTable::Refresh() {
     checkActive();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;  // keep the pending change
+    CountSnapshot counts(d_->openedOn ? &d_->openedOn->backendImpl() : nullptr);
     // A lookup table of plain stored rows over this same stored table takes its rows from this table's
     // read, which holds every row: one read of the server's rows serves both, and both show the same
     // moment. Taking them runs no handler, so no handler ever sees this table half read; the lookup

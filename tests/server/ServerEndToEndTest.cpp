@@ -76,6 +76,8 @@ protected:
         WriteFile(bin + "/postgres", "#!/bin/sh\n"
                                      "if [ \"$1\" = --single ]; then cat > /dev/null; exit 0; fi\n"
                                      "trap 'exit 0' INT\n"
+                                     // Told only once the fast shutdown is trapped: a test may ask for it then.
+                                     ": > \"$(dirname \"$0\")/../serving.$$\"\n"
                                      "while :; do sleep 0.02; done\n");
         for (const char *program : {"/initdb", "/postgres"})
             std::filesystem::permissions(bin + program, std::filesystem::perms(0755));
@@ -312,9 +314,15 @@ TEST_F(ServerEndToEnd, TwoFirstStartsAtOnceMakeOneCluster) {
     WriteFile(folder.file("go"), "");
     ASSERT_TRUE(WaitUntil(kPatience, [&] { return FileExists(folder.file("data/PG_VERSION")); }));
     EXPECT_EQ(ReadFile(folder.file("initdb.log")), folder.file("data.new") + "\n");
+    // The second, past its wait, finds the cluster and serves it too (the fake allows two servers).
+    EXPECT_TRUE(WaitUntil(kPatience, [&] {
+        int serving = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.file("")))
+            serving += entry.path().filename().string().starts_with("serving.");
+        return serving == 2;
+    }));
     for (ChildProcess *server : {first.get(), second.get()}) {
-        // The second, past its wait, finds the cluster and serves it too (the fake allows two servers).
-        EXPECT_TRUE(WaitUntil(kPatience, [&] { return HasChild(server->pid(), "postgres"); }));
+        EXPECT_TRUE(HasChild(server->pid(), "postgres"));
         server->signal(SIGTERM);
         expectExitStatus(*server, 0);
     }
