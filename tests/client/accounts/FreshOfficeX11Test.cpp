@@ -31,6 +31,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+// Xlib last: its macros clash with the headers above.
+#include "XOtherClient.h"
 
 // Texts in failure messages as text.
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -39,31 +41,11 @@ using zt::db::dsBrowse;
 using zt::db::FieldType;
 using zt::db::TTable;
 using zt::testing::ModalSteps;
+using zt::testing::XOtherClient;
 
 namespace {
 
 constexpr int kCtrlAlt = zt::hotkeys::kHotKeyCtrl | zt::hotkeys::kHotKeyAlt;
-
-int trappedError = 0;
-int recordError(Display *, XErrorEvent *event) {
-    trappedError = event->error_code;
-    return 0;
-}
-
-// Whether another X client may grab the key on the root window (leaving it free when it may).
-bool otherClientCanGrab(KeySym sym, unsigned modifiers) {
-    Display *display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    const int code = XKeysymToKeycode(display, sym);
-    trappedError = 0;
-    XErrorHandler previous = XSetErrorHandler(recordError);
-    XGrabKey(display, code, modifiers, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    const bool granted = trappedError == 0;
-    XCloseDisplay(display);
-    return granted;
-}
 
 // Clicks reach a dialog only once it is on the screen; one that never gets there is cancelled.
 template <class Dialog>
@@ -320,7 +302,7 @@ TEST_F(FreshOffice, TheAdministratorSetsTheOfficeUpAndAnEmployeeLogsOnAtAnotherW
     environment.insert("XDG_DATA_HOME", otherFolders.path() + "/data");
     other.process.setProcessEnvironment(environment);
     other.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    EXPECT_TRUE(otherClientCanGrab(XK_d, ControlMask | Mod1Mask)) << "nobody holds Desk yet";
+    EXPECT_TRUE(XOtherClient::KeyIsFree(XK_d, ControlMask | Mod1Mask)) << "nobody holds Desk yet";
     other.process.start(ZT_SECOND_WORKSTATION, {zt::testing::SharedPostgresCluster().serverName(), "Adler, Ida", "ida1"});
     ASSERT_TRUE(other.readUntil("ready")) << "the other workstation ended early: " << other.said.keys().join(' ').toStdString();
     EXPECT_EQ(other.boxes, QStringList{}) << "no error and no notice at the employee's logon";
@@ -338,9 +320,9 @@ TEST_F(FreshOffice, TheAdministratorSetsTheOfficeUpAndAnEmployeeLogsOnAtAnotherW
     EXPECT_EQ(other.said["delete"], "0");
     EXPECT_EQ(other.said["idlehooks"], "1") << "the activity library of the program's library folder";
 
-    EXPECT_FALSE(otherClientCanGrab(XK_d, ControlMask | Mod1Mask)) << "Desk is hers";
-    EXPECT_FALSE(otherClientCanGrab(XK_i, ControlMask | Mod1Mask)) << "In is hers";
-    EXPECT_TRUE(otherClientCanGrab(XK_h, ControlMask | Mod1Mask)) << "Home has no key";
+    EXPECT_FALSE(XOtherClient::KeyIsFree(XK_d, ControlMask | Mod1Mask)) << "Desk is hers";
+    EXPECT_FALSE(XOtherClient::KeyIsFree(XK_i, ControlMask | Mod1Mask)) << "In is hers";
+    EXPECT_TRUE(XOtherClient::KeyIsFree(XK_h, ControlMask | Mod1Mask)) << "Home has no key";
     EXPECT_EQ(heldLocks(), "0");
 
     // The first workstation sees her at her desk after a refresh.
@@ -357,7 +339,7 @@ TEST_F(FreshOffice, TheAdministratorSetsTheOfficeUpAndAnEmployeeLogsOnAtAnotherW
     EXPECT_EQ(other.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(other.process.exitCode(), 0);
     EXPECT_EQ(other.boxes, QStringList{});
-    EXPECT_TRUE(otherClientCanGrab(XK_d, ControlMask | Mod1Mask)) << "released";
+    EXPECT_TRUE(XOtherClient::KeyIsFree(XK_d, ControlMask | Mod1Mask)) << "released";
     EXPECT_EQ(heldLocks(), "0");
 }
 

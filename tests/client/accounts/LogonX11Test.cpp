@@ -13,31 +13,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+// Xlib last: its macros clash with the headers above.
+#include "XOtherClient.h"
 
 using zt::testing::ModalSteps;
+using zt::testing::XOtherClient;
 
 namespace {
-
-int trappedError = 0;
-int recordError(Display *, XErrorEvent *event) {
-    trappedError = event->error_code;
-    return 0;
-}
-
-// Whether another X client may grab the key on the root window (leaving it free when it may).
-bool otherClientCanGrab(KeySym sym, unsigned modifiers) {
-    Display *display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    const int code = XKeysymToKeycode(display, sym);
-    trappedError = 0;
-    XErrorHandler previous = XSetErrorHandler(recordError);
-    XGrabKey(display, code, modifiers, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    const bool granted = trappedError == 0;
-    XCloseDisplay(display);
-    return granted;
-}
 
 class LogonOnX11 : public zt::testing::AccountsTest<zt::testing::SqliteBackend> {};
 
@@ -73,13 +55,13 @@ TEST_F(LogonOnX11, TheAdministratorStartsTheOfficeAndAnEmployeeLogonGrabsHerHotK
     ASSERT_EQ(DataMod->FUserKey, 1);
     EXPECT_EQ(form->windowTitle(), "Zentary - Anna Berg (Desk)");
     EXPECT_TRUE(form->IdleHooksLoaded()) << "the real activity library";
-    EXPECT_FALSE(otherClientCanGrab(XK_d, ControlMask | Mod1Mask)) << "Desk is hers";
-    EXPECT_FALSE(otherClientCanGrab(XK_i, ControlMask | Mod1Mask)) << "In is hers";
-    EXPECT_TRUE(otherClientCanGrab(XK_h, ControlMask | Mod1Mask)) << "Home has no key";
+    EXPECT_FALSE(XOtherClient::KeyIsFree(XK_d, ControlMask | Mod1Mask)) << "Desk is hers";
+    EXPECT_FALSE(XOtherClient::KeyIsFree(XK_i, ControlMask | Mod1Mask)) << "In is hers";
+    EXPECT_TRUE(XOtherClient::KeyIsFree(XK_h, ControlMask | Mod1Mask)) << "Home has no key";
 
     form->MenuItemLogoff->trigger();
     EXPECT_EQ(DataMod->FUserKey, -1);
-    EXPECT_TRUE(otherClientCanGrab(XK_d, ControlMask | Mod1Mask)) << "released at the logoff";
+    EXPECT_TRUE(XOtherClient::KeyIsFree(XK_d, ControlMask | Mod1Mask)) << "released at the logoff";
     EXPECT_FALSE(form->IdleHooksLoaded());
 }
 

@@ -1,6 +1,7 @@
 // The board window on a seeded office database: views, group tabs, caption and who may use which control.
 #include "app/FormProgress.h"
 #include "app/StartUp.h"
+#include "BoardWindowFixture.h"
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
 #include "board/MainForm.h"
@@ -37,28 +38,8 @@ using zt::db::TTable;
 
 namespace {
 
-class BoardWindow : public ::testing::Test {
+class BoardWindow : public BoardWindowFixture {
 protected:
-    void SetUp() override {
-        setClockForTesting(EncodeDate(2026, 12, 15) + EncodeTime(10, 0));
-        database = std::make_unique<zt::db::TDatabase>();
-        OpenClientDatabase(*database);
-        SeedOffice(*database, ThreeGroups(), TwentyEmployees(), Today() + EncodeTime(9, 0));
-        new TDataMod(database.get());
-        form = new TMainForm(nullptr);
-        form->show();
-        QApplication::setActiveWindow(form);
-        form->OnAppActivate(nullptr);
-    }
-    void TearDown() override {
-        if (DataMod->TableEmp->State() != zt::db::dsBrowse) DataMod->TableEmp->Cancel();
-        delete form;
-        delete DataMod;
-        zt::db::TDatabase::SetDefault(nullptr);
-        database.reset();
-        setClockForTesting(std::nullopt);
-    }
-
     int boardRows() const { return DataMod->TableEmp->ShownRecordCount(); }
     QStringList tabs() const {
         QStringList result;
@@ -87,9 +68,6 @@ protected:
         ASSERT_TRUE(DataMod->TableEmp->FindKey({first, last})) << first.toStdString();
     }
 
-    zt::testing::ScopedXdgDirs dirs;
-    std::unique_ptr<zt::db::TDatabase> database;
-    TMainForm *form = nullptr;
 };
 
 TEST_F(BoardWindow, FirstActivationShowsTheWholeBoardWithGroupTabs) {

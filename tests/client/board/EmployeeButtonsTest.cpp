@@ -1,5 +1,6 @@
 // The board window's employee record buttons, phone and membership buttons and grid keys, clicked as an
 // administrator does: add, edit, cancel and delete employees with their phones and memberships.
+#include "BoardWindowFixture.h"
 #include "board/ControlRules.h"
 #include "board/MainForm.h"
 #include "connection/DatabaseConnection.h"
@@ -25,31 +26,16 @@ using zt::db::TTable;
 
 namespace {
 
-class EmployeeButtons : public ::testing::Test {
+class EmployeeButtons : public BoardWindowFixture {
 protected:
     void SetUp() override {
-        setClockForTesting(EncodeDate(2026, 12, 15) + EncodeTime(10, 0));
-        database = std::make_unique<zt::db::TDatabase>();
-        OpenClientDatabase(*database);
-        SeedOffice(*database, ThreeGroups(), TwentyEmployees(), Today() + EncodeTime(9, 0));
-        new TDataMod(database.get());
-        form = new TMainForm(nullptr);
-        form->show();
-        QApplication::setActiveWindow(form);
-        form->OnAppActivate(nullptr);
+        BoardWindowFixture::SetUp();
         DataMod->FUserKey = 0;
         DataMod->FUserName = QStringLiteral("admin");
         UpdateMainControls(false);
     }
-    void TearDown() override {
-        if (DataMod->TableEmp->State() != dsBrowse) CancelIfOpen();
-        delete form;
-        delete DataMod;
-        zt::db::TDatabase::SetDefault(nullptr);
-        database.reset();
-        setClockForTesting(std::nullopt);
-    }
-    void CancelIfOpen() {
+    // As the user does: the Cancel button, when it is there to click.
+    void endPendingEdit() override {
         if (form->BitBtnEmpCancel->isEnabled()) click(form->BitBtnEmpCancel);
     }
 
@@ -74,9 +60,6 @@ protected:
         return values;
     }
 
-    zt::testing::ScopedXdgDirs dirs;
-    std::unique_ptr<zt::db::TDatabase> database;
-    TMainForm *form = nullptr;
 };
 
 TEST_F(EmployeeButtons, AnAdministratorAddsAnEmployeeWithAPhoneAndAMembership) {

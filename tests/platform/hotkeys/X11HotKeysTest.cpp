@@ -15,6 +15,8 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+// Xlib last: its macros clash with the headers above.
+#include "XOtherClient.h"
 
 using namespace zt::hotkeys;
 using zt::testing::Xdotool;
@@ -24,46 +26,7 @@ namespace {
 constexpr std::uint16_t kCtrl = kHotKeyCtrl, kAlt = kHotKeyAlt, kShift = kHotKeyShift;
 constexpr std::uint16_t kF5 = 0x74, kF6 = 0x75, kF7 = 0x76, kF8 = 0x77, kF9 = 0x78;
 
-int trappedError = 0;
-int recordError(Display *, XErrorEvent *event) {
-    trappedError = event->error_code;
-    return 0;
-}
-
-// Another X client on the same display.
-class OtherClient {
-public:
-    OtherClient() : display_(XOpenDisplay(nullptr)) {}
-    ~OtherClient() {
-        if (display_) XCloseDisplay(display_);
-    }
-    Display *display() const { return display_; }
-    unsigned code(KeySym sym) const { return XKeysymToKeycode(display_, sym); }
-
-    // Grabs the key on the root window and keeps it when granted.
-    bool Grab(unsigned code, unsigned modifiers) {
-        XSync(display_, False);
-        trappedError = 0;
-        XErrorHandler previous = XSetErrorHandler(recordError);
-        XGrabKey(display_, int(code), modifiers, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync);
-        XSync(display_, False);
-        XSetErrorHandler(previous);
-        return trappedError == 0;
-    }
-    void Ungrab(unsigned code, unsigned modifiers) {
-        XUngrabKey(display_, int(code), modifiers, DefaultRootWindow(display_));
-        XSync(display_, False);
-    }
-    // Whether the key is free for this client, leaving it free.
-    bool CanGrab(unsigned code, unsigned modifiers) {
-        if (!Grab(code, modifiers)) return false;
-        Ungrab(code, modifiers);
-        return true;
-    }
-
-private:
-    Display *display_;
-};
+using OtherClient = zt::testing::XOtherClient;
 
 // The lock modifiers of Xvfb's default keyboard: Caps Lock and Num Lock (Mod2); Scroll Lock has no modifier.
 const unsigned kLockCombos[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
