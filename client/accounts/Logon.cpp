@@ -57,20 +57,6 @@ void releaseOwnPresence() {
     HideTrayStatusMenu();
 }
 
-// A master change under the office-wide lock that is released again when its post fails.
-template <typename Change>
-void changeMaster(Change change) {
-    TDataMod &d = *DataMod;
-    d.EditMaster();
-    try {
-        change();
-        d.PostMaster();
-    } catch (...) {
-        if (!d.FMasterWasEditing && d.TableMaster->State() != dsBrowse) d.TableMaster->Cancel();
-        throw;
-    }
-}
-
 void logOnAdministrator(RegWriteGroup &saved, bool save) {
     TDataMod &d = *DataMod;
     setUser(kAdminName, kAdminKey);
@@ -83,7 +69,7 @@ void logOnAdministrator(RegWriteGroup &saved, bool save) {
         // meanwhile is kept.
         bool setElsewhere = false;
         if (ShowSetPasswordDialog(dialogOwner(), password))
-            changeMaster([&] {
+            d.ChangeMaster([&] {
                 setElsewhere = !d.TableMasterAdminPassword->AsString().isEmpty();
                 if (!setElsewhere) d.TableMasterAdminPassword->SetAsString(EncodePassword(password, kAdminKey));
             });
@@ -305,7 +291,7 @@ void ChangeOwnPassword(QObject *owner) {
         const QString stored = d.TableMasterAdminPassword->AsString();
         QString password;
         if (!RunChangePasswordDialog(owner, stored, password) || PasswordMatches(password, stored)) return;
-        changeMaster([&] {
+        d.ChangeMaster([&] {
             if (d.TableMasterAdminPassword->AsString() != stored)
                 throw std::runtime_error("The password was changed on another workstation. Try again.");
             d.TableMasterAdminPassword->SetAsString(EncodePassword(password, kAdminKey));

@@ -4,7 +4,10 @@
 #include "activity/ActivityLibrary.h"
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
+#include "board/AboutBox.h"
 #include "common/ControlEditable.h"
+#include "common/FindItemByFirstChar.h"
+#include "connection/FormConnParms.h"
 #include "common/MessageBoxes.h"
 #include "common/ProductInfo.h"
 #include "data/DataMod.h"
@@ -15,6 +18,7 @@
 #include "hotkeys/HotKeys.h"
 #include "settings/AppSettings.h"
 #include "status/PresenceHooks.h"
+#include "status/ReturnTime.h"
 #include "status/StatusRules.h"
 #include "tray/TrayIcon.h"
 #include "ui/Application.h"
@@ -34,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -105,6 +110,16 @@ QAction *separator(QMenu *menu, const QString &name) {
     return item;
 }
 
+// A notebook page that scrolls when the window is smaller than the page, down to the design bounds.
+QWidget *scrollable(QWidget *page) {
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(page);
+    return area;
+}
+
 template <class T>
 T *named(T *object, const char *name) {
     object->setObjectName(QString::fromLatin1(name));
@@ -152,6 +167,9 @@ void TMainForm::createComponents() {
 
     SpeedPanel = named(new QFrame(this), "SpeedPanel");
     SpeedPanel->setFrameShape(QFrame::StyledPanel);
+    // A window narrower than the toolbar cuts its right end off, as a tool bar does, instead of refusing
+    // to shrink.
+    SpeedPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *tools = new QHBoxLayout(SpeedPanel);
     tools->setContentsMargins(4, 3, 4, 3);
     tools->setSpacing(3);
@@ -178,6 +196,9 @@ void TMainForm::createComponents() {
     BitBtnHome = bitButton("BitBtnHome", "Home", "Home|Goes to Employee record of current logged-on user", SpeedPanel);
     for (TButton *b : {BitBtnSendMail, BitBtnEmpInsert, BitBtnEmpDelete, BitBtnEmpEdit, BitBtnEmpRefresh, BitBtnHome}) {
         b->setFocusPolicy(Qt::NoFocus);
+        // As wide as the caption, not the style's dialog-button width, so that the status box fits the
+        // toolbar at the window's design width.
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 18);
         tools->addWidget(b);
     }
     tools->addSpacing(6);
@@ -353,11 +374,11 @@ QWidget *TMainForm::createRecordPane() {
     TabbedNotebookEmp->tabBar()->setFocusPolicy(Qt::NoFocus);
     TabbedNotebookEmp->setUsesScrollButtons(false);
     TabbedNotebookEmp->setDocumentMode(false);
-    TabbedNotebookEmp->addTab(createStatusPage(), QStringLiteral("&Status"));
-    TabbedNotebookEmp->addTab(createPhonePage(), QStringLiteral("&Phones"));
-    TabbedNotebookEmp->addTab(createEMailPage(), QStringLiteral("E&Mail"));
-    TabbedNotebookEmp->addTab(createGroupsPage(), QStringLiteral("&Groups"));
-    TabbedNotebookEmp->addTab(createConfigPage(), QStringLiteral("&Config."));
+    TabbedNotebookEmp->addTab(scrollable(createStatusPage()), QStringLiteral("&Status"));
+    TabbedNotebookEmp->addTab(scrollable(createPhonePage()), QStringLiteral("&Phones"));
+    TabbedNotebookEmp->addTab(scrollable(createEMailPage()), QStringLiteral("E&Mail"));
+    TabbedNotebookEmp->addTab(scrollable(createGroupsPage()), QStringLiteral("&Groups"));
+    TabbedNotebookEmp->addTab(scrollable(createConfigPage()), QStringLiteral("&Config."));
     layout->addWidget(TabbedNotebookEmp, 1);
     // The pane is as wide as the record needs, but never so narrow that a notebook tab is cut off.
     TabbedNotebookEmp->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 6px; }"));
@@ -668,8 +689,7 @@ void TMainForm::FormCreate(QObject *) {
     const int top = ReadAppInteger(QStringLiteral("Main\\Top"), y());
     const int width = ReadAppInteger(QStringLiteral("Main\\Width"), this->width());
     const int height = ReadAppInteger(QStringLiteral("Main\\Height"), this->height());
-    move(left, top);
-    resize(width, height);
+    setGeometry(left, top, width, height);
     FUpdating = 0;
     FTimerID = 0;
     const bool mail = d.TableMasterMailEnabled->AsBoolean();
@@ -843,7 +863,12 @@ void TMainForm::OnEnter(QObject *) {
 void TMainForm::OnChange(QObject *sender) {
     if (FUpdating > 0) return;
     TDataMod &d = *DataMod;
-    if (d.TableEmp->State() == dsEdit) return;
+    if (d.TableEmp->State() == dsEdit) {
+        if (sender == DBComboBoxStatus) StatusChanged(this, DBComboBoxStatus->currentText(), BitBtnCalendar, DBEditRemark);
+        else if (sender == DBComboBoxType) SetActiveControl(DBEditNumber);
+        else if (sender == DBEditRemark) d.StampLastUpdated();
+        return;
+    }
     if (sender == TabControlEmpList) {
         SetView(TabControlEmpList->tabText(TabControlEmpList->currentIndex()), d.FStatusFilter, FSortOrder, false);
         SetActiveControl(DBGridEmp);
@@ -1020,6 +1045,14 @@ void TMainForm::OnClick(QObject *sender) {
         if (ConfirmLeaveStatus(false)) PerformLogon(QString());
     } else if (sender == MenuItemChangePassword) {
         ChangeOwnPassword(this);
+    } else if (sender == MenuItemEMail) {
+        ToggleMailEnabled();
+    } else if (sender == MenuItemConnectionSettings) {
+        RunConnectionSettings(this);
+    } else if (sender == HelpAboutItem) {
+        ShowAbout(this);
+    } else if (sender == MenuItemTrayRestore) {
+        OnDblClick(sender);
     } else if (sender == ButtonSetPassword) {
         SetEmployeePassword(this);
         SetActiveControl(DBEditArrivalTime);
@@ -1089,9 +1122,91 @@ void TMainForm::OnKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers) {
         return;
     }
 }
-void TMainForm::OnKeyPress(QObject *, QChar &) {}
+// The first letter picks the box's item; the key itself never reaches the box.
+void TMainForm::OnKeyPress(QObject *sender, QChar &key) {
+    const QChar typed = key;
+    key = QChar();
+    TDataMod &d = *DataMod;
+    if (sender == ComboBoxStatus) {
+        if (!ComboBoxStatus->isEnabled()) return;
+        const int i = FindItemByFirstChar(ComboBoxStatus, typed);
+        if (i < 0 || i == ComboBoxStatus->currentIndex()) return;
+        ComboBoxStatus->setCurrentIndex(i);
+        OnChange(ComboBoxStatus);
+        return;
+    }
+    auto *box = sender == DBComboBoxStatus ? DBComboBoxStatus : sender == DBComboBoxType ? DBComboBoxType : nullptr;
+    if (!box || box->ReadOnly()) return;
+    const int i = FindItemByFirstChar(box, typed);
+    if (i < 0 || i == box->currentIndex()) return;
+    zt::db::TField *field = box == DBComboBoxStatus ? d.TableEmpEmpStatus : d.TablePhone->FieldByName(QStringLiteral("PhoneType"));
+    field->SetAsString(box->itemText(i));
+    OnChange(box);
+}
+
+void TMainForm::ToggleMailEnabled() {
+    TDataMod &d = *DataMod;
+    d.ChangeMaster([&] { d.TableMasterMailEnabled->SetAsBoolean(!d.TableMasterMailEnabled->AsBoolean()); });
+    const bool mail = d.TableMasterMailEnabled->AsBoolean();
+    MenuItemEMail->setChecked(mail);
+    BitBtnSendMail->setEnabled(mail);
+    DisableUnbuiltCommands();
+}
+
 void TMainForm::AppException(QObject *, const std::exception &) {}
-void TMainForm::FormCloseQuery(QObject *, bool &) {}
-void TMainForm::FormClose(QObject *, zt::ui::TCloseAction &) {}
-void TMainForm::OnAppMinimize(QObject *) {}
-void TMainForm::OnDblClick(QObject *) {}
+
+void TMainForm::FormCloseQuery(QObject *, bool &canClose) {
+    if (FForcedClose) return;
+    TDataMod &d = *DataMod;
+    if (d.TableEmp->State() == dsEdit) {
+        const QString text = d.FAddingNew ? QStringLiteral("New Employee record will be lost.")
+                                          : QStringLiteral("Changes to Employee record will be lost.");
+        if (ProductMessageBox(text, zt::ui::MB_OKCANCEL | zt::ui::MB_ICONEXCLAMATION | zt::ui::MB_DEFBUTTON2) !=
+            zt::ui::IDOK) {
+            canClose = false;
+            return;
+        }
+        CancelEmployeeEdit();
+    }
+    canClose = ConfirmLeaveStatus(true);
+    if (canClose) PerformLogon(QString());
+}
+
+void TMainForm::FormClose(QObject *, zt::ui::TCloseAction &) {
+    TDataMod &d = *DataMod;
+    d.FReady = false;
+    if (FForcedClose) return;
+    SaveSettings();
+    if (zt::ui::TApplication *app = zt::ui::Application()) {
+        app->OnActivate = nullptr;
+        app->OnIdle = nullptr;
+    }
+}
+
+void TMainForm::SaveSettings() {
+    TDataMod &d = *DataMod;
+    RegWriteGroup settings = RegWriteGroup::App();
+    for (int i = 0; i < d.TableEmp->FieldCount(); ++i)
+        if (zt::db::TField *field = d.TableEmp->Fields(i); field->Visible())
+            settings.WriteInteger(QStringLiteral("Employee\\") + field->DisplayLabel(), field->DisplayWidth());
+    settings.WriteString(QStringLiteral("Main\\Sort Order"), FSortOrder);
+    // The normal bounds without the frame: restored by setGeometry, the window comes back where it was.
+    const QRect bounds = (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+                             ? normalGeometry()
+                             : geometry();
+    settings.WriteInteger(QStringLiteral("Main\\Left"), bounds.x())
+        .WriteInteger(QStringLiteral("Main\\Top"), bounds.y())
+        .WriteInteger(QStringLiteral("Main\\Width"), bounds.width())
+        .WriteInteger(QStringLiteral("Main\\Height"), bounds.height());
+    settings.Store();
+}
+
+// Without a system tray a window hidden from the task bar could not be reached again: it stays minimised.
+void TMainForm::OnAppMinimize(QObject *) {
+    if (TTrayShell::Current().Available()) TrayNotifyIcon->SetHideTask(true);
+}
+
+void TMainForm::OnDblClick(QObject *) {
+    if (zt::ui::TApplication *app = zt::ui::Application()) app->Restore();
+    TrayNotifyIcon->SetHideTask(false);
+}

@@ -161,6 +161,10 @@ public:
     void FormClose(QObject *sender, zt::ui::TCloseAction &action);
     void OnAppMinimize(QObject *sender);
     void OnDblClick(QObject *sender);
+    // Send Enabled: the office-wide mail switch, for every client.
+    void ToggleMailEnabled();
+    // The columns' widths, the sort order and the window's bounds, in one write.
+    void SaveSettings();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -427,6 +427,18 @@ void TDataMod::PostMaster() {
     if (!FMasterWasEditing) TableMaster->Post();
 }
 
+void TDataMod::ChangeMaster(const std::function<void()> &change) {
+    EditMaster();
+    const bool opened = !FMasterWasEditing;
+    try {
+        change();
+        PostMaster();
+    } catch (...) {
+        if (opened && TableMaster->State() != dsBrowse) TableMaster->Cancel();
+        throw;
+    }
+}
+
 void TDataMod::SetSortOrder(const QString &order) {
     TableEmp->SetIndexName(order == kSortFirstLast ? kEmpIndexFirstName : kEmpIndexLastName);
 }

@@ -108,6 +108,10 @@ public:
     // it. A PostMaster after an EditMaster that found the record already being edited posts nothing.
     void EditMaster();
     void PostMaster();
+    // A master change under the office-wide lock: EditMaster, change, PostMaster; when the change or the
+    // post fails, the edit this call opened is cancelled, so that the lock is not kept, and the error
+    // travels on.
+    void ChangeMaster(const std::function<void()> &change);
     // kSortFirstLast sorts the board by first name, any other text by last name.
     void SetSortOrder(const QString &order);
     // The sort order the board's index gives: kSortFirstLast or kSortLastFirst.

@@ -70,6 +70,8 @@ bool TSystemTrayShell::NotifyIcon(unsigned message, const TNotifyIconData &data)
     return false;
 }
 
+bool TSystemTrayShell::Available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
 void TSystemTrayShell::ShowTaskButton(bool show) {
     if (zt::ui::TApplication *app = zt::ui::Application()) app->SetTaskButtonVisible(show);
 }

@@ -46,6 +46,8 @@ public:
     // False when the shell refuses (a second add of one icon, a change or removal of an unknown one).
     virtual bool NotifyIcon(unsigned message, const TNotifyIconData &data) = 0;
     virtual void ShowTaskButton(bool show) = 0;
+    // Whether the desktop has a notification area to keep the icon in.
+    virtual bool Available() const = 0;
     // The recorder while one exists, else the system's shell.
     static TTrayShell &Current();
 };
@@ -57,6 +59,7 @@ public:
     ~TSystemTrayShell() override;
     bool NotifyIcon(unsigned message, const TNotifyIconData &data) override;
     void ShowTaskButton(bool show) override;
+    bool Available() const override;
     QSystemTrayIcon *IconOf(std::uint32_t id) const;
 
 private:
@@ -77,9 +80,11 @@ public:
 
     bool NotifyIcon(unsigned message, const TNotifyIconData &data) override;
     void ShowTaskButton(bool show) override { taskButton.push_back(show); }
+    bool Available() const override { return available; }
 
     std::vector<Call> calls;
     std::vector<bool> taskButton;
+    bool available = true;
     void clear() {
         calls.clear();
         taskButton.clear();

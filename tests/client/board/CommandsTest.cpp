@@ -1,0 +1,252 @@
+// The board window's commands and closing, on the real window over a seeded office: the close query, the
+// settings written at close and read at the next start, the first-letter keys, the mail switch and the
+// tray's minimise and restore.
+#include "BoardWindowFixture.h"
+#include "board/AboutBox.h"
+#include "board/BoardView.h"
+#include "board/ControlRules.h"
+#include "board/MainForm.h"
+#include "connection/FormConnParms.h"
+#include "data/DataMod.h"
+#include "data/EmployeeEdit.h"
+#include "data/SortOrder.h"
+#include "db/Table.h"
+#include "settings/AppSettings.h"
+#include "status/StatusRules.h"
+#include "tray/TrayIcon.h"
+#include "ui/DataControls.h"
+#include "ui/MessageBox.h"
+#include "WidgetTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTest>
+
+using zt::db::dsBrowse;
+using zt::db::dsEdit;
+using zt::ui::MessageBoxRecorder;
+
+namespace {
+
+class Commands : public BoardWindowFixture {
+protected:
+    void SetUp() override {
+        BoardWindowFixture::SetUp();
+        logOnAdministrator();
+    }
+    void logOnAdministrator() {
+        DataMod->FUserKey = 0;
+        DataMod->FUserName = QStringLiteral("admin");
+        UpdateMainControls(false);
+    }
+    // The user's own settings file, as the store keeps it.
+    QByteArray settingsFile() const {
+        QFile file(QDir(dirs.configHome()).filePath(QStringLiteral("zentary/zentary.conf")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void typeKey(QWidget *w, QChar c) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+};
+
+TEST_F(Commands, CloseQueryAsksBeforeAPendingEditIsLostAndLogsOffWhenItGoesOn) {
+    struct Case {
+        const char *what;
+        bool adding;
+        int answer;
+        const char *text;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"add, OK", true, zt::ui::IDOK, "New Employee record will be lost.", true},
+        {"add, Cancel", true, zt::ui::IDCANCEL, "New Employee record will be lost.", false},
+        {"edit, OK", false, zt::ui::IDOK, "Changes to Employee record will be lost.", true},
+        {"edit, Cancel", false, zt::ui::IDCANCEL, "Changes to Employee record will be lost.", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        logOnAdministrator();
+        const int rows = DataMod->TableEmp->RecordCount();
+        if (c.adding) AddEmployee();
+        else BeginEmployeeEdit(true);
+        ASSERT_EQ(DataMod->TableEmp->State(), dsEdit);
+        MessageBoxRecorder boxes;
+        boxes.answerNext(c.answer);
+        bool canClose = true;
+        form->FormCloseQuery(form, canClose);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, c.text);
+        EXPECT_EQ(boxes.shown()[0].flags, 305u);
+        EXPECT_EQ(canClose, c.closes);
+        if (c.closes) {
+            EXPECT_EQ(DataMod->TableEmp->State(), dsBrowse);
+            EXPECT_EQ(DataMod->TableEmp->RecordCount(), rows) << "the add's row is gone again";
+            EXPECT_EQ(DataMod->FUserKey, -1) << "logged off";
+        } else {
+            EXPECT_EQ(DataMod->TableEmp->State(), dsEdit) << "the edit stays open";
+            EXPECT_EQ(DataMod->FUserKey, 0) << "still logged on";
+            CancelEmployeeEdit();
+        }
+    }
+}
+
+TEST_F(Commands, CloseQueryWithoutAnEditAsksNothing) {
+    for (int user : {0, -1}) {
+        SCOPED_TRACE(user);
+        DataMod->FUserKey = user;
+        DataMod->FUserName = user == 0 ? QStringLiteral("admin") : QString();
+        MessageBoxRecorder boxes;
+        bool canClose = true;
+        form->FormCloseQuery(form, canClose);
+        EXPECT_TRUE(canClose);
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_EQ(DataMod->FUserKey, -1);
+    }
+}
+
+TEST_F(Commands, AForcedCloseAsksNothingLogsNobodyOffAndWritesNoSettings) {
+    BeginEmployeeEdit(true);
+    const QByteArray before = settingsFile();
+    form->FForcedClose = true;
+    MessageBoxRecorder boxes;
+    bool canClose = true;
+    form->FormCloseQuery(form, canClose);
+    zt::ui::TCloseAction action = zt::ui::TCloseAction::Hide;
+    form->FormClose(form, action);
+    EXPECT_TRUE(canClose);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(DataMod->FUserKey, 0);
+    EXPECT_FALSE(DataMod->FReady);
+    EXPECT_EQ(settingsFile(), before);
+    form->FForcedClose = false;
+}
+
+TEST_F(Commands, SettingsWrittenAtCloseComeBackAtTheNextStart) {
+    form->setGeometry(60, 70, 900, 620);
+    form->SetView(kAllGroups, kViewAll, kSortLastFirst, false);
+    QHeaderView *header = form->DBGridEmp->horizontalHeader();
+    ASSERT_EQ(header->count(), 5);
+    const int wide = header->sectionSize(4) + 80;
+    header->resizeSection(4, wide);
+    QStringList labels;
+    QList<int> widths;
+    for (int i = 0; i < DataMod->TableEmp->FieldCount(); ++i)
+        if (zt::db::TField *f = DataMod->TableEmp->Fields(i); f->Visible()) {
+            labels << f->DisplayLabel();
+            widths << f->DisplayWidth();
+        }
+    ASSERT_EQ(labels, QStringList({"Name", "Status", "Office", "Return", "Remark"}));
+    form->Close();
+    for (int i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(ReadAppInteger("Employee\\" + labels[i], -99), widths[i]) << labels[i].toStdString();
+    EXPECT_EQ(ReadAppString("Main\\Sort Order", QString()), kSortLastFirst);
+
+    // The next start: a new data module and window read what the close wrote.
+    delete form;
+    delete DataMod;
+    new TDataMod(database.get());
+    form = new TMainForm(nullptr);
+    form->show();
+    EXPECT_EQ(form->geometry(), QRect(60, 70, 900, 620));
+    EXPECT_EQ(form->FSortOrder, kSortLastFirst);
+    EXPECT_EQ(form->DBGridEmp->horizontalHeader()->sectionSize(4), wide);
+}
+
+TEST_F(Commands, FirstLetterKeysPickAnItemAndAreSwallowed) {
+    // The toolbar box: the letter of another item picks it; an unknown letter or the selected item's does
+    // nothing. The box's text never takes the key.
+    form->ComboBoxStatus->setEnabled(true);
+    form->ComboBoxStatus->setCurrentIndex(form->ComboBoxStatus->findText(status::kDesk));
+    struct Case {
+        QChar key;
+        QString expected;
+    };
+    for (const Case &c : {Case{u'x', status::kDesk}, Case{u'd', status::kDesk}, Case{u'b', status::kBreak}}) {
+        typeKey(form->ComboBoxStatus, c.key);
+        EXPECT_EQ(form->ComboBoxStatus->currentText(), c.expected) << QString(c.key).toStdString();
+    }
+
+    // The record's boxes act only while they can be changed, and write their field.
+    typeKey(form->DBComboBoxType, u'p');
+    EXPECT_EQ(DataMod->TableEmp->State(), dsBrowse);
+    BeginEmployeeEdit(true);
+    form->TabbedNotebookEmp->setCurrentIndex(1);
+    DataMod->TablePhone->Insert();
+    typeKey(form->DBComboBoxType, u'p');
+    EXPECT_EQ(DataMod->TablePhone->FieldByName("PhoneType")->AsString(), "Pager");
+    EXPECT_EQ(form->DBComboBoxType->currentText(), "Pager");
+    DataMod->TablePhone->Cancel();
+    form->TabbedNotebookEmp->setCurrentIndex(0);
+    typeKey(form->DBComboBoxStatus, u'l');
+    EXPECT_EQ(DataMod->TableEmpEmpStatus->AsString(), status::kLunch);
+    EXPECT_FALSE(DataMod->TableEmpEmpReturn->IsNull()) << "the status's defaults came with it";
+    CancelEmployeeEdit();
+}
+
+TEST_F(Commands, SendEnabledTogglesTheOfficeSwitchAndAFailedPostReleasesTheMasterLock) {
+    const bool before = DataMod->TableMasterMailEnabled->AsBoolean();
+    form->ToggleMailEnabled();
+    EXPECT_EQ(DataMod->TableMasterMailEnabled->AsBoolean(), !before);
+    EXPECT_EQ(form->MenuItemEMail->isChecked(), !before);
+    EXPECT_EQ(DataMod->TableMaster->State(), dsBrowse);
+
+    DataMod->TableMaster->BeforePost = [](zt::db::TTable &) { throw std::runtime_error("post refused"); };
+    EXPECT_THROW(form->ToggleMailEnabled(), std::runtime_error);
+    DataMod->TableMaster->BeforePost = nullptr;
+    EXPECT_EQ(DataMod->TableMaster->State(), dsBrowse) << "the edit the switch opened is cancelled";
+    EXPECT_EQ(DataMod->TableMasterMailEnabled->AsBoolean(), !before);
+    EXPECT_EQ(form->MenuItemEMail->isChecked(), !before);
+    // The lock went with the edit: the next change takes it again.
+    form->ToggleMailEnabled();
+    EXPECT_EQ(DataMod->TableMasterMailEnabled->AsBoolean(), before);
+}
+
+TEST_F(Commands, MinimiseHidesTheTaskButtonOnlyWhereATrayKeepsTheIconAndRestoreBringsItBack) {
+    TTrayRecorder tray;
+    tray.available = false;
+    form->OnAppMinimize(form);
+    EXPECT_TRUE(tray.taskButton.empty()) << "without a tray the window stays reachable";
+    tray.available = true;
+    form->OnAppMinimize(form);
+    ASSERT_EQ(tray.taskButton, std::vector<bool>({false}));
+    form->MenuItemTrayRestore->setEnabled(true);
+    form->OnClick(form->MenuItemTrayRestore);
+    EXPECT_EQ(tray.taskButton, std::vector<bool>({false, true}));
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Commands, ToolsAndHelpItemsOpenTheirDialogs) {
+    zt::testing::ModalSteps steps;
+    auto connection = steps.when<TFormConnParms>([](TFormConnParms &d) { d.ButtonCancel->click(); });
+    form->OnClick(form->MenuItemConnectionSettings);
+    EXPECT_TRUE(*connection);
+    auto about = steps.when<TAboutBox>([](TAboutBox &d) { d.Button1->click(); });
+    form->OnClick(form->HelpAboutItem);
+    EXPECT_TRUE(*about);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, TheWindowShrinksToItsDesignBoundsAndTheGridScrollsToTheRemark) {
+    form->setGeometry(150, 105, 622, 418);
+    QApplication::processEvents();
+    EXPECT_LE(form->minimumSizeHint().width(), 622);
+    EXPECT_LE(form->minimumSizeHint().height(), 418);
+    EXPECT_EQ(form->size(), QSize(622, 418));
+    EXPECT_LE(form->ComboBoxStatus->geometry().right(), form->SpeedPanel->contentsRect().right())
+        << "the own status box is not cut off the toolbar";
+    zt::ui::TDBGrid *grid = form->DBGridEmp;
+    grid->scrollTo(grid->model()->index(0, 4));
+    const QRect remark = grid->visualRect(grid->model()->index(0, 4));
+    EXPECT_TRUE(grid->viewport()->rect().intersects(remark)) << "the Remark column is reached";
+}
+
+}  // namespace
