@@ -10,6 +10,7 @@
 #include "db/Database.h"
 #include "settings/AppSettings.h"
 #include "ui/Application.h"
+#include "ui/SessionEnd.h"
 
 #include <QProgressBar>
 #include <iostream>
@@ -61,7 +62,21 @@ void AdvanceSplash(int tablesOpened) {
 
 int RunClient(int &argc, char **argv, int parameterCount) {
     zt::ui::TApplication app(argc, argv);
+    // A logout, SIGTERM or SIGHUP closes the board as Exit does: the close query, then the settings.
+    zt::ui::TSessionEnd sessionEnd(&app);
+    sessionEnd.OnEnd = EndSession;
     return RunStart(app, parameterCount);
+}
+
+bool EndSession() {
+    if (!MainForm || !DataMod || !DataMod->FReady) {
+        // Start-up has not finished: there is nothing to ask or save yet.
+        if (zt::ui::TApplication *app = zt::ui::Application()) app->Terminate();
+        return true;
+    }
+    MainForm->Close();
+    // The close clears FReady; a close query that was refused leaves it set.
+    return !DataMod->FReady;
 }
 
 int RunStart(zt::ui::TApplication &app, int parameterCount) {

@@ -40,3 +40,6 @@ int RunClient(int &argc, char **argv, int parameterCount);
 // start-up failed (the server not reached, the data module or the main window not made), else 0 or the
 // message loop's.
 int RunStart(zt::ui::TApplication &app, int parameterCount);
+// The end of the desktop session, SIGTERM or SIGHUP: the board closes as Exit closes it. False when the user
+// kept it open.
+bool EndSession();

@@ -3,6 +3,7 @@
 // tray's minimise and restore.
 #include "BoardWindowFixture.h"
 #include "board/AboutBox.h"
+#include "app/StartUp.h"
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
 #include "board/MainForm.h"
@@ -46,7 +47,7 @@ protected:
     }
     // The user's own settings file, as the store keeps it.
     QByteArray settingsFile() const {
-        QFile file(QDir(dirs.configHome()).filePath(QStringLiteral("zentary/zentary.conf")));
+        QFile file(QDir(dirs.configHome()).filePath(QStringLiteral("zentary/current-user.reg")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static void typeKey(QWidget *w, QChar c) {
@@ -124,6 +125,7 @@ TEST_F(Commands, AForcedCloseAsksNothingLogsNobodyOffAndWritesNoSettings) {
     EXPECT_EQ(DataMod->FUserKey, 0);
     EXPECT_FALSE(DataMod->FReady);
     EXPECT_EQ(settingsFile(), before);
+    EXPECT_FALSE(before.isEmpty()) << "the settings file is there to compare";
     form->FForcedClose = false;
 }
 
@@ -247,6 +249,31 @@ TEST_F(Commands, TheWindowShrinksToItsDesignBoundsAndTheGridScrollsToTheRemark) 
     grid->scrollTo(grid->model()->index(0, 4));
     const QRect remark = grid->visualRect(grid->model()->index(0, 4));
     EXPECT_TRUE(grid->viewport()->rect().intersects(remark)) << "the Remark column is reached";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, TheEndOfTheSessionClosesAsExitDoesUnlessThePendingEditIsKept) {
+    form->setGeometry(80, 90, 700, 500);
+    BeginEmployeeEdit(true);
+    {
+        MessageBoxRecorder boxes;
+        boxes.answerNext(zt::ui::IDCANCEL);
+        EXPECT_FALSE(EndSession());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(DataMod->TableEmp->State(), dsEdit);
+        EXPECT_TRUE(DataMod->FReady);
+        EXPECT_FALSE(settingsFile().contains("Sort Order")) << "a kept window saves nothing";
+    }
+    MessageBoxRecorder boxes;
+    boxes.answerNext(zt::ui::IDOK);
+    EXPECT_TRUE(EndSession());
+    EXPECT_EQ(DataMod->TableEmp->State(), dsBrowse);
+    EXPECT_EQ(DataMod->FUserKey, -1) << "logged off";
+    EXPECT_EQ(ReadAppInteger("Main\\Width", 0), 700) << "the settings are saved";
+    EXPECT_FALSE(form->isVisible());
 }
 
 }  // namespace
