@@ -11,6 +11,8 @@
 #include "common/MessageBoxes.h"
 #include "common/ProductInfo.h"
 #include "data/DataMod.h"
+#include "mail/FormSendMail.h"
+#include "mail/SendMailToEmployees.h"
 #include "data/EmployeeEdit.h"
 #include "data/InsertDefaults.h"
 #include "data/SortOrder.h"
@@ -895,7 +897,7 @@ void TMainForm::DisableUnbuiltCommands() {
                           MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch, MenuItemTrayBreak, MenuItemTrayOut,
                           MenuItemTrayDesk, MenuItemTrayRestore})
         item->setEnabled(false);
-    for (TButton *button : {BitBtnSendMail, BitBtnHome, ButtonHotKeys, ButtonWorkWeek})
+    for (TButton *button : {BitBtnHome, ButtonHotKeys, ButtonWorkWeek})
         button->setEnabled(false);
 }
 
@@ -1045,6 +1047,8 @@ void TMainForm::OnClick(QObject *sender) {
         if (ConfirmLeaveStatus(false)) PerformLogon(QString());
     } else if (sender == MenuItemChangePassword) {
         ChangeOwnPassword(this);
+    } else if (sender == BitBtnSendMail) {
+        SendMailToEmployees(this, DataMod->TableEmp->IndexName());
     } else if (sender == MenuItemEMail) {
         ToggleMailEnabled();
     } else if (sender == MenuItemConnectionSettings) {

@@ -11,12 +11,14 @@
 #include "data/DataMod.h"
 #include "data/EmployeeEdit.h"
 #include "data/SortOrder.h"
+#include "mail/FormSendMail.h"
 #include "db/Table.h"
 #include "settings/AppSettings.h"
 #include "status/StatusRules.h"
 #include "tray/TrayIcon.h"
 #include "ui/DataControls.h"
 #include "ui/MessageBox.h"
+#include "StandInMailer.h"
 #include "WidgetTesting.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +276,24 @@ TEST_F(Commands, TheEndOfTheSessionClosesAsExitDoesUnlessThePendingEditIsKept) {
     EXPECT_EQ(DataMod->FUserKey, -1) << "logged off";
     EXPECT_EQ(ReadAppInteger("Main\\Width", 0), 700) << "the settings are saved";
     EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, SendOpensTheRecipientsDialogWhileMailIsEnabled) {
+    zt::testing::StandInMailer mailer;
+    zt::testing::ScopedEnvironmentVariable path("PATH", mailer.folder().toUtf8().constData());
+    if (!DataMod->TableMasterMailEnabled->AsBoolean()) form->ToggleMailEnabled();
+    ASSERT_TRUE(form->BitBtnSendMail->isEnabled());
+    zt::testing::ModalSteps steps;
+    auto dialog = steps.when<TFormSendMail>([](TFormSendMail &d) { d.Close(); });
+    QTest::mouseClick(form->BitBtnSendMail, Qt::LeftButton);
+    EXPECT_TRUE(*dialog);
+    EXPECT_TRUE(mailer.runs().empty()) << "a closed dialog sends nothing";
+    form->ToggleMailEnabled();
+    EXPECT_FALSE(form->BitBtnSendMail->isEnabled());
 }
 
 }  // namespace
