@@ -1,0 +1,225 @@
+// Printing the board: the real board window over a seeded office prints to PDF files, which pdftotext
+// reads back; the print and font dialogs are driven as a user would.
+#include "board/BoardPrintLayout.h"
+#include "board/BoardPrinting.h"
+#include "board/MainForm.h"
+#include "board/PrinterText.h"
+#include "connection/DatabaseConnection.h"
+#include "data/DataMod.h"
+#include "data/SortOrder.h"
+#include "datetime/DateTime.h"
+#include "datetime/FormatSettings.h"
+#include "db/Database.h"
+#include "db/Table.h"
+#include "SeedOffice.h"
+#include "status/StatusRules.h"
+#include "TestEnvironment.h"
+#include "ui/MessageBox.h"
+#include "WidgetTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QPaintEngine>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+using namespace zt::datetime;
+
+namespace {
+
+// 27 characters, which the board's name field holds as 23: wider than the 22 of the column's rule
+const QString kLongName = "Christopher Montgomery-";
+const QString kLongNameLastFirst = "Montgomery-Hale, Christ";
+const QString kFullRemark = "Customer visit in Hamburg, back Tuesday";  // the field's full 39 characters
+
+std::vector<SeedEmployee> fixtureEmployees() {
+    std::vector<SeedEmployee> employees = TwentyEmployees();
+    employees.push_back({"Christopher", "Montgomery-Hale", "Out", kFullRemark, {"Sales"}, "555-123456", false});
+    employees.push_back({"Ada", "Zimmermann", "In", "Kitchen", {"Support"}, "", false});
+    return employees;
+}
+
+// A printer that fails where the test says: at a page break, or at the end of the job.
+class FaultyPrinter : public QPrinter {
+public:
+    enum Fault { None, NewPage, End };
+    explicit FaultyPrinter(Fault fault) : QPrinter(QPrinter::HighResolution), fault_(fault) {}
+    bool newPage() override { return fault_ == NewPage ? false : QPrinter::newPage(); }
+    QPaintEngine *paintEngine() const override { return fault_ == End ? &refusing_ : QPrinter::paintEngine(); }
+
+private:
+    // Takes everything and refuses to end the job.
+    class RefusingEngine : public QPaintEngine {
+    public:
+        RefusingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return false; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawTextItem(const QPointF &, const QTextItem &) override {}
+        Type type() const override { return QPaintEngine::User; }
+    };
+    Fault fault_;
+    mutable RefusingEngine refusing_;
+};
+
+class BoardPrinting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = formatSettings();
+        setFormatSettings(FormatSettings::english(true));
+        setClockForTesting(EncodeDate(2026, 12, 15) + EncodeTime(10, 0));
+        database = std::make_unique<zt::db::TDatabase>();
+        OpenClientDatabase(*database);
+        SeedOffice(*database, ThreeGroups(), fixtureEmployees(), Today() + EncodeTime(9, 0));
+        new TDataMod(database.get());
+        form = new TMainForm(nullptr);
+        form->show();
+        QApplication::setActiveWindow(form);
+        form->OnAppActivate(nullptr);
+    }
+    void TearDown() override {
+        printing.reset();
+        delete form;
+        delete DataMod;
+        zt::db::TDatabase::SetDefault(nullptr);
+        database.reset();
+        setClockForTesting(std::nullopt);
+        setFormatSettings(saved);
+    }
+    void makePrinting(std::unique_ptr<QPrinter> printer = nullptr) {
+        printing = std::make_unique<TBoardPrinting>(form, std::move(printer));
+        printing->Printer()->setOutputFormat(QPrinter::PdfFormat);
+        printing->Printer()->setOutputFileName(pdfPath());
+    }
+    QString pdfPath(int job = 0) const {
+        return output.filePath(job ? QStringLiteral("job-%1.pdf").arg(job) : QStringLiteral("board.pdf"));
+    }
+    // Print with the print dialog answered by the steps (OK by default).
+    void print(std::function<void(QPrintDialog &)> steps = {}) {
+        bool ran = false;
+        zt::testing::OnNextModal<QPrintDialog>([&](QPrintDialog &dialog) {
+            ran = true;
+            if (steps) steps(dialog);
+            else dialog.accept();
+        });
+        printing->Print();
+        EXPECT_TRUE(ran) << "the print dialog opened";
+    }
+    // The board's rows as the grid shows them, in its order.
+    static std::vector<BoardPrintRow> shownRows() {
+        const TDataMod &d = *DataMod;
+        const zt::db::TTable &t = *d.TableEmp;
+        std::vector<BoardPrintRow> rows;
+        for (int i = 0; i < t.ShownRecordCount(); ++i)
+            rows.push_back({t.TextAt(i, *d.TableEmpCalcName), t.TextAt(i, *d.TableEmpCalcOffice),
+                            t.TextAt(i, *d.TableEmpCalcStatus), t.TextAt(i, *d.TableEmpCalcReturn),
+                            t.ValueAt(i, *d.TableEmpEmpLastUpdatedDate).toDouble(),
+                            t.TextAt(i, *d.TableEmpEmpRemark)});
+        return rows;
+    }
+    static QString run(const QStringList &arguments) {
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", arguments);
+        EXPECT_TRUE(pdftotext.waitForFinished(60000));
+        EXPECT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+    // The character pitch of a printed board, measured on the page: the rule line spans 96 characters.
+    static double pitchOf(const QString &path) {
+        const QString boxes = run({"-bbox", path, "-"});
+        const QRegularExpression word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)"[^>]*>(-+)</word>)re");
+        double start = -1;
+        for (auto it = word.globalMatch(boxes); it.hasNext();) {
+            const auto m = it.next();
+            if (m.captured(4).size() == 22) start = m.captured(1).toDouble();
+            if (m.captured(4).size() == 26 && start >= 0) return (m.captured(3).toDouble() - start) / 96;
+        }
+        ADD_FAILURE() << "no rule line in " << path.toStdString();
+        return 6;
+    }
+    // The lines of a PDF read back on the page's own character grid, from the leftmost printed column.
+    // Blanks at line ends and empty lines are not told apart by the PDF: they are left out on both sides.
+    static QStringList pdfLines(const QString &path) {
+        const QString pitch = QString::number(pitchOf(path), 'f', 6);
+        QStringList lines = comparable(run({"-layout", "-fixed", pitch, "-enc", "UTF-8", path, "-"}).split('\n'));
+        qsizetype margin = std::numeric_limits<qsizetype>::max();
+        for (const QString &line : lines) {
+            qsizetype blanks = 0;
+            while (blanks < line.size() && line[blanks] == QLatin1Char(' ')) ++blanks;
+            margin = std::min(margin, blanks);
+        }
+        for (QString &line : lines) line.remove(0, margin);
+        return lines;
+    }
+    static QStringList comparable(const QStringList &lines) {
+        QStringList result;
+        for (QString line : lines) {
+            line.remove(QLatin1Char('\f'));
+            while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+            if (!line.isEmpty()) result << line;
+        }
+        return result;
+    }
+    static std::string text(const QStringList &lines) { return lines.join(QLatin1Char('\n')).toStdString(); }
+
+    FormatSettings saved;
+    zt::testing::ScopedXdgDirs dirs;
+    QTemporaryDir output;
+    std::unique_ptr<zt::db::TDatabase> database;
+    TMainForm *form = nullptr;
+    std::unique_ptr<TBoardPrinting> printing;
+};
+
+TEST_F(BoardPrinting, EveryViewPrintsItsLayoutCharacterForCharacter) {
+    makePrinting();
+    ASSERT_TRUE(QFontInfo(printing->PrintFont()).fixedPitch())
+        << "the printing font is fixed-pitch: " << printing->PrintFont().toString().toStdString() << " "
+        << QFontInfo(printing->PrintFont()).family().toStdString();
+    struct Case {
+        QString presence, sortOrder;
+        QString longNameLine;  // the long name's line as the layout has it, empty when the view leaves it out
+    } cases[] = {
+        {kViewAll, kSortFirstLast,
+         kLongName + " 555-123456Out     Tue Dec15 10:00 AM  12/15/2026" + kFullRemark},
+        {kViewAll, kSortLastFirst, kLongNameLastFirst + " 555-123456Out     Tue Dec15 10:00 AM  12/15/2026" +
+                                       kFullRemark},
+        {kViewHere, kSortFirstLast, ""},
+        {kViewHere, kSortLastFirst, ""},
+        {kViewNotHere, kSortFirstLast,
+         kLongName + " 555-123456Out     Tue Dec15 10:00 AM  12/15/2026" + kFullRemark},
+        {kViewNotHere, kSortLastFirst,
+         kLongNameLastFirst + " 555-123456Out     Tue Dec15 10:00 AM  12/15/2026" + kFullRemark},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.presence + ", by " + c.sortOrder).toStdString());
+        form->SetView("All", c.presence, c.sortOrder, false);
+        QFile::remove(pdfPath());
+        print();
+        const QStringList expected = BoardPrintLines(c.presence, c.sortOrder, Now(), shownRows());
+        ASSERT_GT(expected.size(), 6);
+        const QStringList printed = pdfLines(pdfPath());
+        EXPECT_EQ(printed, comparable(expected)) << "printed:\n" << text(printed) << "\nlaid out:\n"
+                                                 << text(expected);
+        EXPECT_EQ(printed.value(0), CentrePrintLine("Zentary - " + c.presence + ", by " + c.sortOrder));
+        if (!c.longNameLine.isEmpty()) EXPECT_TRUE(printed.contains(c.longNameLine)) << text(printed);
+        else EXPECT_FALSE(text(printed).find("Montgomery") != std::string::npos);
+    }
+}
+
+}  // namespace
