@@ -61,14 +61,19 @@ TBoardPrinting::TBoardPrinting(TMainForm *board, std::unique_ptr<QPrinter> print
     FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
     // The options first: they fill the family list again, which would drop the font chosen before.
     FontDialog1->setOptions(QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
-    FontDialog1->setCurrentFont(initialPrintFont());
+    font_ = initialPrintFont();
+    FontDialog1->setCurrentFont(font_);
 }
 
 TBoardPrinting::~TBoardPrinting() { delete FontDialog1; }
 
-QFont TBoardPrinting::PrintFont() const { return FontDialog1->currentFont(); }
+QFont TBoardPrinting::PrintFont() const { return font_; }
 
-void TBoardPrinting::PrinterFont() { FontDialog1->exec(); }
+// Only OK changes the font; a cancelled dialog shows the printing font again the next time.
+void TBoardPrinting::PrinterFont() {
+    FontDialog1->setCurrentFont(font_);
+    if (FontDialog1->exec() == QDialog::Accepted) font_ = FontDialog1->selectedFont();
+}
 
 void TBoardPrinting::Print() {
     if (printing_) return;

@@ -18,7 +18,7 @@ public:
     explicit TBoardPrinting(TMainForm *board, std::unique_ptr<QPrinter> printer = nullptr);
     ~TBoardPrinting() override;
 
-    // The printer the print dialog sets up, with its copy count; the font dialog holds the font.
+    // The printer the print dialog sets up, with its copy count.
     QPrinter *Printer() const { return printer_.get(); }
     QFontDialog *FontDialog1;
 
@@ -27,7 +27,7 @@ public:
     // Print: the print dialog, then one job per copy. A print device that fails ends the command with an
     // error box, after the board is back on its row and follows the table again; no further copy prints.
     void Print();
-    // Printer Font: the font dialog; whatever it answers, its font prints next.
+    // Printer Font: the font dialog of fixed-pitch fonts; its OK sets the font of the next prints.
     void PrinterFont();
     bool Printing() const { return printing_; }
 
@@ -40,5 +40,6 @@ private:
 
     TMainForm *board_;
     std::unique_ptr<QPrinter> printer_;
+    QFont font_;
     bool printing_ = false;
 };

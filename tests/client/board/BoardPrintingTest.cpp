@@ -25,6 +25,10 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QListView>
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QPaintEngine>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -33,6 +37,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -220,6 +225,149 @@ TEST_F(BoardPrinting, EveryViewPrintsItsLayoutCharacterForCharacter) {
         if (!c.longNameLine.isEmpty()) EXPECT_TRUE(printed.contains(c.longNameLine)) << text(printed);
         else EXPECT_FALSE(text(printed).find("Montgomery") != std::string::npos);
     }
+}
+
+
+// The board's place and its controls, as a print must leave them.
+struct BoardState {
+    QString current;
+    bool controlsDisabled;
+    bool operator==(const BoardState &) const = default;
+};
+BoardState boardState() {
+    return {DataMod->TableEmpCalcName->AsString(), DataMod->TableEmp->ControlsDisabled()};
+}
+
+void chooseCopies(QPrintDialog &dialog, int copies) {
+    auto *box = dialog.findChild<QSpinBox *>("copies");
+    ASSERT_NE(box, nullptr) << "the dialog has a copies box";
+    box->setValue(copies);
+}
+
+TEST_F(BoardPrinting, EachCopyIsAJobOfOneCopyAndTheDialogOffersOneCopyAfterwards) {
+    for (int copies : {1, 2, 3}) {
+        SCOPED_TRACE(copies);
+        makePrinting();
+        ASSERT_TRUE(DataMod->TableEmp->FindKey({"Greta", "Hansen"}));
+        const BoardState before = boardState();
+        std::vector<int> jobCopyCounts;
+        int ticks = 0, ticksSeenByLaterJobs = 0;
+        QObject::connect(printing.get(), &TBoardPrinting::JobStarting, printing.get(), [&](int copy) {
+            EXPECT_EQ(copy, int(jobCopyCounts.size()) + 1);
+            jobCopyCounts.push_back(printing->Printer()->copyCount());
+            printing->Printer()->setOutputFileName(pdfPath(copy));
+            // A tick that came now would run in the middle of the print if the loop ran events.
+            ticksSeenByLaterJobs += ticks;
+            QTimer::singleShot(0, [&] { ++ticks; });
+        });
+        print([&](QPrintDialog &dialog) {
+            chooseCopies(dialog, copies);
+            dialog.accept();
+        });
+        EXPECT_EQ(jobCopyCounts, std::vector<int>(copies, 1)) << "each job prints one copy";
+        EXPECT_EQ(ticksSeenByLaterJobs, 0) << "no tick ran between the jobs";
+        EXPECT_EQ(ticks, 0) << "no tick ran before the print was over";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ticks, copies);
+        const QStringList layout = comparable(BoardPrintLines(kViewAll, kSortFirstLast, Now(), shownRows()));
+        for (int job = 1; job <= copies; ++job) EXPECT_EQ(pdfLines(pdfPath(job)), layout) << "job " << job;
+        EXPECT_FALSE(QFile::exists(pdfPath(copies + 1)));
+        EXPECT_EQ(boardState(), before) << "the board is back on its row and follows the table";
+        EXPECT_EQ(printing->Printer()->copyCount(), 1);
+
+        int offered = 0;
+        print([&](QPrintDialog &dialog) {
+            offered = dialog.findChild<QSpinBox *>("copies")->value();
+            dialog.reject();
+        });
+        EXPECT_EQ(offered, 1) << "the next print offers one copy";
+        for (int job = 1; job <= copies; ++job) QFile::remove(pdfPath(job));
+    }
+}
+
+TEST_F(BoardPrinting, CancelInThePrintDialogPrintsNothing) {
+    makePrinting();
+    const BoardState before = boardState();
+    printing->Printer()->setCopyCount(2);
+    int jobs = 0;
+    QObject::connect(printing.get(), &TBoardPrinting::JobStarting, printing.get(), [&] { ++jobs; });
+    print([](QPrintDialog &dialog) { dialog.reject(); });
+    EXPECT_EQ(jobs, 0);
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+    EXPECT_EQ(boardState(), before);
+    EXPECT_EQ(printing->Printer()->copyCount(), 2) << "a cancel keeps the copies chosen before";
+}
+
+TEST_F(BoardPrinting, APrinterThatFailsGivesAnErrorAfterTheBoardIsRestoredAndPrintsNoMoreCopies) {
+    struct Case {
+        const char *what;
+        FaultyPrinter::Fault fault;
+        bool missingFolder;
+        QString message;
+    } cases[] = {
+        {"the job cannot start", FaultyPrinter::None, true, "Cannot start printing on"},
+        {"a page cannot be started", FaultyPrinter::NewPage, false, "failed at page 2"},
+        {"the job cannot be ended", FaultyPrinter::End, false, "failed at the end of the job"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makePrinting(std::make_unique<FaultyPrinter>(c.fault));
+        const QString target = c.missingFolder ? output.filePath("missing/board.pdf") : pdfPath();
+        printing->Printer()->setOutputFileName(target);
+        ASSERT_TRUE(DataMod->TableEmp->FindKey({"Ida", "Jensen"}));
+        const BoardState before = boardState();
+        int jobs = 0;
+        QObject::connect(printing.get(), &TBoardPrinting::JobStarting, printing.get(), [&] {
+            ++jobs;
+            // A short page, so that the board needs a second one.
+            if (c.fault == FaultyPrinter::NewPage)
+                printing->Printer()->setPageMargins(QMarginsF(10, 10, 10, 700), QPageLayout::Point);
+        });
+        zt::ui::MessageBoxRecorder boxes;
+        print([](QPrintDialog &dialog) {
+            chooseCopies(dialog, 3);
+            dialog.accept();
+        });
+        EXPECT_EQ(jobs, 1) << "no further copy";
+        ASSERT_EQ(boxes.shown().size(), 1u) << "the user is told";
+        EXPECT_TRUE(boxes.shown()[0].text.contains(c.message)) << boxes.shown()[0].text.toStdString();
+        EXPECT_EQ(boardState(), before);
+        EXPECT_EQ(printing->Printer()->copyCount(), 3) << "the failed copy is not counted as printed";
+        QFile::remove(pdfPath());
+    }
+}
+
+TEST_F(BoardPrinting, FontDialogOffersFixedPitchFontsAndOnlyItsOkChangesTheFont) {
+    makePrinting();
+    const QFont initial = printing->PrintFont();
+    EXPECT_EQ(initial.pointSize(), 10);
+    EXPECT_TRUE(QFontInfo(initial).fixedPitch());
+    struct Case {
+        bool ok;
+        QString family;  // the printing font's family afterwards
+    } cases[] = {{false, initial.family()}, {true, "DejaVu Sans Mono"}, {false, "DejaVu Sans Mono"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ok ? "OK" : "Cancel");
+        zt::testing::OnNextModal<QFontDialog>([&](QFontDialog &dialog) {
+            auto *families = dialog.findChild<QListView *>();
+            ASSERT_NE(families, nullptr);
+            ASSERT_GT(families->model()->rowCount(), 0);
+            for (int row = 0; row < families->model()->rowCount(); ++row) {
+                const QString family = families->model()->index(row, 0).data().toString();
+                EXPECT_TRUE(QFontDatabase::isFixedPitch(family)) << family.toStdString();
+            }
+            dialog.setCurrentFont(QFont("DejaVu Sans Mono", 12));
+            c.ok ? dialog.accept() : dialog.reject();
+        });
+        printing->PrinterFont();
+        EXPECT_EQ(printing->PrintFont().family(), c.family);
+    }
+    print();
+    QProcess fonts;
+    fonts.start("pdffonts", {pdfPath()});
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    EXPECT_TRUE(fonts.readAllStandardOutput().contains("DejaVuSansMono")) << "the board prints in the chosen font";
+    EXPECT_EQ(pdfLines(pdfPath()), comparable(BoardPrintLines(kViewAll, kSortFirstLast, Now(), shownRows())));
 }
 
 }  // namespace
