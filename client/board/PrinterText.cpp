@@ -1,10 +1,12 @@
 #include "board/PrinterText.h"
 
 #include <QFontMetricsF>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 QString printerName(const QPrinter &printer) {
@@ -60,13 +62,21 @@ void TPrinterText::placeLines() {
     painter.scale(scale, scale);
     const double lineHeight = std::max(1.0, metrics.lineSpacing());
     const int perPage = std::max(1, static_cast<int>(std::floor(pageHeight / scale / lineHeight)));
-    for (int i = 0; i < lines_.size(); ++i) {
-        const int onPage = i % perPage;
-        if (i > 0 && onPage == 0 && !printer_.newPage())
+    const int pageCount = std::max(1, static_cast<int>((lines_.size() + perPage - 1) / perPage));
+    // The pages the print dialog asked for, in the order it asked for.
+    const QPageRanges ranges = printer_.pageRanges();
+    std::vector<int> pages;
+    for (int page = 1; page <= pageCount; ++page)
+        if (ranges.isEmpty() || ranges.contains(page)) pages.push_back(page);
+    if (printer_.pageOrder() == QPrinter::LastPageFirst) std::reverse(pages.begin(), pages.end());
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+        if (k > 0 && !printer_.newPage())
             throw PrintError(QStringLiteral("Printing on \"%1\" failed at page %2.")
                                  .arg(printerName(printer_))
-                                 .arg(i / perPage + 1)
+                                 .arg(pages[k])
                                  .toStdString());
-        painter.drawText(QPointF(0, metrics.ascent() + onPage * lineHeight), lines_[i]);
+        const int first = (pages[k] - 1) * perPage;
+        for (int i = first; i < std::min<int>(first + perPage, lines_.size()); ++i)
+            painter.drawText(QPointF(0, metrics.ascent() + (i - first) * lineHeight), lines_[i]);
     }
 }

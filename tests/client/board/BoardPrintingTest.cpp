@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -29,9 +30,11 @@
 #include <QListView>
 #include <QMarginsF>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPaintEngine>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -145,31 +148,43 @@ protected:
         EXPECT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
         return QString::fromUtf8(pdftotext.readAllStandardOutput());
     }
-    // The character pitch of a printed board, measured on the page: the rule line spans 96 characters.
+    // The character pitch of a print, measured on its pages: the widest word over its length.
     static double pitchOf(const QString &path) {
         const QString boxes = run({"-bbox", path, "-"});
-        const QRegularExpression word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)"[^>]*>(-+)</word>)re");
-        double start = -1;
+        const QRegularExpression word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)"[^>]*>([^<]+)</word>)re");
+        double pitch = 0;
+        qsizetype longest = 0;
         for (auto it = word.globalMatch(boxes); it.hasNext();) {
             const auto m = it.next();
-            if (m.captured(4).size() == 22) start = m.captured(1).toDouble();
-            if (m.captured(4).size() == 26 && start >= 0) return (m.captured(3).toDouble() - start) / 96;
+            if (m.captured(3).size() <= longest) continue;
+            longest = m.captured(3).size();
+            pitch = (m.captured(2).toDouble() - m.captured(1).toDouble()) / double(longest);
         }
-        ADD_FAILURE() << "no rule line in " << path.toStdString();
-        return 6;
+        EXPECT_GT(longest, 10) << "no long word in " << path.toStdString();
+        return pitch > 0 ? pitch : 6;
     }
-    // The lines of a PDF read back on the page's own character grid, from the leftmost printed column.
+    // The pages of a PDF read back on the print's own character grid, from the leftmost printed column.
     // Blanks at line ends and empty lines are not told apart by the PDF: they are left out on both sides.
-    static QStringList pdfLines(const QString &path) {
+    static std::vector<QStringList> pdfPages(const QString &path) {
         const QString pitch = QString::number(pitchOf(path), 'f', 6);
-        QStringList lines = comparable(run({"-layout", "-fixed", pitch, "-enc", "UTF-8", path, "-"}).split('\n'));
+        std::vector<QStringList> pages;
+        for (const QString &page : run({"-layout", "-fixed", pitch, "-enc", "UTF-8", path, "-"}).split('\f'))
+            pages.push_back(comparable(page.split('\n')));
+        while (!pages.empty() && pages.back().isEmpty()) pages.pop_back();
         qsizetype margin = std::numeric_limits<qsizetype>::max();
-        for (const QString &line : lines) {
-            qsizetype blanks = 0;
-            while (blanks < line.size() && line[blanks] == QLatin1Char(' ')) ++blanks;
-            margin = std::min(margin, blanks);
-        }
-        for (QString &line : lines) line.remove(0, margin);
+        for (const QStringList &lines : pages)
+            for (const QString &line : lines) {
+                qsizetype blanks = 0;
+                while (blanks < line.size() && line[blanks] == QLatin1Char(' ')) ++blanks;
+                margin = std::min(margin, blanks);
+            }
+        for (QStringList &lines : pages)
+            for (QString &line : lines) line.remove(0, margin);
+        return pages;
+    }
+    static QStringList pdfLines(const QString &path) {
+        QStringList lines;
+        for (const QStringList &page : pdfPages(path)) lines << page;
         return lines;
     }
     static QStringList comparable(const QStringList &lines) {
@@ -368,6 +383,73 @@ TEST_F(BoardPrinting, FontDialogOffersFixedPitchFontsAndOnlyItsOkChangesTheFont)
     ASSERT_TRUE(fonts.waitForFinished(60000));
     EXPECT_TRUE(fonts.readAllStandardOutput().contains("DejaVuSansMono")) << "the board prints in the chosen font";
     EXPECT_EQ(pdfLines(pdfPath()), comparable(BoardPrintLines(kViewAll, kSortFirstLast, Now(), shownRows())));
+}
+
+TEST_F(BoardPrinting, PagesFollowTheChosenRangeAndOrder) {
+    struct Case {
+        const char *what;
+        QString ranges;
+        QPrinter::PageOrder order;
+        std::vector<int> pages;  // the board's pages, in the order printed
+    } cases[] = {
+        {"all pages", "", QPrinter::FirstPageFirst, {1, 2, 3}},
+        {"page 2 alone", "2", QPrinter::FirstPageFirst, {2}},
+        {"last page first", "", QPrinter::LastPageFirst, {3, 2, 1}},
+        {"a range reversed", "2-3", QPrinter::LastPageFirst, {3, 2}},
+    };
+    const QStringList layout = comparable(BoardPrintLines(kViewAll, kSortFirstLast, Now(), shownRows()));
+    std::vector<QStringList> board;  // the pages of the whole board, from the first case
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makePrinting();
+        QObject::connect(printing.get(), &TBoardPrinting::JobStarting, printing.get(), [&] {
+            QPrinter &printer = *printing->Printer();
+            // A short page, so that the board takes three.
+            const double height = printer.pageLayout().fullRect(QPageLayout::Point).height();
+            printer.setPageMargins(QMarginsF(10, 10, 10, height - 130), QPageLayout::Point);
+            printer.setPageRanges(QPageRanges::fromString(c.ranges));
+            printer.setPageOrder(c.order);
+        });
+        print();
+        const std::vector<QStringList> pages = pdfPages(pdfPath());
+        if (board.empty()) {
+            board = pages;
+            ASSERT_EQ(board.size(), 3u) << text(pdfLines(pdfPath()));
+            EXPECT_EQ(pdfLines(pdfPath()), layout);
+        }
+        std::vector<QStringList> expected;
+        for (int page : c.pages) expected.push_back(board[page - 1]);
+        EXPECT_EQ(pages, expected) << text(pdfLines(pdfPath()));
+        QFile::remove(pdfPath());
+    }
+}
+
+// Pictures of the two dialogs for a look by eye, into ZT_SCREENSHOT_DIR when it is set. With no printer
+// installed, the print dialog offers a PDF file.
+TEST_F(BoardPrinting, DialogScreenshots) {
+    makePrinting();
+    const QString folder = qEnvironmentVariableIsSet("ZT_SCREENSHOT_DIR") ? qEnvironmentVariable("ZT_SCREENSHOT_DIR")
+                                                                          : output.path();
+    QDir().mkpath(folder);
+    QStringList printers;
+    print([&](QPrintDialog &dialog) {
+        auto *box = dialog.findChild<QComboBox *>("printers");
+        if (box)
+            for (int i = 0; i < box->count(); ++i) printers << box->itemText(i);
+        // Open the options, where the copies are chosen.
+        for (auto *button : dialog.findChildren<QPushButton *>())
+            if (button->text().contains("Options")) button->click();
+        EXPECT_TRUE(dialog.grab().save(folder + "/print-dialog.png"));
+        dialog.reject();
+    });
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) EXPECT_TRUE(printers.join('|').contains("PDF")) << text(printers);
+    zt::testing::OnNextModal<QFontDialog>([&](QFontDialog &dialog) {
+        EXPECT_TRUE(dialog.grab().save(folder + "/printer-font-dialog.png"));
+        dialog.reject();
+    });
+    printing->PrinterFont();
+    EXPECT_TRUE(QFile::exists(folder + "/print-dialog.png"));
+    EXPECT_TRUE(QFile::exists(folder + "/printer-font-dialog.png"));
 }
 
 }  // namespace
