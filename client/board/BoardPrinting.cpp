@@ -65,7 +65,7 @@ TBoardPrinting::TBoardPrinting(TMainForm *board, std::unique_ptr<QPrinter> print
     FontDialog1->setCurrentFont(font_);
 }
 
-TBoardPrinting::~TBoardPrinting() { delete FontDialog1; }
+TBoardPrinting::~TBoardPrinting() { delete FontDialog1.data(); }
 
 QFont TBoardPrinting::PrintFont() const { return font_; }
 

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 class QFontDialog;
@@ -20,7 +21,7 @@ public:
 
     // The printer the print dialog sets up, with its copy count.
     QPrinter *Printer() const { return printer_.get(); }
-    QFontDialog *FontDialog1;
+    QPointer<QFontDialog> FontDialog1;  // the board may take it down first
 
     // The font of the next prints (Courier New, 10 points, until the font dialog chooses another).
     QFont PrintFont() const;

@@ -6,11 +6,13 @@
 #include "board/PrinterText.h"
 #include "connection/DatabaseConnection.h"
 #include "data/DataMod.h"
+#include "data/DatabaseSchema.h"
 #include "data/SortOrder.h"
 #include "datetime/DateTime.h"
 #include "datetime/FormatSettings.h"
 #include "db/Database.h"
 #include "db/Table.h"
+#include "PostgresCluster.h"
 #include "SeedOffice.h"
 #include "status/StatusRules.h"
 #include "TestEnvironment.h"
@@ -93,7 +95,8 @@ protected:
         setFormatSettings(FormatSettings::english(true));
         setClockForTesting(EncodeDate(2026, 12, 15) + EncodeTime(10, 0));
         database = std::make_unique<zt::db::TDatabase>();
-        OpenClientDatabase(*database);
+        openDatabase();
+        if (HasFatalFailure()) return;
         SeedOffice(*database, ThreeGroups(), fixtureEmployees(), Today() + EncodeTime(9, 0));
         new TDataMod(database.get());
         form = new TMainForm(nullptr);
@@ -101,6 +104,8 @@ protected:
         QApplication::setActiveWindow(form);
         form->OnAppActivate(nullptr);
     }
+    // The office's database: the embedded default unless a test says otherwise.
+    virtual void openDatabase() { OpenClientDatabase(*database); }
     void TearDown() override {
         printing.reset();
         delete form;
@@ -206,7 +211,30 @@ protected:
     std::unique_ptr<TBoardPrinting> printing;
 };
 
-TEST_F(BoardPrinting, EveryViewPrintsItsLayoutCharacterForCharacter) {
+// The board read from either backend prints alike.
+class BoardPrintingOnBackend : public BoardPrinting, public ::testing::WithParamInterface<zt::db::Backend> {
+protected:
+    void openDatabase() override {
+        if (GetParam() == zt::db::Backend::Sqlite) return BoardPrinting::openDatabase();
+        zt::testing::PostgresCluster &cluster = zt::testing::SharedPostgresCluster();
+        ASSERT_TRUE(cluster.running()) << cluster.error().toStdString();
+        static int next = 0;
+        zt::db::ConnectionParams params;
+        params.backend = zt::db::Backend::Postgres;
+        params.host = cluster.socketDir();
+        params.port = cluster.port();
+        params.databaseName = QStringLiteral("printing%1").arg(++next);
+        ASSERT_TRUE(cluster.createDatabase(params.databaseName)) << cluster.error().toStdString();
+        database->Open(params);
+        CreateClientTables(*database);
+        zt::db::TDatabase::SetDefault(database.get());
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Backends, BoardPrintingOnBackend,
+                         ::testing::Values(zt::db::Backend::Sqlite, zt::db::Backend::Postgres),
+                         [](const auto &info) { return info.param == zt::db::Backend::Sqlite ? "SQLite" : "PostgreSQL"; });
+
+TEST_P(BoardPrintingOnBackend, EveryViewPrintsItsLayoutCharacterForCharacter) {
     makePrinting();
     ASSERT_TRUE(QFontInfo(printing->PrintFont()).fixedPitch())
         << "the printing font is fixed-pitch: " << printing->PrintFont().toString().toStdString() << " "
