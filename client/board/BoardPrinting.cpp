@@ -76,7 +76,8 @@ void TBoardPrinting::PrinterFont() {
 }
 
 void TBoardPrinting::Print() {
-    if (printing_) return;
+    // Walking the board would post or drop a pending employee edit; the command is disabled then anyway.
+    if (printing_ || DataMod->TableEmp->State() != zt::db::dsBrowse) return;
     QScopedValueRollback<bool> busy(printing_, true);
     {
         // Made anew each time, so that it shows the printer as the last print left it (one copy).

@@ -25,7 +25,7 @@ public:
 
     // The font of the next prints (Courier New, 10 points, until the font dialog chooses another).
     QFont PrintFont() const;
-    // Print: the print dialog, then one job per copy. A print device that fails ends the command with an
+    // Print: the print dialog, then one job per copy; nothing while the board's record is being edited. A print device that fails ends the command with an
     // error box, after the board is back on its row and follows the table again; no further copy prints.
     void Print();
     // Printer Font: the font dialog of fixed-pitch fonts; its OK sets the font of the next prints.

@@ -341,6 +341,28 @@ TEST_F(BoardPrinting, CancelInThePrintDialogPrintsNothing) {
     EXPECT_EQ(printing->Printer()->copyCount(), 2) << "a cancel keeps the copies chosen before";
 }
 
+TEST_F(BoardPrinting, AnEmployeeEditInProgressIsNeitherPrintedOverNorPosted) {
+    makePrinting();
+    ASSERT_TRUE(DataMod->TableEmp->FindKey({"Ida", "Jensen"}));
+    DataMod->TableEmp->Edit();
+    DataMod->TableEmpEmpRemark->SetAsString("Not saved yet");
+    bool dialogOpened = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            dialogOpened = true;
+            modal->close();
+        }
+    });
+    printing->Print();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialogOpened);
+    EXPECT_EQ(DataMod->TableEmp->State(), zt::db::dsEdit);
+    EXPECT_EQ(DataMod->TableEmpEmpRemark->AsString(), "Not saved yet");
+    EXPECT_EQ(DataMod->TableEmpCalcName->AsString(), "Ida Jensen");
+    EXPECT_FALSE(QFile::exists(pdfPath()));
+    DataMod->TableEmp->Cancel();
+}
+
 TEST_F(BoardPrinting, APrinterThatFailsGivesAnErrorAfterTheBoardIsRestoredAndPrintsNoMoreCopies) {
     struct Case {
         const char *what;
