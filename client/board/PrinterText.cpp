@@ -18,7 +18,13 @@ QString printerName(const QPrinter &printer) {
 TPrinterText::TPrinterText(QPrinter &printer) : printer_(printer) {}
 
 TPrinterText::~TPrinterText() {
-    if (painter_ && painter_->isActive()) painter_->end();
+    if (IsOpen()) abandon();
+}
+
+// A job that failed half-way is cancelled where the print system can, rather than sent as it stands.
+void TPrinterText::abandon() {
+    printer_.abort();
+    painter_->end();
 }
 
 bool TPrinterText::IsOpen() const { return painter_ && painter_->isActive(); }
@@ -39,7 +45,7 @@ void TPrinterText::Close() {
     try {
         placeLines();
     } catch (...) {
-        painter_->end();
+        abandon();
         throw;
     }
     if (!painter_->end())

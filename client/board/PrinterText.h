@@ -21,19 +21,20 @@ public:
 class TPrinterText {
 public:
     explicit TPrinterText(QPrinter &printer);
-    ~TPrinterText();  // an open job is ended, quietly
+    ~TPrinterText();  // a job still open (an error came first) is cancelled, quietly
     TPrinterText(const TPrinterText &) = delete;
     TPrinterText &operator=(const TPrinterText &) = delete;
 
     void Open();
     void SetFont(const QFont &font);
     void WriteLine(const QString &line);
-    // Places the lines and ends the job. A job that failed on the way is ended all the same.
+    // Places the lines and ends the job; a job that fails on the way is cancelled.
     void Close();
     bool IsOpen() const;
 
 private:
     void placeLines();
+    void abandon();
 
     QPrinter &printer_;
     std::unique_ptr<QPainter> painter_;
