@@ -2,6 +2,7 @@
 
 #include "accounts/Logon.h"
 #include "activity/ActivityLibrary.h"
+#include "board/BoardPrinting.h"
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
 #include "board/AboutBox.h"
@@ -40,6 +41,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
@@ -892,7 +894,7 @@ void TMainForm::showEmployeeDurations() {
 }
 
 void TMainForm::DisableUnbuiltCommands() {
-    for (QAction *item : {MenuItemPrint, MenuItemPrinterFont, MenuItemHoliday, MenuItemGroup, MenuItemDefaults,
+    for (QAction *item : {MenuItemHoliday, MenuItemGroup, MenuItemDefaults,
                           MenuItemEMail, MenuItemConnectionSettings, HelpContentsItem, HelpZentaryHome, HelpAboutItem,
                           MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch, MenuItemTrayBreak, MenuItemTrayOut,
                           MenuItemTrayDesk, MenuItemTrayRestore})
@@ -923,6 +925,11 @@ void TMainForm::RefreshMyStatus() {
     }
     for (QAction *item : MenuItemTrayStatusMenu->actions()) item->setChecked(item->text().mid(1) == d.FMyStatus);
     UpdateCaption();
+}
+
+TBoardPrinting *TMainForm::Printing() {
+    if (!printing_) printing_ = new TBoardPrinting(this);  // the window owns it
+    return printing_;
 }
 
 zt::hotkeys::THotKeys *TMainForm::HotKeys() {
@@ -1047,6 +1054,10 @@ void TMainForm::OnClick(QObject *sender) {
         if (ConfirmLeaveStatus(false)) PerformLogon(QString());
     } else if (sender == MenuItemChangePassword) {
         ChangeOwnPassword(this);
+    } else if (sender == MenuItemPrint) {
+        Printing()->Print();
+    } else if (sender == MenuItemPrinterFont) {
+        Printing()->PrinterFont();
     } else if (sender == BitBtnSendMail) {
         SendMailToEmployees(this, DataMod->TableEmp->IndexName());
     } else if (sender == MenuItemEMail) {

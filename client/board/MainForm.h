@@ -25,6 +25,7 @@ class QStatusBar;
 class QTabBar;
 class QTabWidget;
 class QToolButton;
+class TBoardPrinting;
 class TTrayNotifyIcon;
 namespace zt::activity {
 class TActivityLibrary;
@@ -161,6 +162,8 @@ public:
     void FormClose(QObject *sender, zt::ui::TCloseAction &action);
     void OnAppMinimize(QObject *sender);
     void OnDblClick(QObject *sender);
+    // Print and Printer Font: the printed board, with the printer and font of this run.
+    TBoardPrinting *Printing();
     // Send Enabled: the office-wide mail switch, for every client.
     void ToggleMailEnabled();
     // The columns' widths, the sort order and the window's bounds, in one write.
@@ -186,6 +189,7 @@ private:
     bool started_ = false;
     std::unique_ptr<zt::hotkeys::THotKeys> hotKeys_;
     std::unique_ptr<zt::activity::TActivityLibrary> hookLib_;
+    TBoardPrinting *printing_ = nullptr;
     int notebookPage_ = 0;
     bool revertingPage_ = false;
 };

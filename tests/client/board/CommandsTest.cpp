@@ -25,6 +25,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontDialog>
+#include <QPrintDialog>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -294,6 +296,22 @@ TEST_F(Commands, SendOpensTheRecipientsDialogWhileMailIsEnabled) {
     EXPECT_TRUE(mailer.runs().empty()) << "a closed dialog sends nothing";
     form->ToggleMailEnabled();
     EXPECT_FALSE(form->BitBtnSendMail->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, PrintAndPrinterFontOpenTheirDialogs) {
+    ASSERT_TRUE(form->MenuItemPrint->isEnabled());
+    ASSERT_TRUE(form->MenuItemPrinterFont->isEnabled());
+    zt::testing::ModalSteps steps;
+    auto print = steps.when<QPrintDialog>([](QPrintDialog &d) { d.reject(); });
+    form->OnClick(form->MenuItemPrint);
+    EXPECT_TRUE(*print);
+    auto font = steps.when<QFontDialog>([](QFontDialog &d) { d.reject(); });
+    form->OnClick(form->MenuItemPrinterFont);
+    EXPECT_TRUE(*font);
 }
 
 }  // namespace
