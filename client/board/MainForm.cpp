@@ -3,6 +3,8 @@
 #include "accounts/Logon.h"
 #include "activity/ActivityLibrary.h"
 #include "board/BoardView.h"
+#include "board/ClipboardControls.h"
+#include "board/MainWindowAlone.h"
 #include "board/ControlRules.h"
 #include "common/ControlEditable.h"
 #include "common/MessageBoxes.h"
@@ -23,6 +25,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHash>
@@ -167,8 +171,8 @@ void TMainForm::createComponents() {
     speedButton(CopyBtn, "CopyBtn", QStringLiteral("Copy"));
     speedButton(PasteBtn, "PasteBtn", QStringLiteral("Paste"));
     zt::ui::SetHint(CutBtn, QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
-    zt::ui::SetHint(CopyBtn, QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
-    zt::ui::SetHint(PasteBtn, QStringLiteral("Paste|Inserts Clipboard contents"));
+    zt::ui::SetHint(CopyBtn, QStringLiteral("Copy|Copies the selection to the Clipboard"));
+    zt::ui::SetHint(PasteBtn, QStringLiteral("Paste|Inserts the Clipboard contents at the insertion point"));
     tools->addSpacing(6);
     BitBtnSendMail = bitButton("BitBtnSendMail", "Send", "Send|Sends an EMail to Employees, Groups and others", SpeedPanel);
     BitBtnEmpInsert = bitButton("BitBtnEmpInsert", "Insert", listHint("Insert", "Employee"), SpeedPanel);
@@ -223,11 +227,11 @@ void TMainForm::createMenus() {
     FileExitItem = menuItem(File1, "FileExitItem", "E&xit", "Quits the application");
 
     Edit1 = named(MainMenu1->addMenu(QStringLiteral("&Edit")), "Edit1");
-    CutItem = menuItem(Edit1, "CutItem", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard");
+    CutItem = menuItem(Edit1, "CutItem", "Cu&t", "Cuts the selection and puts it on the Clipboard");
     CutItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    CopyItem = menuItem(Edit1, "CopyItem", "&Copy", "Copy|Copies the selection and puts it on the Clipboard");
+    CopyItem = menuItem(Edit1, "CopyItem", "&Copy", "Copies the selection to the Clipboard");
     CopyItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    PasteItem = menuItem(Edit1, "PasteItem", "&Paste", "Paste|Inserts Clipboard contents");
+    PasteItem = menuItem(Edit1, "PasteItem", "&Paste", "Inserts the Clipboard contents at the insertion point");
     PasteItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     for (QAction *item : {CutItem, CopyItem, PasteItem}) item->setShortcutContext(Qt::WindowShortcut);
 
@@ -534,13 +538,14 @@ void TMainForm::bindHandlers() {
         connect(item, &QAction::triggered, this, [this, item, handler] { zt::ui::Guarded(item, [&] { (this->*handler)(item); }); });
     };
     for (QAction *item : {MenuItemLogon, MenuItemChangePassword, MenuItemLogoff, MenuItemPrint, MenuItemPrinterFont,
-                          FileExitItem, CutItem, CopyItem, PasteItem, MenuItemHoliday, MenuItemGroup, MenuItemDefaults,
+                          FileExitItem, MenuItemHoliday, MenuItemGroup, MenuItemDefaults,
                           MenuItemEMail, MenuItemConnectionSettings, HelpContentsItem, HelpZentaryHome, HelpAboutItem,
                           MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch, MenuItemTrayBreak, MenuItemTrayOut,
                           MenuItemTrayDesk, MenuItemTrayRestore, MenuItemTrayClose})
         click(item, &TMainForm::OnClick);
     for (QAction *item : {MenuItemAll, MenuItemHere, MenuItemNotHere, MenuItemFirstLast, MenuItemLastFirst})
         click(item, &TMainForm::OnClickPopupView);
+    bindClipboardCommands();
     connect(PopupMenuView, &QMenu::aboutToShow, this, [this] { zt::ui::Guarded(PopupMenuView, [&] { OnPopup(PopupMenuView); }); });
 
     auto buttonClick = [this](TButton *button, void (TMainForm::*handler)(QObject *)) {
@@ -1089,6 +1094,46 @@ void TMainForm::OnKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers) {
         return;
     }
 }
+void TMainForm::bindClipboardCommands() {
+    for (QAction *item : {CutItem, CopyItem, PasteItem})
+        connect(item, &QAction::triggered, this, [this, item] { zt::ui::Guarded(item, [&] { OnClickClipboardEvent(item); }); });
+    for (QToolButton *button : {CutBtn, CopyBtn, PasteBtn})
+        connect(button, &QToolButton::clicked, this,
+                [this, button] { zt::ui::Guarded(button, [&] { OnClickClipboardEvent(button); }); });
+    clipboardWatch_ = std::make_unique<TClipboardWatch>(this, std::vector<QAction *>{CutItem, CopyItem, PasteItem},
+                                                        [this] { UpdateClipboardCommands(); });
+}
+
+bool TMainForm::ClipboardHoldsText() const { return clipboardWatch_ && clipboardWatch_->ClipboardHasText(); }
+
+void TMainForm::UpdateClipboardCommands() {
+    const EditState control = ReadEditState(EditTarget(focusWidget()));
+    const ClipboardCommandStates on = ClipboardCommandsFor(MainWindowAlone(this), control, ClipboardHoldsText());
+    CutItem->setEnabled(on.cut);
+    CutBtn->setEnabled(on.cut);
+    CopyItem->setEnabled(on.copy);
+    CopyBtn->setEnabled(on.copy);
+    PasteItem->setEnabled(on.paste);
+    PasteBtn->setEnabled(on.paste);
+}
+
+void TMainForm::OnClickClipboardEvent(QObject *sender) {
+    // The control whose state enabled the command: the window's focused one.
+    QWidget *target = EditTarget(focusWidget());
+    const bool copy = sender == CopyItem || sender == CopyBtn;
+    const bool cut = sender == CutItem || sender == CutBtn;
+    if (!copy && !BeginTextChange(target)) {
+        zt::ui::MessageBeep();
+        return;
+    }
+    const EditState state = ReadEditState(target);
+    if (state.kind == EditKind::None || (!copy && (!KindTakesText(state.kind) || state.readOnly))) return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (copy || cut) clipboard->setText(SelectedText(state));
+    if (cut) RemoveSelection(target, state);
+    else if (!copy) InsertAtSelection(target, state, clipboard->text());
+}
+
 void TMainForm::OnKeyPress(QObject *, QChar &) {}
 void TMainForm::AppException(QObject *, const std::exception &) {}
 void TMainForm::FormCloseQuery(QObject *, bool &) {}

@@ -25,6 +25,7 @@ class QStatusBar;
 class QTabBar;
 class QTabWidget;
 class QToolButton;
+class TClipboardWatch;
 class TTrayNotifyIcon;
 namespace zt::activity {
 class TActivityLibrary;
@@ -162,6 +163,13 @@ public:
     void OnAppMinimize(QObject *sender);
     void OnDblClick(QObject *sender);
 
+    // Cut, Copy and Paste on the window's focused control: the handler of the three items and buttons.
+    void OnClickClipboardEvent(QObject *sender);
+    // The three items and buttons enabled for the focused control, the clipboard and the open windows;
+    // run whenever one of those may have changed, from the window's first show on.
+    void UpdateClipboardCommands();
+    bool ClipboardHoldsText() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -178,12 +186,15 @@ private:
     void bindHandlers();
     void bindDataModule();
     void showEmployeeDurations();
+    void bindClipboardCommands();
 
     bool started_ = false;
     std::unique_ptr<zt::hotkeys::THotKeys> hotKeys_;
     std::unique_ptr<zt::activity::TActivityLibrary> hookLib_;
     int notebookPage_ = 0;
     bool revertingPage_ = false;
+    // Goes before the window's controls do, so that no late notice reaches a half-destroyed window.
+    std::unique_ptr<TClipboardWatch> clipboardWatch_;
 };
 
 // Raises the window's change guard for a scope, also when the scope throws.
