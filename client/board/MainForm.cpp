@@ -1122,12 +1122,18 @@ void TMainForm::OnClickClipboardEvent(QObject *sender) {
     QWidget *target = EditTarget(focusWidget());
     const bool copy = sender == CopyItem || sender == CopyBtn;
     const bool cut = sender == CutItem || sender == CutBtn;
-    if (!copy && !BeginTextChange(target)) {
-        zt::ui::MessageBeep();
-        return;
+    EditState state = ReadEditState(target);
+    if (state.kind == EditKind::None) return;
+    if (!copy) {
+        if (!KindTakesText(state.kind) || state.readOnly) return;
+        if (!BeginTextChange(target)) {
+            zt::ui::MessageBeep();
+            return;
+        }
+        // Going into edit state reads the record again.
+        state = ReadEditState(target);
+        if (state.readOnly) return;
     }
-    const EditState state = ReadEditState(target);
-    if (state.kind == EditKind::None || (!copy && (!KindTakesText(state.kind) || state.readOnly))) return;
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (copy || cut) clipboard->setText(SelectedText(state));
     if (cut) RemoveSelection(target, state);

@@ -164,6 +164,11 @@ TYPED_TEST(ClipboardCommands, APasteKeepsTheMemosLineBreaksAndTurnsTheRemarksInt
     f->PasteItem->trigger();
     EXPECT_EQ(f->DBMemo1->toPlainText(), "one\ntwo\nthree");
     EXPECT_EQ(f->DBMemo1->textCursor().position(), 13);
+    f->DBMemo1->selectAll();
+    EXPECT_EQ(this->six(), (Six{true, true, true}));
+    f->DBMemo1->SetReadOnly(true);
+    EXPECT_EQ(this->six(), (Six{false, true, false})) << "the memo made read-only";
+    f->DBMemo1->SetReadOnly(false);
     QTest::mouseClick(f->BitBtnEmpPost, Qt::LeftButton);
     EXPECT_EQ(this->storedRemark(key), "<one two three>");
     EXPECT_EQ(DataMod->TableEmpEmpNotes->AsString(), "one\ntwo\nthree");
@@ -209,6 +214,18 @@ TYPED_TEST(ClipboardCommands, TheCommandsFollowTheFocusedControl) {
     QTest::keyClick(f->DBLookupComboBoxGroup, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), group);
 
+    // A switch of the focused control's own counts as it changes.
+    f->EditGoTo->setFocus();
+    f->EditGoTo->setText("Ann");
+    f->EditGoTo->selectAll();
+    ASSERT_EQ(this->six(), (Six{true, true, true}));
+    f->EditGoTo->setReadOnly(true);
+    EXPECT_EQ(this->six(), (Six{false, true, false})) << "made read-only";
+    f->EditGoTo->setReadOnly(false);
+    EXPECT_EQ(this->six(), (Six{true, true, true})) << "writable again";
+    f->EditGoTo->setText("Bea");
+    EXPECT_EQ(this->six(), (Six{false, false, true})) << "a new text drops the selection";
+
     // The clipboard's contents count as they change.
     f->EditGoTo->setFocus();
     QGuiApplication::clipboard()->clear();
@@ -219,6 +236,19 @@ TYPED_TEST(ClipboardCommands, TheCommandsFollowTheFocusedControl) {
     EXPECT_EQ(this->six(), (Six{false, false, false})) << "no plain text";
     QGuiApplication::clipboard()->setText("");
     EXPECT_EQ(this->six(), (Six{false, false, true})) << "an empty text is text";
+}
+
+TYPED_TEST(ClipboardCommands, UntilTheWindowFirstShowsTheItemsAndButtonsKeepTheirDesignState) {
+    delete this->form;
+    QGuiApplication::clipboard()->setText("x");
+    this->form = new TMainForm(nullptr);
+    TMainForm *f = this->form;
+    EXPECT_TRUE(f->CutItem->isEnabled() && f->CopyItem->isEnabled() && f->PasteItem->isEnabled());
+    EXPECT_FALSE(f->CutBtn->isEnabled() || f->CopyBtn->isEnabled() || f->PasteBtn->isEnabled());
+    f->show();
+    QApplication::setActiveWindow(f);
+    f->EditGoTo->setFocus();
+    EXPECT_EQ(this->six(), (Six{false, false, true})) << "from the first show on, the focused control counts";
 }
 
 TYPED_TEST(ClipboardCommands, AnotherWindowOpenDisablesAllSix) {
