@@ -4,7 +4,6 @@
 #include "activity/ActivityLibrary.h"
 #include "board/BoardView.h"
 #include "board/ClipboardControls.h"
-#include "board/MainWindowAlone.h"
 #include "board/ControlRules.h"
 #include "common/ControlEditable.h"
 #include "common/MessageBoxes.h"
@@ -25,8 +24,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
-#include <QClipboard>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHash>
@@ -1094,52 +1091,6 @@ void TMainForm::OnKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers) {
         return;
     }
 }
-void TMainForm::bindClipboardCommands() {
-    for (QAction *item : {CutItem, CopyItem, PasteItem})
-        connect(item, &QAction::triggered, this, [this, item] { zt::ui::Guarded(item, [&] { OnClickClipboardEvent(item); }); });
-    for (QToolButton *button : {CutBtn, CopyBtn, PasteBtn})
-        connect(button, &QToolButton::clicked, this,
-                [this, button] { zt::ui::Guarded(button, [&] { OnClickClipboardEvent(button); }); });
-    clipboardWatch_ = std::make_unique<TClipboardWatch>(this, std::vector<QAction *>{CutItem, CopyItem, PasteItem},
-                                                        [this] { UpdateClipboardCommands(); });
-}
-
-bool TMainForm::ClipboardHoldsText() const { return clipboardWatch_ && clipboardWatch_->ClipboardHasText(); }
-
-void TMainForm::UpdateClipboardCommands() {
-    const EditState control = ReadEditState(EditTarget(focusWidget()));
-    const ClipboardCommandStates on = ClipboardCommandsFor(MainWindowAlone(this), control, ClipboardHoldsText());
-    CutItem->setEnabled(on.cut);
-    CutBtn->setEnabled(on.cut);
-    CopyItem->setEnabled(on.copy);
-    CopyBtn->setEnabled(on.copy);
-    PasteItem->setEnabled(on.paste);
-    PasteBtn->setEnabled(on.paste);
-}
-
-void TMainForm::OnClickClipboardEvent(QObject *sender) {
-    // The control whose state enabled the command: the window's focused one.
-    QWidget *target = EditTarget(focusWidget());
-    const bool copy = sender == CopyItem || sender == CopyBtn;
-    const bool cut = sender == CutItem || sender == CutBtn;
-    EditState state = ReadEditState(target);
-    if (state.kind == EditKind::None) return;
-    if (!copy) {
-        if (!KindTakesText(state.kind) || state.readOnly) return;
-        if (!BeginTextChange(target)) {
-            zt::ui::MessageBeep();
-            return;
-        }
-        // Going into edit state reads the record again.
-        state = ReadEditState(target);
-        if (state.readOnly) return;
-    }
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (copy || cut) clipboard->setText(SelectedText(state));
-    if (cut) RemoveSelection(target, state);
-    else if (!copy) InsertAtSelection(target, state, clipboard->text());
-}
-
 void TMainForm::OnKeyPress(QObject *, QChar &) {}
 void TMainForm::AppException(QObject *, const std::exception &) {}
 void TMainForm::FormCloseQuery(QObject *, bool &) {}

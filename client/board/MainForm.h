@@ -168,7 +168,6 @@ public:
     // The three items and buttons enabled for the focused control, the clipboard and the open windows;
     // run whenever one of those may have changed, from the window's first show on.
     void UpdateClipboardCommands();
-    bool ClipboardHoldsText() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -187,6 +186,7 @@ private:
     void bindDataModule();
     void showEmployeeDurations();
     void bindClipboardCommands();
+    bool ClipboardHoldsText() const;
 
     bool started_ = false;
     std::unique_ptr<zt::hotkeys::THotKeys> hotKeys_;
