@@ -123,7 +123,7 @@ void InsertAtSelection(QWidget *control, const EditState &state, const QString &
 
 // ---- TClipboardWatch
 
-TClipboardWatch::TClipboardWatch(QWidget *window, std::vector<QAction *> routed, std::function<void()> changed)
+TClipboardWatch::TClipboardWatch(QWidget *window, std::vector<Route> routed, std::function<void()> changed)
     : QObject(window), window_(window), routed_(std::move(routed)), changed_(std::move(changed)) {
     // Until the window first shows, the controls keep their design state.
     window_->installEventFilter(this);
@@ -179,13 +179,13 @@ void TClipboardWatch::follow(QWidget *control) {
     }
 }
 
-bool TClipboardWatch::routes(QObject *receiver, QEvent *event) const {
+QAction *TClipboardWatch::routedItem(QObject *receiver, QEvent *event) const {
     auto *widget = qobject_cast<QWidget *>(receiver);
-    if (!widget || widget->window() != window_) return false;
-    const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
-    for (const QAction *item : routed_)
-        if (item->isEnabled() && item->shortcut() == pressed) return true;
-    return false;
+    if (!started_ || !widget || widget->window() != window_) return nullptr;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    for (const Route &route : routed_)
+        if (route.item->isEnabled() && key->matches(route.keys)) return route.item;
+    return nullptr;
 }
 
 bool TClipboardWatch::eventFilter(QObject *watched, QEvent *event) {
@@ -209,8 +209,15 @@ bool TClipboardWatch::eventFilter(QObject *watched, QEvent *event) {
         break;
     case QEvent::ShortcutOverride:
         // Left unaccepted, the key goes on to the item's shortcut instead of the edit's own handling.
-        if (started_ && routes(watched, event)) {
+        if (routedItem(watched, event)) {
             event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        // The command's other keys, which are no shortcut of the item.
+        if (QAction *item = routedItem(watched, event)) {
+            item->trigger();
             return true;
         }
         break;

@@ -4,6 +4,7 @@
 
 #include "board/ClipboardRules.h"
 
+#include <QKeySequence>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -33,12 +34,17 @@ void InsertAtSelection(QWidget *control, const EditState &state, const QString &
 // Calls the handler whenever the commands' state may have changed, from the window's first show on: the
 // focus moved; the window's focused control changed its selection, text, read-only or enabled state; the
 // clipboard changed; a window was shown or hidden. It keeps whether the clipboard holds plain text, since
-// asking the X clipboard is a round trip. While one of the routed items is enabled, its own shortcut
-// reaches it from a focused edit too, which would otherwise take the key for itself.
+// asking the X clipboard is a round trip. While one of the routed items is enabled, the keys of its
+// standard command (Ctrl+X, Shift+Del and the like) reach it from a focused edit of the window too, which
+// would otherwise take them for itself.
 class TClipboardWatch : public QObject {
     Q_OBJECT
 public:
-    TClipboardWatch(QWidget *window, std::vector<QAction *> routed, std::function<void()> changed);
+    struct Route {
+        QAction *item;
+        QKeySequence::StandardKey keys;
+    };
+    TClipboardWatch(QWidget *window, std::vector<Route> routed, std::function<void()> changed);
     ~TClipboardWatch() override;
 
     bool Started() const { return started_; }
@@ -51,10 +57,11 @@ private:
     void start();
     void changed();
     void follow(QWidget *control);
-    bool routes(QObject *receiver, QEvent *event) const;
+    // The enabled item whose keys these are, when the key goes to a control of the window.
+    QAction *routedItem(QObject *receiver, QEvent *event) const;
 
     QWidget *window_;
-    std::vector<QAction *> routed_;
+    std::vector<Route> routed_;
     std::function<void()> changed_;
     QPointer<QWidget> followed_;
     std::vector<QMetaObject::Connection> links_;

@@ -17,8 +17,11 @@ void TMainForm::bindClipboardCommands() {
     for (QToolButton *button : {CutBtn, CopyBtn, PasteBtn})
         connect(button, &QToolButton::clicked, this,
                 [this, button] { zt::ui::Guarded(button, [&] { OnClickClipboardEvent(button); }); });
-    clipboardWatch_ = std::make_unique<TClipboardWatch>(this, std::vector<QAction *>{CutItem, CopyItem, PasteItem},
-                                                        [this] { UpdateClipboardCommands(); });
+    clipboardWatch_ = std::make_unique<TClipboardWatch>(
+        this,
+        std::vector<TClipboardWatch::Route>{
+            {CutItem, QKeySequence::Cut}, {CopyItem, QKeySequence::Copy}, {PasteItem, QKeySequence::Paste}},
+        [this] { UpdateClipboardCommands(); });
 }
 
 bool TMainForm::ClipboardHoldsText() const { return clipboardWatch_ && clipboardWatch_->ClipboardHasText(); }

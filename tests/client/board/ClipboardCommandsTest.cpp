@@ -156,6 +156,10 @@ TYPED_TEST(ClipboardCommands, APasteKeepsTheMemosLineBreaksAndTurnsTheRemarksInt
     f->DBEditRemark->setCursorPosition(1);
     f->PasteItem->trigger();
     EXPECT_EQ(f->DBEditRemark->text(), "<one two three>");
+    // The edit's other paste key goes the same way.
+    f->DBEditRemark->setSelection(0, 1);
+    QTest::keyClick(f->DBEditRemark, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(f->DBEditRemark->text(), "one two three<one two three>");
 
     f->DBMemo1->setFocus();
     f->DBMemo1->selectAll();
@@ -170,7 +174,7 @@ TYPED_TEST(ClipboardCommands, APasteKeepsTheMemosLineBreaksAndTurnsTheRemarksInt
     EXPECT_EQ(this->six(), (Six{false, true, false})) << "the memo made read-only";
     f->DBMemo1->SetReadOnly(false);
     QTest::mouseClick(f->BitBtnEmpPost, Qt::LeftButton);
-    EXPECT_EQ(this->storedRemark(key), "<one two three>");
+    EXPECT_EQ(this->storedRemark(key), "one two three<one two three>");
     EXPECT_EQ(DataMod->TableEmpEmpNotes->AsString(), "one\ntwo\nthree");
 }
 
