@@ -3,7 +3,6 @@
 #include "accounts/Logon.h"
 #include "activity/ActivityLibrary.h"
 #include "board/BoardView.h"
-#include "board/ClipboardControls.h"
 #include "board/ControlRules.h"
 #include "common/ControlEditable.h"
 #include "common/MessageBoxes.h"

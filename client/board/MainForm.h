@@ -121,6 +121,11 @@ public:
     void OnChange(QObject *sender);
     // Opens the view menu just below the view line.
     void PopupView();
+    // Cut, Copy and Paste on the window's focused control: the handler of the three items and buttons.
+    void OnClickClipboardEvent(QObject *sender);
+    // The three items and buttons enabled for the focused control, the clipboard and the open windows;
+    // run whenever one of those may have changed, from the window's first show on.
+    void UpdateClipboardCommands();
 
     // The own status mirrors and their controls after the own record changed.
     void RefreshMyStatus();
@@ -163,12 +168,6 @@ public:
     void OnAppMinimize(QObject *sender);
     void OnDblClick(QObject *sender);
 
-    // Cut, Copy and Paste on the window's focused control: the handler of the three items and buttons.
-    void OnClickClipboardEvent(QObject *sender);
-    // The three items and buttons enabled for the focused control, the clipboard and the open windows;
-    // run whenever one of those may have changed, from the window's first show on.
-    void UpdateClipboardCommands();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -193,8 +192,11 @@ private:
     std::unique_ptr<zt::activity::TActivityLibrary> hookLib_;
     int notebookPage_ = 0;
     bool revertingPage_ = false;
+    struct ClipboardWatchDeleter {
+        void operator()(TClipboardWatch *watch) const;
+    };
     // Goes before the window's controls do, so that no late notice reaches a half-destroyed window.
-    std::unique_ptr<TClipboardWatch> clipboardWatch_;
+    std::unique_ptr<TClipboardWatch, ClipboardWatchDeleter> clipboardWatch_;
 };
 
 // Raises the window's change guard for a scope, also when the scope throws.

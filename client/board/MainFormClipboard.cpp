@@ -17,12 +17,14 @@ void TMainForm::bindClipboardCommands() {
     for (QToolButton *button : {CutBtn, CopyBtn, PasteBtn})
         connect(button, &QToolButton::clicked, this,
                 [this, button] { zt::ui::Guarded(button, [&] { OnClickClipboardEvent(button); }); });
-    clipboardWatch_ = std::make_unique<TClipboardWatch>(
+    clipboardWatch_.reset(new TClipboardWatch(
         this,
         std::vector<TClipboardWatch::Route>{
             {CutItem, QKeySequence::Cut}, {CopyItem, QKeySequence::Copy}, {PasteItem, QKeySequence::Paste}},
-        [this] { UpdateClipboardCommands(); });
+        [this] { UpdateClipboardCommands(); }));
 }
+
+void TMainForm::ClipboardWatchDeleter::operator()(TClipboardWatch *watch) const { delete watch; }
 
 bool TMainForm::ClipboardHoldsText() const { return clipboardWatch_ && clipboardWatch_->ClipboardHasText(); }
 
