@@ -2,6 +2,7 @@
 // Copy and Paste are enabled.
 #include "board/ClipboardControls.h"
 #include "board/ClipboardRules.h"
+#include "board/MainWindowAlone.h"
 #include "controls/DateEdit.h"
 #include "controls/DBTimeEdit.h"
 #include "ui/DataControls.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <functional>
@@ -179,6 +181,36 @@ TEST(ClipboardControls, WhatTheCommandsReadFromEachKind) {
         EXPECT_EQ(state.readOnly, c.readOnly);
         EXPECT_TRUE(state.enabled);
     }
+}
+
+// The rule behind the test before a status change and the clipboard commands' idle state.
+TEST(MainWindowAlone, WhichWindowsCount) {
+    struct Case {
+        const char *what;
+        std::function<QWidget *()> make;
+        bool shown;
+        bool alone;
+    } cases[] = {
+        {"a dialog", [] { return new QWidget(nullptr, Qt::Dialog); }, true, false},
+        {"another plain window", [] { return new QWidget; }, true, false},
+        {"a dialog not shown", [] { return new QWidget(nullptr, Qt::Dialog); }, false, true},
+        {"a menu", [] { return new QMenu; }, true, true},
+        {"a popup", [] { return new QWidget(nullptr, Qt::Popup); }, true, true},
+        {"a tooltip", [] { return new QWidget(nullptr, Qt::ToolTip); }, true, true},
+        {"the tray icon's own window",
+         [] { return new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint); }, true,
+         true},
+    };
+    QWidget main;
+    main.show();
+    EXPECT_TRUE(MainWindowAlone(&main));
+    for (const Case &c : cases) {
+        std::unique_ptr<QWidget> window(c.make());
+        window->resize(40, 20);
+        if (c.shown) window->show();
+        EXPECT_EQ(MainWindowAlone(&main), c.alone) << c.what;
+    }
+    EXPECT_TRUE(MainWindowAlone(&main)) << "each window went with its case";
 }
 
 }  // namespace
