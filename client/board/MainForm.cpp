@@ -189,8 +189,8 @@ void TMainForm::createComponents() {
     speedButton(CopyBtn, "CopyBtn", QStringLiteral("Copy"));
     speedButton(PasteBtn, "PasteBtn", QStringLiteral("Paste"));
     zt::ui::SetHint(CutBtn, QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
-    zt::ui::SetHint(CopyBtn, QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
-    zt::ui::SetHint(PasteBtn, QStringLiteral("Paste|Inserts Clipboard contents"));
+    zt::ui::SetHint(CopyBtn, QStringLiteral("Copy|Copies the selection to the Clipboard"));
+    zt::ui::SetHint(PasteBtn, QStringLiteral("Paste|Inserts the Clipboard contents at the insertion point"));
     tools->addSpacing(6);
     BitBtnSendMail = bitButton("BitBtnSendMail", "Send", "Send|Sends an EMail to Employees, Groups and others", SpeedPanel);
     BitBtnEmpInsert = bitButton("BitBtnEmpInsert", "Insert", listHint("Insert", "Employee"), SpeedPanel);
@@ -248,11 +248,11 @@ void TMainForm::createMenus() {
     FileExitItem = menuItem(File1, "FileExitItem", "E&xit", "Quits the application");
 
     Edit1 = named(MainMenu1->addMenu(QStringLiteral("&Edit")), "Edit1");
-    CutItem = menuItem(Edit1, "CutItem", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard");
+    CutItem = menuItem(Edit1, "CutItem", "Cu&t", "Cuts the selection and puts it on the Clipboard");
     CutItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    CopyItem = menuItem(Edit1, "CopyItem", "&Copy", "Copy|Copies the selection and puts it on the Clipboard");
+    CopyItem = menuItem(Edit1, "CopyItem", "&Copy", "Copies the selection to the Clipboard");
     CopyItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    PasteItem = menuItem(Edit1, "PasteItem", "&Paste", "Paste|Inserts Clipboard contents");
+    PasteItem = menuItem(Edit1, "PasteItem", "&Paste", "Inserts the Clipboard contents at the insertion point");
     PasteItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     for (QAction *item : {CutItem, CopyItem, PasteItem}) item->setShortcutContext(Qt::WindowShortcut);
 
@@ -559,13 +559,14 @@ void TMainForm::bindHandlers() {
         connect(item, &QAction::triggered, this, [this, item, handler] { zt::ui::Guarded(item, [&] { (this->*handler)(item); }); });
     };
     for (QAction *item : {MenuItemLogon, MenuItemChangePassword, MenuItemLogoff, MenuItemPrint, MenuItemPrinterFont,
-                          FileExitItem, CutItem, CopyItem, PasteItem, MenuItemHoliday, MenuItemGroup, MenuItemDefaults,
+                          FileExitItem, MenuItemHoliday, MenuItemGroup, MenuItemDefaults,
                           MenuItemEMail, MenuItemConnectionSettings, HelpContentsItem, HelpZentaryHome, HelpAboutItem,
                           MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch, MenuItemTrayBreak, MenuItemTrayOut,
                           MenuItemTrayDesk, MenuItemTrayRestore, MenuItemTrayClose})
         click(item, &TMainForm::OnClick);
     for (QAction *item : {MenuItemAll, MenuItemHere, MenuItemNotHere, MenuItemFirstLast, MenuItemLastFirst})
         click(item, &TMainForm::OnClickPopupView);
+    bindClipboardCommands();
     connect(PopupMenuView, &QMenu::aboutToShow, this, [this] { zt::ui::Guarded(PopupMenuView, [&] { OnPopup(PopupMenuView); }); });
 
     auto buttonClick = [this](TButton *button, void (TMainForm::*handler)(QObject *)) {

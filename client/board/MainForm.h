@@ -26,6 +26,7 @@ class QTabBar;
 class QTabWidget;
 class QToolButton;
 class TBoardPrinting;
+class TClipboardWatch;
 class TTrayNotifyIcon;
 namespace zt::activity {
 class TActivityLibrary;
@@ -121,6 +122,11 @@ public:
     void OnChange(QObject *sender);
     // Opens the view menu just below the view line.
     void PopupView();
+    // Cut, Copy and Paste on the window's focused control: the handler of the three items and buttons.
+    void OnClickClipboardEvent(QObject *sender);
+    // The three items and buttons enabled for the focused control, the clipboard and the open windows;
+    // run whenever one of those may have changed, from the window's first show on.
+    void UpdateClipboardCommands();
 
     // The own status mirrors and their controls after the own record changed.
     void RefreshMyStatus();
@@ -185,6 +191,8 @@ private:
     void bindHandlers();
     void bindDataModule();
     void showEmployeeDurations();
+    void bindClipboardCommands();
+    bool ClipboardHoldsText() const;
 
     bool started_ = false;
     std::unique_ptr<zt::hotkeys::THotKeys> hotKeys_;
@@ -192,6 +200,11 @@ private:
     TBoardPrinting *printing_ = nullptr;
     int notebookPage_ = 0;
     bool revertingPage_ = false;
+    struct ClipboardWatchDeleter {
+        void operator()(TClipboardWatch *watch) const;
+    };
+    // Goes before the window's controls do, so that no late notice reaches a half-destroyed window.
+    std::unique_ptr<TClipboardWatch, ClipboardWatchDeleter> clipboardWatch_;
 };
 
 // Raises the window's change guard for a scope, also when the scope throws.
