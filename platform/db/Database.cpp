@@ -102,6 +102,12 @@ Backend TDatabase::backend() const { return params_.backend; }
 
 const ConnectionParams &TDatabase::params() const { return params_; }
 
+ServerTraffic TDatabase::Traffic() const { return backend_ ? backend_->traffic() : ServerTraffic{}; }
+
+void TDatabase::ResetTraffic() {
+    if (backend_) backend_->traffic() = {};
+}
+
 bool TDatabase::EnsureTable(const TableDef &def, const std::vector<QVariantMap> &firstRows) {
     DatabaseBackend &sql = backendImpl();
     QStringList columns;

@@ -218,6 +218,7 @@ DatabaseBackend::DatabaseBackend(const ConnectionParams &params) : params_(param
         throw DatabaseError(QStringLiteral("Cannot connect to the database server at %1: %2").arg(where, text),
                             DatabaseError::Kind::Connection);
     }
+    ++traffic_.roundTrips;
     QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
 }
 
@@ -244,6 +245,7 @@ bool DatabaseBackend::isOpen() const { return QSqlDatabase::database(connectionN
 bool DatabaseBackend::ping() {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.isOpen()) return false;
+    ++traffic_.roundTrips;
     QSqlQuery q(db);
     return q.exec(QStringLiteral("SELECT 1")) && q.next();
 }
@@ -319,9 +321,11 @@ QSqlQuery DatabaseBackend::exec(const QString &sql, const QVariantList &values, 
     query.setForwardOnly(true);
     if (values.isEmpty()) {
         // Nothing to bind (table definitions, which the server does not take as prepared statements).
+        ++traffic_.roundTrips;
         if (!query.exec(sql)) fail(query, table);
         return query;
     }
+    traffic_.roundTrips += boundStatementTrips();
     if (!query.prepare(sql)) fail(query, table);
     for (const QVariant &value : values) query.addBindValue(value);
     if (!query.exec()) fail(query, table);
@@ -365,6 +369,7 @@ void DatabaseBackend::startTransaction() {
     if (inTransaction_)
         throw DatabaseError(QStringLiteral("A transaction is already open on this connection."));
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    ++traffic_.roundTrips;
     if (!db.transaction()) {
         const QString detail = db.lastError().text().trimmed();
         if (!ping())
@@ -383,6 +388,7 @@ void DatabaseBackend::commit() {
         rollback();
         throw DatabaseError(QStringLiteral("The transaction was rolled back: a change in it failed."));
     }
+    ++traffic_.roundTrips;
     if (!db.commit()) {
         const QString detail = db.lastError().text().trimmed();
         try {
@@ -420,6 +426,7 @@ void DatabaseBackend::rollback() {
     inTransaction_ = false;
     transactionFailed_ = false;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    ++traffic_.roundTrips;
     if (db.rollback()) {
         releaseAfterTransaction();
         return;
@@ -439,6 +446,7 @@ bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVarian
     if (inTransaction_)
         throw DatabaseError(QStringLiteral("Cannot create table %1 inside a transaction.").arg(def.name));
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    ++traffic_.roundTrips;
     if (!db.transaction())
         throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(def.name, db.lastError().text()),
                             ping() ? DatabaseError::Kind::General : DatabaseError::Kind::Connection);
@@ -451,6 +459,7 @@ bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVarian
         if (params_.backend == Backend::Postgres)
             exec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {kSchemaLockKey}, def.name);
         if (tableExists(def.name)) {
+            ++traffic_.roundTrips;
             db.commit();
             return false;
         }
@@ -473,8 +482,10 @@ bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVarian
         grantToTableUsers(def.name);
         countChanges(def.name);
         for (const QVariantList &row : rows) insert(def.name, columns, row);
+        ++traffic_.roundTrips;
         if (!db.commit()) throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(def.name, db.lastError().text()));
     } catch (...) {
+        ++traffic_.roundTrips;
         db.rollback();
         throw;
     }
@@ -538,6 +549,22 @@ void DatabaseBackend::countChanges(const QString &table) {
     }
 }
 
+// The counts, each only while its table is there under its name with the trigger that raises it: a table
+// dropped, renamed or replaced (by a view, say), or whose trigger went, has no count to trust.
+QString DatabaseBackend::changeCountSql(const QString &condition) const {
+    if (params_.backend == Backend::Postgres)
+        return QStringLiteral("SELECT c.\"table_name\", c.\"changes\" FROM %1 c WHERE EXISTS (SELECT 1 FROM "
+                              "pg_catalog.pg_trigger t JOIN pg_catalog.pg_class r ON r.oid = t.tgrelid WHERE r.relname = "
+                              "c.\"table_name\" AND r.relnamespace = to_regnamespace(current_schema())::oid AND t.tgname = "
+                              "'zt_' || c.\"table_name\" || '_changes' AND t.tgenabled <> 'D')%2")
+            .arg(quoted(kChangesTable), condition);
+    return QStringLiteral("SELECT c.\"table_name\", c.\"changes\" FROM %1 c WHERE (SELECT count(*) FROM sqlite_master m "
+                          "WHERE m.type = 'trigger' AND m.tbl_name = c.\"table_name\" AND m.name IN ('zt_' || "
+                          "c.\"table_name\" || '_insert', 'zt_' || c.\"table_name\" || '_update', 'zt_' || "
+                          "c.\"table_name\" || '_delete')) = 3%2")
+        .arg(quoted(kChangesTable), condition);
+}
+
 std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
     if (!changesTableSeen_) {
         if (!tableExists(kChangesTable)) return std::nullopt;
@@ -545,8 +572,7 @@ std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
     }
     if (countSnapshotDepth_ > 0) {
         if (!countSnapshot_) {
-            QSqlQuery all = exec(QStringLiteral("SELECT \"table_name\", \"changes\" FROM %1").arg(quoted(kChangesTable)),
-                                 {}, table);
+            QSqlQuery all = exec(changeCountSql(QString()), {}, table);
             QHash<QString, std::int64_t> counts;
             while (all.next()) counts.insert(all.value(0).toString(), all.value(1).toLongLong());
             checkReadEnd(all, table);
@@ -559,20 +585,21 @@ std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
     if (!changeCountQuery_) {
         QSqlQuery prepared(QSqlDatabase::database(connectionName_, false));
         prepared.setForwardOnly(true);
-        if (!prepared.prepare(
-                QStringLiteral("SELECT \"changes\" FROM %1 WHERE \"table_name\" = ?").arg(quoted(kChangesTable))))
-            fail(prepared, table);
+        // Prepared once and released with the connection: two round trips on PostgreSQL, none on SQLite.
+        if (params_.backend == Backend::Postgres) traffic_.roundTrips += 2;
+        if (!prepared.prepare(changeCountSql(QStringLiteral(" AND c.\"table_name\" = ?")))) fail(prepared, table);
         changeCountQuery_ = std::move(prepared);
     }
     QSqlQuery &q = *changeCountQuery_;
     q.bindValue(0, table);
+    ++traffic_.roundTrips;
     if (!q.exec()) {
         const QSqlQuery failed = q;
         changeCountQuery_.reset();  // prepared again at the next ask, on a connection that may be new
         fail(failed, table);
     }
     std::optional<std::int64_t> count;
-    if (q.next()) count = q.value(0).toLongLong();
+    if (q.next()) count = q.value(1).toLongLong();
     q.finish();
     return count;
 }
@@ -607,6 +634,7 @@ void DatabaseBackend::unlock(const QString &table, std::int64_t rowId, const voi
         return;
     }
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+    traffic_.roundTrips += boundStatementTrips();
     bool ran = q.prepare(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))"));
     if (ran) {
         q.addBindValue(tableLockKey(table));

@@ -28,6 +28,8 @@ public:
     DatabaseBackend &operator=(const DatabaseBackend &) = delete;
 
     Backend kind() const { return params_.backend; }
+    ServerTraffic &traffic() { return traffic_; }
+    const ServerTraffic &traffic() const { return traffic_; }
     bool isOpen() const;
     bool ping();
 
@@ -85,8 +87,13 @@ private:
     QString lockScope() const;
     void grantToTableUsers(const QString &table);
     void countChanges(const QString &table);
+    QString changeCountSql(const QString &condition) const;
+
+    // The round trips of a statement run once with bound values (see ServerTraffic).
+    int boundStatementTrips() const { return params_.backend == Backend::Postgres ? 3 : 1; }
 
     ConnectionParams params_;
+    ServerTraffic traffic_;
     QString connectionName_;
     QString sqliteFile_;  // canonical path of the held file
     bool inTransaction_ = false;
