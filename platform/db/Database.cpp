@@ -98,6 +98,8 @@ bool TDatabase::Connected() const { return backend_ && backend_->isOpen(); }
 
 bool TDatabase::CheckConnection() { return backend_ && backend_->ping(); }
 
+bool TDatabase::ServerUp() { return backend_ && backend_->serverUp(); }
+
 Backend TDatabase::backend() const { return params_.backend; }
 
 const ConnectionParams &TDatabase::params() const { return params_; }

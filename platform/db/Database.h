@@ -71,6 +71,10 @@ public:
     bool Connected() const;
     // A round trip to the server: false when the connection is gone (never throws).
     bool CheckConnection();
+    // Whether the server is still there, from what the connection itself knows (no round trip; what the
+    // server sent meanwhile, such as its notice that it shuts down, is taken in). Once false, it stays
+    // false, and every call that would go to the server fails at once with a Kind::Connection error.
+    bool ServerUp();
     Backend backend() const;
     const ConnectionParams &params() const;
     // Since the connection opened or the last reset; nothing when not connected.

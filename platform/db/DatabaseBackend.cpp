@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -209,7 +213,11 @@ DatabaseBackend::DatabaseBackend(const ConnectionParams &params) : params_(param
     if (!params.host.isEmpty()) db.setHostName(params.host);
     if (params.port > 0) db.setPort(params.port);
     db.setDatabaseName(params.databaseName);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // A network that is gone (no reset ever arriving) is a lost connection within 30 s: an idle
+    // connection's keepalive probes go unanswered after 10 + 3 * 5 s, and data sent is given up on
+    // after 25 s unacknowledged. Unix sockets ignore both.
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=10;keepalives_interval=5;"
+                                        "keepalives_count=3;tcp_user_timeout=25000"));
     if (!db.open()) {
         const QString text = db.lastError().databaseText().trimmed();
         db = QSqlDatabase();
@@ -242,9 +250,56 @@ DatabaseBackend::~DatabaseBackend() {
 
 bool DatabaseBackend::isOpen() const { return QSqlDatabase::database(connectionName_, false).isOpen(); }
 
+namespace {
+
+PGconn *pgConnection(const QSqlDatabase &db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver names the type by its struct tag (PGconn is a typedef of it).
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+const QString kLost = QStringLiteral("The connection to the database server was lost");
+
+}  // namespace
+
+bool DatabaseBackend::connectionBroken() {
+    if (lost_) return true;
+    if (params_.backend != Backend::Postgres) return false;
+    PGconn *conn = pgConnection(QSqlDatabase::database(connectionName_, false));
+    if (conn && PQstatus(conn) == CONNECTION_BAD) lost_ = true;
+    return lost_;
+}
+
+void DatabaseBackend::failLost(const QString &detail) {
+    lost_ = true;
+    countSnapshot_.reset();
+    throw DatabaseError(detail.isEmpty() ? kLost + QLatin1Char('.') : QStringLiteral("%1 (%2).").arg(kLost, detail),
+                        DatabaseError::Kind::Connection);
+}
+
+void DatabaseBackend::checkLive() {
+    if (connectionBroken()) failLost(QString());
+}
+
+bool DatabaseBackend::serverUp() {
+    if (!isOpen() || connectionBroken()) return false;
+    if (params_.backend != Backend::Postgres) return true;
+    PGconn *conn = pgConnection(QSqlDatabase::database(connectionName_, false));
+    // What the server sent unasked (its shutdown notice, then the end of the stream) or a socket error is
+    // taken in without waiting; only a closed or failed socket marks the connection broken.
+    for (int reads = 0; reads < 8; ++reads) {
+        pollfd fd{PQsocket(conn), POLLIN, 0};
+        if (fd.fd < 0 || ::poll(&fd, 1, 0) <= 0) break;
+        if (!PQconsumeInput(conn)) break;
+    }
+    return !connectionBroken();
+}
+
 bool DatabaseBackend::ping() {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.isOpen()) return false;
+    if (!db.isOpen() || connectionBroken()) return false;
     ++traffic_.roundTrips;
     QSqlQuery q(db);
     return q.exec(QStringLiteral("SELECT 1")) && q.next();
@@ -309,13 +364,12 @@ void DatabaseBackend::fail(const QSqlQuery &query, const QString &table) {
                                 .arg(table, fields.isEmpty() ? QStringLiteral("key") : fields));
     }
     // Inside a failed transaction every statement fails, so the connection can only be tried outside one.
-    if (!inTransaction_ && !ping())
-        throw DatabaseError(QStringLiteral("The connection to the database server was lost (%1).").arg(detail),
-                            DatabaseError::Kind::Connection);
+    if (connectionBroken() || (!inTransaction_ && !ping())) failLost(detail);
     throw DatabaseError(QStringLiteral("The database refused a request on table %1: %2").arg(table, detail));
 }
 
 QSqlQuery DatabaseBackend::exec(const QString &sql, const QVariantList &values, const QString &table) {
+    checkLive();
     if (!sql.startsWith(QLatin1String("SELECT"))) countSnapshot_.reset();
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
@@ -368,6 +422,7 @@ bool DatabaseBackend::tableExists(const QString &table) {
 void DatabaseBackend::startTransaction() {
     if (inTransaction_)
         throw DatabaseError(QStringLiteral("A transaction is already open on this connection."));
+    checkLive();
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     ++traffic_.roundTrips;
     if (!db.transaction()) {
@@ -383,6 +438,12 @@ void DatabaseBackend::startTransaction() {
 
 void DatabaseBackend::commit() {
     if (!inTransaction_) throw DatabaseError(QStringLiteral("No transaction is open to commit."));
+    if (connectionBroken()) {
+        // The server has ended the transaction, and the locks, with the session.
+        inTransaction_ = transactionFailed_ = false;
+        unlocksAfterTransaction_.clear();
+        failLost(QString());
+    }
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (transactionFailed_) {
         rollback();
@@ -425,6 +486,10 @@ void DatabaseBackend::rollback() {
     countSnapshot_.reset();
     inTransaction_ = false;
     transactionFailed_ = false;
+    if (connectionBroken()) {
+        unlocksAfterTransaction_.clear();
+        failLost(QString());
+    }
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     ++traffic_.roundTrips;
     if (db.rollback()) {
@@ -570,6 +635,7 @@ std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
         if (!tableExists(kChangesTable)) return std::nullopt;
         changesTableSeen_ = true;
     }
+    checkLive();
     if (countSnapshotDepth_ > 0) {
         if (!countSnapshot_) {
             QSqlQuery all = exec(changeCountSql(QString()), {}, table);
@@ -629,8 +695,8 @@ void DatabaseBackend::unlock(const QString &table, std::int64_t rowId, const voi
     const LockKey key{lockScope(), table.toLower(), rowId};
     auto it = locks.find(key);
     if (it == locks.end() || it->second != owner) return;
-    if (params_.backend != Backend::Postgres || !isOpen()) {
-        locks.erase(it);
+    if (params_.backend != Backend::Postgres || !isOpen() || connectionBroken()) {
+        locks.erase(it);  // a lost connection has dropped the lock already
         return;
     }
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));

@@ -32,6 +32,8 @@ public:
     const ServerTraffic &traffic() const { return traffic_; }
     bool isOpen() const;
     bool ping();
+    // From the connection's own status, without a round trip; a lost connection stays lost.
+    bool serverUp();
 
     // A checked identifier in double quotes. Names come from code, never from data; anything but letters,
     // digits and underscores is refused.
@@ -84,6 +86,11 @@ public:
 
 private:
     [[noreturn]] void fail(const QSqlQuery &query, const QString &table);
+    // Throws the lost connection's error when the connection is known to be gone: nothing is sent then.
+    void checkLive();
+    // True when libpq has found the connection broken (no round trip).
+    bool connectionBroken();
+    [[noreturn]] void failLost(const QString &detail);
     QString lockScope() const;
     void grantToTableUsers(const QString &table);
     void countChanges(const QString &table);
@@ -97,6 +104,7 @@ private:
     QString connectionName_;
     QString sqliteFile_;  // canonical path of the held file
     bool inTransaction_ = false;
+    bool lost_ = false;  // the connection to the server is gone for good
     bool transactionFailed_ = false;  // a statement inside the open transaction failed
     QString tableUsers_;  // quoted role name; empty: none
     bool changesTableSeen_ = false;
