@@ -154,6 +154,24 @@ bool changeEmployee(Backend backend, int n, QString &error) {
     return false;
 }
 
+// Another client changes an employee, a phone and a membership: the board's next refresh reads every
+// table it shows again (a full refresh).
+bool changeEverything(Backend backend, int n, QString &error) {
+    static int change = 0;
+    if (!changeEmployee(backend, n, error)) return false;
+    QSqlQuery q(QSqlDatabase::database(office(backend, n).plainConnection));
+    ++change;
+    for (const QString &sql : {QStringLiteral("UPDATE \"phone\" SET \"PhoneNum\" = '%1' WHERE \"PhoneEmpKey\" = 1 AND "
+                                              "\"PhoneType\" = 'Mobile'"),
+                               QStringLiteral("UPDATE \"empgroup\" SET \"GroupKey\" = %1 %% 5 + 1 WHERE \"EmpKey\" = 1")}) {
+        if (!q.exec(sql.arg(change))) {
+            error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 void BoardRefresh(benchmark::State &state, Backend backend, int n) {
     TDataMod &dm = readyBoard(backend, n);
     TDatabase &db = *office(backend, n).db;
@@ -192,7 +210,16 @@ void BoardTickUnchanged(benchmark::State &state, Backend backend, int n) {
 void BoardRefreshWithoutCalc(benchmark::State &state, Backend backend, int n) {
     TDataMod &dm = readyBoard(backend, n);
     auto calc = std::exchange(dm.TableEmp->OnCalcFields, nullptr);
-    for (auto _ : state) dm.TableEmp->Refresh();
+    QString error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!changeEmployee(backend, n, error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        state.ResumeTiming();
+        dm.TableEmp->Refresh();
+    }
     dm.TableEmp->OnCalcFields = std::move(calc);
     dm.TableEmp->Refresh();
 }
@@ -312,11 +339,15 @@ Paired pairedRatio(const std::function<void()> &refresh, const std::function<voi
 
 // Where a refresh's time goes: one table component alone re-reading a table (no calculated fields, no
 // filter), beside the plain query that reads the same rows in the same order.
+// Each refresh follows a change of one row, so that the table is read again.
 struct TableRead {
-    const char *table, *index, *orderBy;
+    const char *table, *index, *orderBy, *change;
 };
-const TableRead kTableReads[] = {{"employee", "FirstName", "\"EmpFirstName\", \"EmpLastName\""},
-                                 {"phone", "", "\"PhoneEmpKey\", \"PhoneType\""}};
+const TableRead kTableReads[] = {
+    {"employee", "FirstName", "\"EmpFirstName\", \"EmpLastName\"",
+     "UPDATE \"employee\" SET \"EmpRemark\" = 'read %1' WHERE \"EmpKey\" = 2"},
+    {"phone", "", "\"PhoneEmpKey\", \"PhoneType\"",
+     "UPDATE \"phone\" SET \"PhoneNum\" = '%1' WHERE \"PhoneEmpKey\" = 2 AND \"PhoneType\" = 'Mobile'"}};
 
 void TableReadRefresh(benchmark::State &state, Backend backend, int n, TableRead read) {
     Office &o = office(backend, n);
@@ -326,7 +357,17 @@ void TableReadRefresh(benchmark::State &state, Backend backend, int n, TableRead
     if (!*read.index) table.SetIndexFieldNames(QStringLiteral("PhoneEmpKey;PhoneType"));
     for (const ColumnDef &c : defOf(QString::fromLatin1(read.table)).columns) table.AddField(c.name, c.type, c.size);
     table.Open();
-    for (auto _ : state) table.Refresh();
+    QSqlQuery change(QSqlDatabase::database(o.plainConnection));
+    int changes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!change.exec(QString::fromLatin1(read.change).arg(++changes))) {
+            state.SkipWithError(qPrintable(change.lastError().text()));
+            break;
+        }
+        state.ResumeTiming();
+        table.Refresh();
+    }
     state.counters["rows"] = table.RecordCount();
 }
 
@@ -418,15 +459,19 @@ int main(int argc, char **argv) {
                             ratio.median, ratio.low, ratio.high);
             }
         }
-        std::printf("\nno-change tick / refresh after a change, timed in turns (target: at most 0.10)\n");
+        std::printf("\nno-change tick / refresh, timed in turns (target: at most 0.10 of a full refresh)\n");
         for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
             for (int n : {1000, 10000}) {
                 TDataMod &dm = readyBoard(backend, n);
                 QString error;
-                const Paired ratio = pairedRatio([&] { refreshBoard(dm); }, [&] { refreshBoard(dm); }, 31, {},
-                                                 [&] { changeEmployee(backend, n, error); });
-                std::printf("  %-8s %6d employees   %5.3f   (middle half %.3f to %.3f)\n", backendName(backend), n,
-                            ratio.median, ratio.low, ratio.high);
+                const Paired full = pairedRatio([&] { refreshBoard(dm); }, [&] { refreshBoard(dm); }, 31, {},
+                                                [&] { changeEverything(backend, n, error); });
+                const Paired employees = pairedRatio([&] { refreshBoard(dm); }, [&] { refreshBoard(dm); }, 31, {},
+                                                     [&] { changeEmployee(backend, n, error); });
+                std::printf("  %-8s %6d employees   full refresh %5.3f (middle half %.3f to %.3f)   after an employee's "
+                            "change %5.3f (%.3f to %.3f)\n",
+                            backendName(backend), n, full.median, full.low, full.high, employees.median, employees.low,
+                            employees.high);
             }
         }
     }
