@@ -1,8 +1,10 @@
-// The board's refresh (the employee table re-read with its calculated fields, its filter and the tables
-// those read) against one plain query that fetches the same rows with their Office numbers, for 1,000
-// and 10,000 employees on both backends. Prints Google Benchmark's table, then refresh time / plain query
-// time per size and backend timed in turns (the target's figure), then the ratios of the table's medians,
-// which show where a refresh's time goes.
+// The board's refresh after another client changed an employee (the employee table re-read with its
+// calculated fields, its filter and the tables those read) against one plain query that fetches the same
+// rows with their Office numbers, and the minute's tick with nothing changed (no row read, the calculated
+// fields recalculated) against that refresh, for 1,000 and 10,000 employees on both backends. Prints Google
+// Benchmark's table, then refresh time / plain query time and tick time / refresh time per size and
+// backend timed in turns (the targets' figures), then the ratios of the table's medians, which show where
+// a refresh's time goes.
 //
 // Run: build/bench/board_refresh_bench   (PostgreSQL runs on a throwaway cluster of its own; each figure of
 // the table is the median of five runs unless --benchmark_repetitions says otherwise; with
@@ -142,18 +144,82 @@ TDataMod &readyBoard(Backend backend, int n) {
 // sees one refresh and nothing else.
 [[gnu::noinline]] void refreshBoard(TDataMod &dm) { dm.TableEmp->Refresh(); }
 
+// Another client changes an employee's remark, so that the board's next refresh reads the employees again.
+bool changeEmployee(Backend backend, int n, QString &error) {
+    static int change = 0;
+    QSqlQuery q(QSqlDatabase::database(office(backend, n).plainConnection));
+    if (q.exec(QStringLiteral("UPDATE \"employee\" SET \"EmpRemark\" = 'change %1' WHERE \"EmpKey\" = 1").arg(++change)))
+        return true;
+    error = q.lastError().text();
+    return false;
+}
+
+// Another client changes an employee, a phone and a membership: the board's next refresh reads every
+// table it shows again (a full refresh).
+bool changeEverything(Backend backend, int n, QString &error) {
+    static int change = 0;
+    if (!changeEmployee(backend, n, error)) return false;
+    QSqlQuery q(QSqlDatabase::database(office(backend, n).plainConnection));
+    ++change;
+    for (const QString &sql : {QStringLiteral("UPDATE \"phone\" SET \"PhoneNum\" = '%1' WHERE \"PhoneEmpKey\" = 1 AND "
+                                              "\"PhoneType\" = 'Mobile'"),
+                               QStringLiteral("UPDATE \"empgroup\" SET \"GroupKey\" = %1 %% 5 + 1 WHERE \"EmpKey\" = 1")}) {
+        if (!q.exec(sql.arg(change))) {
+            error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 void BoardRefresh(benchmark::State &state, Backend backend, int n) {
     TDataMod &dm = readyBoard(backend, n);
-    for (auto _ : state) refreshBoard(dm);
+    TDatabase &db = *office(backend, n).db;
+    QString error;
+    std::uint64_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!changeEmployee(backend, n, error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        db.ResetTraffic();
+        state.ResumeTiming();
+        refreshBoard(dm);
+        rows = db.Traffic().rowsRead;
+    }
     if (dm.TableEmp->ShownRecordCount() != n) state.SkipWithError("the board lost rows");
-    state.counters["rows"] = dm.TableEmp->ShownRecordCount();
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The minute's tick with nothing changed at the server: no row is read, the calculated fields move on.
+void BoardTickUnchanged(benchmark::State &state, Backend backend, int n) {
+    TDataMod &dm = readyBoard(backend, n);
+    TDatabase &db = *office(backend, n).db;
+    db.ResetTraffic();
+    std::uint64_t ticks = 0;
+    for (auto _ : state) {
+        refreshBoard(dm);
+        ++ticks;
+    }
+    if (db.Traffic().rowsRead != 0) state.SkipWithError("a tick with nothing changed read rows");
+    state.counters["round_trips"] = ticks ? static_cast<double>(db.Traffic().roundTrips) / static_cast<double>(ticks) : 0;
 }
 
 // The same refresh with the calculated fields left empty: what the table layer's reads cost on their own.
 void BoardRefreshWithoutCalc(benchmark::State &state, Backend backend, int n) {
     TDataMod &dm = readyBoard(backend, n);
     auto calc = std::exchange(dm.TableEmp->OnCalcFields, nullptr);
-    for (auto _ : state) dm.TableEmp->Refresh();
+    QString error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!changeEmployee(backend, n, error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        state.ResumeTiming();
+        dm.TableEmp->Refresh();
+    }
     dm.TableEmp->OnCalcFields = std::move(calc);
     dm.TableEmp->Refresh();
 }
@@ -234,31 +300,36 @@ void PlainQuery(benchmark::State &state, Backend backend, int n) { RunQuery(stat
 // The target's own figure. The machine's speed drifts over seconds, which moves the medians of separate
 // runs apart: here the two are timed in turns of a tenth of a second, many rounds, alternating which
 // goes first, and the figure is the median of the rounds' ratios.
-double secondsPerRun(const std::function<void()> &op) {
+// prepare, when given, runs before each op and is not timed.
+double secondsPerRun(const std::function<void()> &op, const std::function<void()> &prepare = {}) {
     QElapsedTimer timer;
-    timer.start();
+    qint64 timed = 0;
     int runs = 0;
     do {
+        if (prepare) prepare();
+        timer.start();
         op();
+        timed += timer.nsecsElapsed();
         ++runs;
-    } while (timer.nsecsElapsed() < 100'000'000);
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9 / runs;
+    } while (timed < 100'000'000);
+    return static_cast<double>(timed) / 1e9 / runs;
 }
 
 struct Paired {
     double median, low, high;  // the median ratio and the middle half's ends
 };
 
-Paired pairedRatio(const std::function<void()> &refresh, const std::function<void()> &plain, int rounds = 31) {
+Paired pairedRatio(const std::function<void()> &refresh, const std::function<void()> &plain, int rounds = 31,
+                   const std::function<void()> &prepareRefresh = {}, const std::function<void()> &preparePlain = {}) {
     std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {
         double r, p;
         if (round % 2 == 0) {
-            r = secondsPerRun(refresh);
-            p = secondsPerRun(plain);
+            r = secondsPerRun(refresh, prepareRefresh);
+            p = secondsPerRun(plain, preparePlain);
         } else {
-            p = secondsPerRun(plain);
-            r = secondsPerRun(refresh);
+            p = secondsPerRun(plain, preparePlain);
+            r = secondsPerRun(refresh, prepareRefresh);
         }
         ratios.push_back(r / p);
     }
@@ -268,11 +339,15 @@ Paired pairedRatio(const std::function<void()> &refresh, const std::function<voi
 
 // Where a refresh's time goes: one table component alone re-reading a table (no calculated fields, no
 // filter), beside the plain query that reads the same rows in the same order.
+// Each refresh follows a change of one row, so that the table is read again.
 struct TableRead {
-    const char *table, *index, *orderBy;
+    const char *table, *index, *orderBy, *change;
 };
-const TableRead kTableReads[] = {{"employee", "FirstName", "\"EmpFirstName\", \"EmpLastName\""},
-                                 {"phone", "", "\"PhoneEmpKey\", \"PhoneType\""}};
+const TableRead kTableReads[] = {
+    {"employee", "FirstName", "\"EmpFirstName\", \"EmpLastName\"",
+     "UPDATE \"employee\" SET \"EmpRemark\" = 'read %1' WHERE \"EmpKey\" = 2"},
+    {"phone", "", "\"PhoneEmpKey\", \"PhoneType\"",
+     "UPDATE \"phone\" SET \"PhoneNum\" = '%1' WHERE \"PhoneEmpKey\" = 2 AND \"PhoneType\" = 'Mobile'"}};
 
 void TableReadRefresh(benchmark::State &state, Backend backend, int n, TableRead read) {
     Office &o = office(backend, n);
@@ -282,7 +357,17 @@ void TableReadRefresh(benchmark::State &state, Backend backend, int n, TableRead
     if (!*read.index) table.SetIndexFieldNames(QStringLiteral("PhoneEmpKey;PhoneType"));
     for (const ColumnDef &c : defOf(QString::fromLatin1(read.table)).columns) table.AddField(c.name, c.type, c.size);
     table.Open();
-    for (auto _ : state) table.Refresh();
+    QSqlQuery change(QSqlDatabase::database(o.plainConnection));
+    int changes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!change.exec(QString::fromLatin1(read.change).arg(++changes))) {
+            state.SkipWithError(qPrintable(change.lastError().text()));
+            break;
+        }
+        state.ResumeTiming();
+        table.Refresh();
+    }
     state.counters["rows"] = table.RecordCount();
 }
 
@@ -321,6 +406,9 @@ int main(int argc, char **argv) {
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("PlainQuery" + suffix).c_str(), PlainQuery, backend, n)
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BoardTickUnchanged" + suffix).c_str(), BoardTickUnchanged, backend, n)
+                ->Unit(benchmark::kMillisecond);
+            pairs.emplace_back("BoardTickUnchanged" + suffix, "BoardRefresh" + suffix);
             benchmark::RegisterBenchmark(("Breakdown/BoardRefreshWithoutCalc" + suffix).c_str(),
                                          BoardRefreshWithoutCalc, backend, n)
                 ->Unit(benchmark::kMillisecond);
@@ -365,9 +453,25 @@ int main(int argc, char **argv) {
                 QSqlDatabase plain = QSqlDatabase::database(office(backend, n).plainConnection);
                 QString error;
                 const QString sql = plainSql(backend);
-                const Paired ratio = pairedRatio([&] { refreshBoard(dm); }, [&] { readAll(plain, sql, error); });
+                const Paired ratio = pairedRatio([&] { refreshBoard(dm); }, [&] { readAll(plain, sql, error); }, 31,
+                                                 [&] { changeEmployee(backend, n, error); });
                 std::printf("  %-8s %6d employees   %5.2f   (middle half %.2f to %.2f)\n", backendName(backend), n,
                             ratio.median, ratio.low, ratio.high);
+            }
+        }
+        std::printf("\nno-change tick / refresh, timed in turns (target: at most 0.10 of a full refresh)\n");
+        for (Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            for (int n : {1000, 10000}) {
+                TDataMod &dm = readyBoard(backend, n);
+                QString error;
+                const Paired full = pairedRatio([&] { refreshBoard(dm); }, [&] { refreshBoard(dm); }, 31, {},
+                                                [&] { changeEverything(backend, n, error); });
+                const Paired employees = pairedRatio([&] { refreshBoard(dm); }, [&] { refreshBoard(dm); }, 31, {},
+                                                     [&] { changeEmployee(backend, n, error); });
+                std::printf("  %-8s %6d employees   full refresh %5.3f (middle half %.3f to %.3f)   after an employee's "
+                            "change %5.3f (%.3f to %.3f)\n",
+                            backendName(backend), n, full.median, full.low, full.high, employees.median, employees.low,
+                            employees.high);
             }
         }
     }

@@ -98,9 +98,17 @@ bool TDatabase::Connected() const { return backend_ && backend_->isOpen(); }
 
 bool TDatabase::CheckConnection() { return backend_ && backend_->ping(); }
 
+bool TDatabase::ServerUp() { return backend_ && backend_->serverUp(); }
+
 Backend TDatabase::backend() const { return params_.backend; }
 
 const ConnectionParams &TDatabase::params() const { return params_; }
+
+ServerTraffic TDatabase::Traffic() const { return backend_ ? backend_->traffic() : ServerTraffic{}; }
+
+void TDatabase::ResetTraffic() {
+    if (backend_) backend_->traffic() = {};
+}
 
 bool TDatabase::EnsureTable(const TableDef &def, const std::vector<QVariantMap> &firstRows) {
     DatabaseBackend &sql = backendImpl();

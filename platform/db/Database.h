@@ -27,6 +27,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -48,6 +49,14 @@ struct ConnectionParams {
 ConnectionParams ConnectionFromSettings(const QString &protocol, const QString &serverName,
                                         const QString &singleUserPath);
 
+// What a connection has asked of its server. A round trip is one exchange with the server: on PostgreSQL
+// a statement with bound values costs three (the driver prepares it, runs it and releases it), one without
+// values or a statement prepared once and run again costs one; on SQLite each statement counts one.
+struct ServerTraffic {
+    std::uint64_t roundTrips = 0;
+    std::uint64_t rowsRead = 0;  // rows that tables read from the server
+};
+
 class TTable;
 class DatabaseBackend;
 
@@ -62,8 +71,15 @@ public:
     bool Connected() const;
     // A round trip to the server: false when the connection is gone (never throws).
     bool CheckConnection();
+    // Whether the server is still there, from what the connection itself knows (no round trip; what the
+    // server sent meanwhile, such as its notice that it shuts down, is taken in). Once false, it stays
+    // false, and every call that would go to the server fails at once with a Kind::Connection error.
+    bool ServerUp();
     Backend backend() const;
     const ConnectionParams &params() const;
+    // Since the connection opened or the last reset; nothing when not connected.
+    ServerTraffic Traffic() const;
+    void ResetTraffic();
 
     // Creates the table and its indexes when the table is missing, inserting firstRows (column name to
     // value; date-times as TDateTime doubles) with it, in one transaction. Remembers the definition, which

@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -209,7 +213,11 @@ DatabaseBackend::DatabaseBackend(const ConnectionParams &params) : params_(param
     if (!params.host.isEmpty()) db.setHostName(params.host);
     if (params.port > 0) db.setPort(params.port);
     db.setDatabaseName(params.databaseName);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // A network that is gone (no reset ever arriving) is a lost connection within 30 s: an idle
+    // connection's keepalive probes go unanswered after 10 + 3 * 5 s, and data sent is given up on
+    // after 25 s unacknowledged. Unix sockets ignore both.
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=10;keepalives_interval=5;"
+                                        "keepalives_count=3;tcp_user_timeout=25000"));
     if (!db.open()) {
         const QString text = db.lastError().databaseText().trimmed();
         db = QSqlDatabase();
@@ -218,6 +226,7 @@ DatabaseBackend::DatabaseBackend(const ConnectionParams &params) : params_(param
         throw DatabaseError(QStringLiteral("Cannot connect to the database server at %1: %2").arg(where, text),
                             DatabaseError::Kind::Connection);
     }
+    ++traffic_.roundTrips;
     QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
 }
 
@@ -241,9 +250,57 @@ DatabaseBackend::~DatabaseBackend() {
 
 bool DatabaseBackend::isOpen() const { return QSqlDatabase::database(connectionName_, false).isOpen(); }
 
+namespace {
+
+PGconn *pgConnection(const QSqlDatabase &db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver names the type by its struct tag (PGconn is a typedef of it).
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+const QString kLost = QStringLiteral("The connection to the database server was lost");
+
+}  // namespace
+
+bool DatabaseBackend::connectionBroken() {
+    if (lost_) return true;
+    if (params_.backend != Backend::Postgres) return false;
+    PGconn *conn = pgConnection(QSqlDatabase::database(connectionName_, false));
+    if (conn && PQstatus(conn) == CONNECTION_BAD) lost_ = true;
+    return lost_;
+}
+
+void DatabaseBackend::failLost(const QString &detail) {
+    lost_ = true;
+    countSnapshot_.reset();
+    throw DatabaseError(detail.isEmpty() ? kLost + QLatin1Char('.') : QStringLiteral("%1 (%2).").arg(kLost, detail),
+                        DatabaseError::Kind::Connection);
+}
+
+void DatabaseBackend::checkLive() {
+    if (connectionBroken()) failLost(QString());
+}
+
+bool DatabaseBackend::serverUp() {
+    if (!isOpen() || connectionBroken()) return false;
+    if (params_.backend != Backend::Postgres) return true;
+    PGconn *conn = pgConnection(QSqlDatabase::database(connectionName_, false));
+    // What the server sent unasked (its shutdown notice, then the end of the stream) or a socket error is
+    // taken in without waiting; only a closed or failed socket marks the connection broken.
+    for (int reads = 0; reads < 8; ++reads) {
+        pollfd fd{PQsocket(conn), POLLIN, 0};
+        if (fd.fd < 0 || ::poll(&fd, 1, 0) <= 0) break;
+        if (!PQconsumeInput(conn)) break;
+    }
+    return !connectionBroken();
+}
+
 bool DatabaseBackend::ping() {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.isOpen()) return false;
+    if (!db.isOpen() || connectionBroken()) return false;
+    ++traffic_.roundTrips;
     QSqlQuery q(db);
     return q.exec(QStringLiteral("SELECT 1")) && q.next();
 }
@@ -307,21 +364,22 @@ void DatabaseBackend::fail(const QSqlQuery &query, const QString &table) {
                                 .arg(table, fields.isEmpty() ? QStringLiteral("key") : fields));
     }
     // Inside a failed transaction every statement fails, so the connection can only be tried outside one.
-    if (!inTransaction_ && !ping())
-        throw DatabaseError(QStringLiteral("The connection to the database server was lost (%1).").arg(detail),
-                            DatabaseError::Kind::Connection);
+    if (connectionBroken() || (!inTransaction_ && !ping())) failLost(detail);
     throw DatabaseError(QStringLiteral("The database refused a request on table %1: %2").arg(table, detail));
 }
 
 QSqlQuery DatabaseBackend::exec(const QString &sql, const QVariantList &values, const QString &table) {
+    checkLive();
     if (!sql.startsWith(QLatin1String("SELECT"))) countSnapshot_.reset();
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
     if (values.isEmpty()) {
         // Nothing to bind (table definitions, which the server does not take as prepared statements).
+        ++traffic_.roundTrips;
         if (!query.exec(sql)) fail(query, table);
         return query;
     }
+    traffic_.roundTrips += boundStatementTrips();
     if (!query.prepare(sql)) fail(query, table);
     for (const QVariant &value : values) query.addBindValue(value);
     if (!query.exec()) fail(query, table);
@@ -364,7 +422,9 @@ bool DatabaseBackend::tableExists(const QString &table) {
 void DatabaseBackend::startTransaction() {
     if (inTransaction_)
         throw DatabaseError(QStringLiteral("A transaction is already open on this connection."));
+    checkLive();
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    ++traffic_.roundTrips;
     if (!db.transaction()) {
         const QString detail = db.lastError().text().trimmed();
         if (!ping())
@@ -378,11 +438,18 @@ void DatabaseBackend::startTransaction() {
 
 void DatabaseBackend::commit() {
     if (!inTransaction_) throw DatabaseError(QStringLiteral("No transaction is open to commit."));
+    if (connectionBroken()) {
+        // The server has ended the transaction, and the locks, with the session.
+        inTransaction_ = transactionFailed_ = false;
+        unlocksAfterTransaction_.clear();
+        failLost(QString());
+    }
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (transactionFailed_) {
         rollback();
         throw DatabaseError(QStringLiteral("The transaction was rolled back: a change in it failed."));
     }
+    ++traffic_.roundTrips;
     if (!db.commit()) {
         const QString detail = db.lastError().text().trimmed();
         try {
@@ -419,7 +486,12 @@ void DatabaseBackend::rollback() {
     countSnapshot_.reset();
     inTransaction_ = false;
     transactionFailed_ = false;
+    if (connectionBroken()) {
+        unlocksAfterTransaction_.clear();
+        failLost(QString());
+    }
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    ++traffic_.roundTrips;
     if (db.rollback()) {
         releaseAfterTransaction();
         return;
@@ -439,6 +511,7 @@ bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVarian
     if (inTransaction_)
         throw DatabaseError(QStringLiteral("Cannot create table %1 inside a transaction.").arg(def.name));
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    ++traffic_.roundTrips;
     if (!db.transaction())
         throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(def.name, db.lastError().text()),
                             ping() ? DatabaseError::Kind::General : DatabaseError::Kind::Connection);
@@ -451,6 +524,7 @@ bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVarian
         if (params_.backend == Backend::Postgres)
             exec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {kSchemaLockKey}, def.name);
         if (tableExists(def.name)) {
+            ++traffic_.roundTrips;
             db.commit();
             return false;
         }
@@ -473,8 +547,10 @@ bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVarian
         grantToTableUsers(def.name);
         countChanges(def.name);
         for (const QVariantList &row : rows) insert(def.name, columns, row);
+        ++traffic_.roundTrips;
         if (!db.commit()) throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(def.name, db.lastError().text()));
     } catch (...) {
+        ++traffic_.roundTrips;
         db.rollback();
         throw;
     }
@@ -538,15 +614,31 @@ void DatabaseBackend::countChanges(const QString &table) {
     }
 }
 
+// The counts, each only while its table is there under its name with the trigger that raises it: a table
+// dropped, renamed or replaced (by a view, say), or whose trigger went, has no count to trust.
+QString DatabaseBackend::changeCountSql(const QString &condition) const {
+    if (params_.backend == Backend::Postgres)
+        return QStringLiteral("SELECT c.\"table_name\", c.\"changes\" FROM %1 c WHERE EXISTS (SELECT 1 FROM "
+                              "pg_catalog.pg_trigger t JOIN pg_catalog.pg_class r ON r.oid = t.tgrelid WHERE r.relname = "
+                              "c.\"table_name\" AND r.relnamespace = to_regnamespace(current_schema())::oid AND t.tgname = "
+                              "'zt_' || c.\"table_name\" || '_changes' AND t.tgenabled <> 'D')%2")
+            .arg(quoted(kChangesTable), condition);
+    return QStringLiteral("SELECT c.\"table_name\", c.\"changes\" FROM %1 c WHERE (SELECT count(*) FROM sqlite_master m "
+                          "WHERE m.type = 'trigger' AND m.tbl_name = c.\"table_name\" AND m.name IN ('zt_' || "
+                          "c.\"table_name\" || '_insert', 'zt_' || c.\"table_name\" || '_update', 'zt_' || "
+                          "c.\"table_name\" || '_delete')) = 3%2")
+        .arg(quoted(kChangesTable), condition);
+}
+
 std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
     if (!changesTableSeen_) {
         if (!tableExists(kChangesTable)) return std::nullopt;
         changesTableSeen_ = true;
     }
+    checkLive();
     if (countSnapshotDepth_ > 0) {
         if (!countSnapshot_) {
-            QSqlQuery all = exec(QStringLiteral("SELECT \"table_name\", \"changes\" FROM %1").arg(quoted(kChangesTable)),
-                                 {}, table);
+            QSqlQuery all = exec(changeCountSql(QString()), {}, table);
             QHash<QString, std::int64_t> counts;
             while (all.next()) counts.insert(all.value(0).toString(), all.value(1).toLongLong());
             checkReadEnd(all, table);
@@ -559,20 +651,21 @@ std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
     if (!changeCountQuery_) {
         QSqlQuery prepared(QSqlDatabase::database(connectionName_, false));
         prepared.setForwardOnly(true);
-        if (!prepared.prepare(
-                QStringLiteral("SELECT \"changes\" FROM %1 WHERE \"table_name\" = ?").arg(quoted(kChangesTable))))
-            fail(prepared, table);
+        // Prepared once and released with the connection: two round trips on PostgreSQL, none on SQLite.
+        if (params_.backend == Backend::Postgres) traffic_.roundTrips += 2;
+        if (!prepared.prepare(changeCountSql(QStringLiteral(" AND c.\"table_name\" = ?")))) fail(prepared, table);
         changeCountQuery_ = std::move(prepared);
     }
     QSqlQuery &q = *changeCountQuery_;
     q.bindValue(0, table);
+    ++traffic_.roundTrips;
     if (!q.exec()) {
         const QSqlQuery failed = q;
         changeCountQuery_.reset();  // prepared again at the next ask, on a connection that may be new
         fail(failed, table);
     }
     std::optional<std::int64_t> count;
-    if (q.next()) count = q.value(0).toLongLong();
+    if (q.next()) count = q.value(1).toLongLong();
     q.finish();
     return count;
 }
@@ -602,11 +695,12 @@ void DatabaseBackend::unlock(const QString &table, std::int64_t rowId, const voi
     const LockKey key{lockScope(), table.toLower(), rowId};
     auto it = locks.find(key);
     if (it == locks.end() || it->second != owner) return;
-    if (params_.backend != Backend::Postgres || !isOpen()) {
-        locks.erase(it);
+    if (params_.backend != Backend::Postgres || !isOpen() || connectionBroken()) {
+        locks.erase(it);  // a lost connection has dropped the lock already
         return;
     }
     QSqlQuery q(QSqlDatabase::database(connectionName_, false));
+    traffic_.roundTrips += boundStatementTrips();
     bool ran = q.prepare(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))"));
     if (ran) {
         q.addBindValue(tableLockKey(table));

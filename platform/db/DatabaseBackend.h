@@ -28,8 +28,12 @@ public:
     DatabaseBackend &operator=(const DatabaseBackend &) = delete;
 
     Backend kind() const { return params_.backend; }
+    ServerTraffic &traffic() { return traffic_; }
+    const ServerTraffic &traffic() const { return traffic_; }
     bool isOpen() const;
     bool ping();
+    // From the connection's own status, without a round trip; a lost connection stays lost.
+    bool serverUp();
 
     // A checked identifier in double quotes. Names come from code, never from data; anything but letters,
     // digits and underscores is refused.
@@ -82,14 +86,25 @@ public:
 
 private:
     [[noreturn]] void fail(const QSqlQuery &query, const QString &table);
+    // Throws the lost connection's error when the connection is known to be gone: nothing is sent then.
+    void checkLive();
+    // True when libpq has found the connection broken (no round trip).
+    bool connectionBroken();
+    [[noreturn]] void failLost(const QString &detail);
     QString lockScope() const;
     void grantToTableUsers(const QString &table);
     void countChanges(const QString &table);
+    QString changeCountSql(const QString &condition) const;
+
+    // The round trips of a statement run once with bound values (see ServerTraffic).
+    int boundStatementTrips() const { return params_.backend == Backend::Postgres ? 3 : 1; }
 
     ConnectionParams params_;
+    ServerTraffic traffic_;
     QString connectionName_;
     QString sqliteFile_;  // canonical path of the held file
     bool inTransaction_ = false;
+    bool lost_ = false;  // the connection to the server is gone for good
     bool transactionFailed_ = false;  // a statement inside the open transaction failed
     QString tableUsers_;  // quoted role name; empty: none
     bool changesTableSeen_ = false;

@@ -54,7 +54,8 @@ struct TTable::Impl {
     std::vector<double> firstKeys;
     bool firstKeysBuilt = false;
     int searchesSinceChange = 0;
-    // The server's change count of the table, taken before the rows now held were read (lookup tables).
+    // The server's change count of the table, taken before the rows now held were read: while it has not
+    // moved, the rows held are still what the server holds.
     std::optional<std::int64_t> readAtChange;
     void rowsChanged() {
         firstKeys.clear();
@@ -325,6 +326,7 @@ void TTable::readRow(Row &row, const QSqlQuery &query) const {
             else d_->otherColumns.push_back(field->Index());
         }
     }
+    ++sql.traffic().rowsRead;
     row.id = query.value(0).toLongLong();
     // A row taken back for reuse keeps its storage; the fields not read (calculated, lookup) start empty.
     row.values.resize(fields_.size());
@@ -513,7 +515,9 @@ void TTable::Open() {
         for (const auto &field : fields_)
             if (const ColumnDef *column = field->Kind() == FieldKind::Data ? def->column(field->FieldName()) : nullptr)
                 field->fitColumn(*column);
+    const std::optional<std::int64_t> count = changeCountOn(*db);
     fetch();
+    d_->readAtChange = count;
     filterAndCalc();
     if (d_->openedOn != db) {
         if (d_->openedOn) d_->openedOn->unregisterTable(this);
@@ -1171,14 +1175,30 @@ void TTable::Refresh() {
     Row *row = currentRow();
     const std::int64_t id = row ? row->id : 0;
     const int place = d_->cur;
-    fetch();
-    for (const QPointer<TTable> &source : sharing)
-        if (source && source->Active() && source->canTakeRowsFrom(*this)) source->takeRowsFrom(*this);
+    // Rows the server has not changed since they were read are not read again (nor taken again by the
+    // tables sharing them); their lookups, filter and calculated fields are, as they move with the clock
+    // and with the lookup tables.
+    const std::optional<std::int64_t> count = d_->openedOn ? changeCountOn(*d_->openedOn) : std::nullopt;
+    bool usable = false;
+    const bool unchanged = count && count == d_->readAtChange &&
+                           (!MasterSource() || (masterValues(usable) == d_->lastMasterValues && usable == d_->lastMasterUsable));
+    if (!unchanged) {
+        fetch();
+        d_->readAtChange = count;
+        for (const QPointer<TTable> &source : sharing)
+            if (source && source->Active() && source->canTakeRowsFrom(*this)) source->takeRowsFrom(*this);
+    }
     filterAndCalc();
     relocate(id, place);
-    for (const QPointer<TTable> &source : sharing)
-        if (source && source->Active()) source->notify(DataEvent::DataSetChange);
+    if (!unchanged)
+        for (const QPointer<TTable> &source : sharing)
+            if (source && source->Active()) source->notify(DataEvent::DataSetChange);
     notify(DataEvent::DataSetChange);
+}
+
+std::optional<std::int64_t> TTable::changeCountOn(TDatabase &db) const {
+    const TableDef *def = db.tableDef(tableName_);
+    return db.backendImpl().changeCount(def ? def->name : tableName_);
 }
 
 // Rows that are nothing but the stored rows: no master, filter or calculation of their own.
@@ -1197,11 +1217,9 @@ void TTable::refreshAsLookup() {
         Refresh();
         return;
     }
-    const TableDef *def = d_->openedOn->tableDef(tableName_);
-    const std::optional<std::int64_t> count = d_->openedOn->backendImpl().changeCount(def ? def->name : tableName_);
+    const std::optional<std::int64_t> count = changeCountOn(*d_->openedOn);
     if (count && count == d_->readAtChange) return;
     Refresh();
-    d_->readAtChange = count;
 }
 
 // True when this table can be filled from the rows that `other` reads: plain rows of the same stored
@@ -1254,11 +1272,18 @@ void TTable::masterChanged(bool force) {
     if (!Active() || state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
     bool usable = false;
     const QVariantList values = masterValues(usable);
-    if (!force && usable == d_->lastMasterUsable && values == d_->lastMasterValues) return;
+    const bool sameMaster = usable == d_->lastMasterUsable && values == d_->lastMasterValues;
+    if (!force && sameMaster) return;
     // The lookup fields of the rows read below show what the server holds now, as after a refresh.
     for (const QPointer<TTable> &source : std::vector<QPointer<TTable>>(d_->lookupSources))
         if (source && source->ReadOnly() && source->Active()) source->refreshAsLookup();
-    fetch();
+    // The same master record's rows, unchanged at the server since they were read, are not read again
+    // (the count is asked only then: another master record's rows are read in any case).
+    const std::optional<std::int64_t> count = sameMaster && d_->openedOn ? changeCountOn(*d_->openedOn) : std::nullopt;
+    if (!count || count != d_->readAtChange) {
+        fetch();
+        d_->readAtChange = count;
+    }
     filterAndCalc();
     d_->cur = d_->shown.empty() ? -1 : 0;
     bof_ = true;

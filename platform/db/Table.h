@@ -24,7 +24,11 @@
 //   calculated fields) over the same stored table, with number, date-time or Boolean keys, takes its rows
 //   from this table's read; another of plain stored rows is read again when the server's change count of
 //   its table has moved since its last read; any other is read again. A read that fails (at its start or
-//   after some rows) leaves the rows as they were.
+//   after some rows) leaves the rows as they were. The table's own rows are not read again when the server's
+//   change count of its table has not moved since they were read (and a detail's master record is the
+//   same): the refresh then only recalculates (lookups, filter, calculated fields), which move with the
+//   clock and with the lookup tables. A detail table re-read for the same master record is spared alike.
+//   A table without a count is always read again.
 // - DisableControls/EnableControls are counted: while the count is above 0 no data source is told of any
 //   change; the EnableControls that brings it back to 0 tells them once that the data set changed.
 // - RecordCount counts the rows read (within the master's record), not reduced by the filter.
@@ -201,6 +205,9 @@ private:
     void takeRowsFrom(const TTable &other);
     void sortRows();
     void refreshAsLookup();
+    // The server's change count of this table now (inside a refresh, from its one read of all counts);
+    // empty when the server keeps none for it.
+    std::optional<std::int64_t> changeCountOn(TDatabase &db) const;
     bool plainRows() const;
     void filterAndCalc();
     void calculate(Row &row);
