@@ -38,6 +38,8 @@ void number(QWidget *parent, QLineEdit *&edit, TUpDown *&upDown, const char *edi
     upDown->SetIncrement(step);
     upDown->SetPosition(position);
     upDown->SetAssociate(edit);
+    // As tall as its edit, so that the rows stay as close as the form's design.
+    upDown->setFixedHeight(edit->sizeHint().height());
 }
 
 QLayout *pair(QWidget *edit, QWidget *upDown) {

@@ -23,7 +23,7 @@ TFormWorkWeek::TFormWorkWeek(QObject *owner) : TForm(owner, TBorderStyle::Dialog
     auto *layout = new QVBoxLayout(this);
     auto *days = new QHBoxLayout;
     for (int d = 1; d <= 7; ++d) {
-        auto *box = new QCheckBox(QStringLiteral("CheckBox%1").arg(d), this);
+        auto *box = new QCheckBox(this);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(d));
         SetTag(box, d);
         CheckBoxes[d - 1] = box;
@@ -45,6 +45,8 @@ bool RunWorkWeekDialog(QObject *owner, bool editable, int &mask) {
         box->setChecked((mask & (1 << (d - 1))) == 0);
         box->setEnabled(editable);
     }
+    // Fitted again to the day names, which the design captions stood in for.
+    dialog->SetClientSize(415, 79);
     if (!editable) {
         ShowOnlyCloseButton(dialog->ButtonOK, dialog->ButtonCancel);
         dialog->SetActiveControl(dialog->ButtonOK);

@@ -1,7 +1,14 @@
 // Every key of the table, end to end on a real X server: pressed with Ctrl into the hot-key box, stored
 // as the value the box writes, grabbed from that value, and pressed again to reach the grab. Keys that
 // the server's layout lacks are first put on spare key codes, as a keyboard that has them would.
+#include "office/DefaultsDialog.h"
 #include "office/HotKey.h"
+#include "office/HotKeysDialog.h"
+#include "office/WorkWeekDialog.h"
+
+#include "WidgetTesting.h"
+
+#include "datetime/FormatSettings.h"
 
 #include "hotkeys/HotKeyValue.h"
 #include "hotkeys/HotKeys.h"
@@ -130,6 +137,42 @@ TEST_F(HotKeyX11, EveryKeyOfTheTableRoundTripsThroughTheBoxTheValueAndTheGrab) {
         EXPECT_TRUE(other.CanGrab(code, ControlMask));
     }
     EXPECT_EQ(id, 111);
+}
+
+// The three dialogs on a real display with its fonts: nothing is cut. With ZT_SCREENSHOTS set, each is
+// saved there as a picture to look at.
+TEST(OfficeDialogsOnScreen, NothingIsCut) {
+    zt::datetime::FormatSettings english = zt::datetime::FormatSettings::english(true);
+    for (QString &name : english.shortDayNames) name = name.toUpper();
+    zt::datetime::setFormatSettings(english);
+    const QString folder = qEnvironmentVariable("ZT_SCREENSHOTS");
+
+    TFormHotKeys hotKeys(nullptr);
+    hotKeys.HotKeyIn->SetHotKey(kHotKeyCtrl | kHotKeyAlt | 'I');
+    hotKeys.HotKeyBreak->SetHotKey(kHotKeyShift | kHotKeyCtrl | kHotKeyAlt | 0x22);
+    TFormWorkWeek workWeek(nullptr);
+    for (QCheckBox *box : workWeek.CheckBoxes) {
+        const int d = zt::ui::Tag(box);
+        box->setText(WorkWeekCaption(english.shortDayNames[std::size_t(d - 1)]));
+        box->setChecked(d != 1 && d != 7);
+    }
+    workWeek.SetClientSize(415, 79);
+    TFormDefaults defaults(nullptr, true);
+    defaults.EditArrivalTime->SetTime(zt::datetime::EncodeTime(8, 30));
+    const std::pair<zt::ui::TForm *, const char *> forms[] = {
+        {&hotKeys, "hotkeys.png"}, {&workWeek, "workweek.png"}, {&defaults, "defaults.png"}};
+    for (auto [form, file] : forms) {
+        SCOPED_TRACE(file);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        std::vector<std::string> clipped = zt::testing::ClippedControls(form);
+        // The up-downs' arrow buttons are narrower than a tool button's text would need: they hold no text.
+        std::erase(clipped, std::string("QToolButton is too small for its text"));
+        EXPECT_EQ(clipped, std::vector<std::string>{});
+        if (!folder.isEmpty()) EXPECT_TRUE(form->grab().save(folder + QLatin1Char('/') + QLatin1String(file)));
+        form->hide();
+    }
+    zt::datetime::setFormatSettings(zt::datetime::FormatSettings::fromLocale(QLocale::system()));
 }
 
 }  // namespace
