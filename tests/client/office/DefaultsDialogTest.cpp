@@ -233,6 +233,40 @@ TEST_P(DefaultsDialog, TheUpDownsStepWithinTheirRanges) {
     RunDefaultsDialog(nullptr, true);
 }
 
+TEST_P(DefaultsDialog, TabOrderAndLayout) {
+    openDataMod();
+    OnNextModal<TFormDefaults>([](TFormDefaults &f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("New Employee Defaults"));
+        EXPECT_EQ(f.focusWidget(), f.EditArrivalTime);
+        // The up-downs take no focus of their own: their edit's arrow keys step them.
+        const std::vector<QWidget *> order = {f.EditArrivalTime, f.EditLunchDuration, f.CheckBoxPrivileged,
+                                              f.ButtonWorkWeek,  f.EditIdleTime,      f.CheckBoxMarkIdle,
+                                              f.CheckBoxAutoDesk, f.EditBreakDuration, f.ButtonHotKeys,
+                                              f.ButtonOK,        f.ButtonCancel,      f.EditArrivalTime};
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), order[i]) << "tab " << i;
+        }
+        const std::pair<QLabel *, QWidget *> labels[] = {{f.Label7, f.EditArrivalTime}, {f.Label9, f.EditLunchDuration},
+                                                         {f.Label1, f.EditBreakDuration}, {f.Label2, f.EditIdleTime}};
+        for (auto [label, box] : labels) {
+            EXPECT_EQ(label->buddy(), box);
+            EXPECT_LT(label->geometry().right(), box->geometry().left());
+            EXPECT_NEAR(label->geometry().center().y(), box->geometry().center().y(), 3);
+        }
+        // Left column: arrival, lunch, Privileged, Work Week; right: idle, Mark Idle, Auto Desk, break, Hotkeys.
+        EXPECT_LT(f.EditArrivalTime->geometry().right(), f.Label2->geometry().left());
+        EXPECT_LT(f.EditArrivalTime->geometry().bottom(), f.EditLunchDuration->geometry().top());
+        EXPECT_LT(f.CheckBoxPrivileged->geometry().bottom(), f.ButtonWorkWeek->geometry().top());
+        EXPECT_LT(f.CheckBoxAutoDesk->geometry().bottom(), f.EditBreakDuration->geometry().top());
+        EXPECT_LT(f.EditBreakDuration->geometry().bottom(), f.ButtonHotKeys->geometry().top());
+        EXPECT_LT(f.Panel1->geometry().bottom(), f.ButtonOK->geometry().top());
+        EXPECT_LT(f.ButtonOK->geometry().right(), f.ButtonCancel->geometry().left());
+        f.close();
+    });
+    RunDefaultsDialog(nullptr, true);
+}
+
 // The other client holds the master record in edit state: OK shows the lock error and writes nothing.
 TEST_P(DefaultsDialog, OkWhileAnotherClientHoldsTheMasterShowsTheLockErrorAndWritesNothing) {
     TDataMod &d = openDataMod();
