@@ -58,6 +58,24 @@ TEST(HotKeyValue, EveryVirtualKeyCodeHasItsUsLayoutKeysymOrNone) {
     for (int vk : {0x10, 0x11, 0x12, 0x14, 0x5B, 0x5C, 0x90, 0x91}) EXPECT_EQ(expectedKeys().count(vk), 0u);
 }
 
+// The table read backwards, as a key press is: every key's keysym, and its modified symbol with the
+// modifier that makes it, give its code again; keysyms of no key give 0.
+TEST(HotKeyValue, EveryKeysymAPressReportsGivesItsCodeBack) {
+    for (int vk = 1; vk < 256; ++vk) {
+        const std::optional<THotKeyKey> key = HotKeyKeyOf(std::uint8_t(vk));
+        if (!key) continue;
+        const int press = vk == 0x2A ? 0x2C : vk;  // one Print key
+        EXPECT_EQ(VirtualKeyOfKeysym(key->keysym, false), press) << "virtual key 0x" << std::hex << vk;
+        EXPECT_EQ(KeysymOfVirtualKey(std::uint8_t(vk)), key->keysym);
+        const bool byShift = key->otherKeysym != XK_Break && key->otherKeysym != XK_Sys_Req;
+        // Shift+102nd key gives "greater", as Shift+period does: read as the period key.
+        if (key->otherKeysym != 0 && vk != 0xE2)
+            EXPECT_EQ(VirtualKeyOfKeysym(key->otherKeysym, byShift), press) << "modified 0x" << std::hex << vk;
+    }
+    for (int sym : {XK_Shift_L, XK_Control_L, XK_Num_Lock, XK_eacute, XK_KP_Insert, 0})
+        EXPECT_EQ(VirtualKeyOfKeysym(std::uint32_t(sym), false), 0) << std::hex << sym;
+}
+
 TEST(HotKeyValue, ModifierBitsAndUnusedBits) {
     struct Case {
         std::uint16_t value;

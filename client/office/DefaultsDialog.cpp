@@ -1,0 +1,187 @@
+#include "office/DefaultsDialog.h"
+
+#include "office/DialogButtons.h"
+#include "office/HotKeysDialog.h"
+#include "office/WorkWeekDialog.h"
+
+#include "common/ControlEditable.h"
+#include "data/DataMod.h"
+
+#include "datetime/DateTime.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+using namespace zt::ui;
+using namespace zt::datetime;
+
+namespace {
+
+template <class T>
+T *named(T *widget, const char *name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// A number edit changed only through its up-down.
+void number(QWidget *parent, QLineEdit *&edit, TUpDown *&upDown, const char *editName, const char *upDownName,
+            int min, int max, int step, int position) {
+    edit = named(new QLineEdit(parent), editName);
+    SetTag(edit, 1);
+    edit->setReadOnly(true);
+    edit->setMaximumWidth(40);
+    upDown = named(new TUpDown(parent), upDownName);
+    upDown->SetRange(min, max);
+    upDown->SetIncrement(step);
+    upDown->SetPosition(position);
+    upDown->SetAssociate(edit);
+    // As tall as its edit, so that the rows stay as close as the form's design.
+    upDown->setFixedHeight(edit->sizeHint().height());
+}
+
+QLayout *pair(QWidget *edit, QWidget *upDown) {
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(edit);
+    row->addWidget(upDown);
+    row->addStretch(1);
+    return row;
+}
+
+QLabel *label(const char *name, const QString &caption, QWidget *buddy, QWidget *parent) {
+    auto *l = named(new QLabel(caption, parent), name);
+    l->setBuddy(buddy);
+    return l;
+}
+
+}  // namespace
+
+TFormDefaults::TFormDefaults(QObject *owner, bool editable) : TForm(owner, TBorderStyle::Dialog), FEditable(editable) {
+    setObjectName(QStringLiteral("FormDefaults"));
+    setWindowTitle(QStringLiteral("New Employee Defaults"));
+    setProperty("HelpContext", 2);
+    SetPosition(TPosition::ScreenCenter);
+    Panel1 = named(new QFrame(this), "Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    // Created in the tab order of the panel.
+    EditArrivalTime = named(new zt::controls::TTimeEdit(Panel1), "EditArrivalTime");
+    number(Panel1, EditLunchDuration, UpDownLunchDuration, "EditLunchDuration", "UpDownLunchDuration", 5, 90, 5, 5);
+    CheckBoxPrivileged = named(new QCheckBox(QStringLiteral("&Privileged"), Panel1), "CheckBoxPrivileged");
+    ButtonWorkWeek = named(new TButton(QStringLiteral("W&ork Week..."), Panel1), "ButtonWorkWeek");
+    number(Panel1, EditIdleTime, UpDownIdleTime, "EditIdleTime", "UpDownIdleTime", 1, 59, 1, 10);
+    CheckBoxMarkIdle = named(new QCheckBox(QStringLiteral("Mar&k Idle"), Panel1), "CheckBoxMarkIdle");
+    CheckBoxAutoDesk = named(new QCheckBox(QStringLiteral("A&uto Desk"), Panel1), "CheckBoxAutoDesk");
+    number(Panel1, EditBreakDuration, UpDownBreakDuration, "EditBreakDuration", "UpDownBreakDuration", 5, 45, 5, 5);
+    ButtonHotKeys = named(new TButton(QStringLiteral("Hotke&ys..."), Panel1), "ButtonHotKeys");
+    Label7 = label("Label7", QStringLiteral("&Arrival Time:"), EditArrivalTime, Panel1);
+    Label9 = label("Label9", QStringLiteral("Lunch &Duration:"), EditLunchDuration, Panel1);
+    Label1 = label("Label1", QStringLiteral("&Break Duration:"), EditBreakDuration, Panel1);
+    Label2 = label("Label2", QStringLiteral("&Idle Time:"), EditIdleTime, Panel1);
+
+    auto *grid = new QGridLayout(Panel1);
+    grid->setColumnMinimumWidth(2, 12);
+    // Left: arrival, lunch, Privileged, Work Week; right: idle, Mark Idle, Auto Desk, break, Hotkeys.
+    grid->addWidget(Label7, 0, 0);
+    grid->addWidget(EditArrivalTime, 0, 1);
+    grid->addWidget(Label9, 1, 0);
+    grid->addLayout(pair(EditLunchDuration, UpDownLunchDuration), 1, 1);
+    grid->addWidget(CheckBoxPrivileged, 2, 0, 1, 2);
+    grid->addWidget(ButtonWorkWeek, 4, 0, 1, 2, Qt::AlignLeft);
+    grid->addWidget(Label2, 0, 3);
+    grid->addLayout(pair(EditIdleTime, UpDownIdleTime), 0, 4);
+    grid->addWidget(CheckBoxMarkIdle, 1, 3, 1, 2);
+    grid->addWidget(CheckBoxAutoDesk, 2, 3, 1, 2);
+    grid->addWidget(Label1, 3, 3);
+    grid->addLayout(pair(EditBreakDuration, UpDownBreakDuration), 3, 4);
+    grid->addWidget(ButtonHotKeys, 4, 3, 1, 2, Qt::AlignLeft);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Panel1);
+    AddOkCancelButtons(this, layout, ButtonOK, ButtonCancel);
+    ButtonWorkWeek->OnClick = [this](QObject *sender) { OnClick(sender); };
+    ButtonHotKeys->OnClick = [this](QObject *sender) { OnClick(sender); };
+    SetActiveControl(EditArrivalTime);
+}
+
+void TFormDefaults::OnClick(QObject *sender) {
+    if (sender == ButtonHotKeys)
+        RunHotKeysDialog(this, FEditable, FHotKeyIn, FHotKeyHome, FHotKeyLunch, FHotKeyOut, FHotKeyDesk, FHotKeyBreak);
+    else
+        RunWorkWeekDialog(this, FEditable, FWorkDaysMask);
+    EditArrivalTime->setFocus();
+}
+
+void RunDefaultsDialog(QObject *owner, bool editable) {
+    TDataMod &d = *DataMod;
+    // A stored hour or minute out of range raises here, before any form exists.
+    const TDateTime arrival =
+        EncodeTimeChecked(d.TableMasterDefHour->AsInteger(), d.TableMasterDefMinute->AsInteger());
+    auto *dialog = new TFormDefaults(owner, editable);
+    // Released however this ends, a failed write included.
+    const std::unique_ptr<TFormDefaults, void (*)(TFormDefaults *)> release(dialog, [](TFormDefaults *f) { f->Release(); });
+    dialog->EditArrivalTime->SetTime(arrival);
+    dialog->UpDownLunchDuration->SetPosition(d.TableMasterDefLunch->AsInteger());
+    dialog->UpDownBreakDuration->SetPosition(d.TableMasterDefBreak->AsInteger());
+    dialog->UpDownIdleTime->SetPosition(d.TableMasterDefIdleTime->AsInteger());
+    dialog->CheckBoxMarkIdle->setChecked(d.TableMasterDefMarkIdle->AsBoolean());
+    dialog->CheckBoxAutoDesk->setChecked(d.TableMasterDefAutoDesk->AsBoolean());
+    dialog->CheckBoxPrivileged->setChecked(d.TableMasterDefCanChangeStatus->AsBoolean());
+    dialog->FHotKeyIn = d.TableMasterHotKeyIn->AsInteger();
+    dialog->FHotKeyHome = d.TableMasterHotKeyHome->AsInteger();
+    dialog->FHotKeyLunch = d.TableMasterHotKeyLunch->AsInteger();
+    dialog->FHotKeyOut = d.TableMasterHotKeyOut->AsInteger();
+    dialog->FHotKeyDesk = d.TableMasterHotKeyDesk->AsInteger();
+    dialog->FHotKeyBreak = d.TableMasterHotKeyBreak->AsInteger();
+    dialog->FWorkDaysMask = d.TableMasterWorkDaysMask->AsInteger();
+    if (!editable) {
+        SetControlEditable(dialog->EditArrivalTime, false);
+        dialog->UpDownLunchDuration->setEnabled(false);
+        SetControlEditable(dialog->EditLunchDuration, false);
+        dialog->UpDownBreakDuration->setEnabled(false);
+        SetControlEditable(dialog->EditBreakDuration, false);
+        dialog->UpDownIdleTime->setEnabled(false);
+        SetControlEditable(dialog->EditIdleTime, false);
+        dialog->CheckBoxMarkIdle->setEnabled(false);
+        dialog->CheckBoxAutoDesk->setEnabled(false);
+        dialog->CheckBoxPrivileged->setEnabled(false);
+        ShowOnlyCloseButton(dialog->ButtonOK, dialog->ButtonCancel);
+    }
+    if (dialog->ShowModal() != mrOk) return;
+
+    // Hours and minutes only: seconds never reach the master record.
+    const TimeParts time = DecodeTime(dialog->EditArrivalTime->Time() - std::trunc(dialog->EditArrivalTime->Time()));
+    d.EditMaster();
+    const bool locked = !d.FMasterWasEditing;
+    try {
+        d.TableMasterDefHour->SetAsInteger(time.hour);
+        d.TableMasterDefMinute->SetAsInteger(time.minute);
+        d.TableMasterDefLunch->SetAsInteger(dialog->UpDownLunchDuration->Position());
+        d.TableMasterDefBreak->SetAsInteger(dialog->UpDownBreakDuration->Position());
+        d.TableMasterDefIdleTime->SetAsInteger(dialog->UpDownIdleTime->Position());
+        d.TableMasterDefMarkIdle->SetAsBoolean(dialog->CheckBoxMarkIdle->isChecked());
+        d.TableMasterDefAutoDesk->SetAsBoolean(dialog->CheckBoxAutoDesk->isChecked());
+        d.TableMasterDefCanChangeStatus->SetAsBoolean(dialog->CheckBoxPrivileged->isChecked());
+        d.TableMasterHotKeyIn->SetAsInteger(dialog->FHotKeyIn);
+        d.TableMasterHotKeyHome->SetAsInteger(dialog->FHotKeyHome);
+        d.TableMasterHotKeyLunch->SetAsInteger(dialog->FHotKeyLunch);
+        d.TableMasterHotKeyBreak->SetAsInteger(dialog->FHotKeyBreak);
+        d.TableMasterHotKeyOut->SetAsInteger(dialog->FHotKeyOut);
+        d.TableMasterHotKeyDesk->SetAsInteger(dialog->FHotKeyDesk);
+        d.TableMasterWorkDaysMask->SetAsInteger(dialog->FWorkDaysMask);
+        d.PostMaster();
+    } catch (...) {
+        // A master left in edit state would keep the office-wide lock until this client exits. An edit
+        // someone else in this client holds is theirs to end.
+        if (locked && d.TableMaster->State() == zt::db::dsEdit) {
+            try {
+                d.TableMaster->Cancel();
+            } catch (const std::exception &) {
+            }
+        }
+        throw;
+    }
+}
