@@ -14,6 +14,7 @@
 #include "datetime/DateFormat.h"
 #include "hotkeys/HotKeys.h"
 #include "settings/AppSettings.h"
+#include "status/FormStatus.h"
 #include "status/PresenceHooks.h"
 #include "status/StatusRules.h"
 #include "tray/TrayIcon.h"
@@ -679,6 +680,7 @@ void TMainForm::FormCreate(QObject *) {
         app->OnActivate = [this](QObject *sender) { OnAppActivate(sender); };
         app->OnMinimize = [this](QObject *sender) { OnAppMinimize(sender); };
     }
+    InstallStatusDialogs();
     DisableUnbuiltCommands();
 }
 
