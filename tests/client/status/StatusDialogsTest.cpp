@@ -31,6 +31,9 @@ const TDateTime kFriday = EncodeDate(2026, 12, 11);  // the fixture's today, 12:
 const TDateTime kMonday = kFriday + 3;
 const QStringList kPause{"unload", "unregister", "hide"};
 
+// Hook calls in order, readable in a failure.
+std::string calls(const QStringList &list) { return list.join(QStringLiteral(", ")).toStdString(); }
+
 class StatusDialogs : public EmployeeEditTest {
 protected:
     void TearDown() override {
@@ -144,7 +147,7 @@ TEST_P(StatusDialogs, EachRunStoresWhatItsAnswerSaysAndLetsTheRecordGo) {
         EXPECT_EQ(dm.TableEmp->State(), dsBrowse);
         EXPECT_EQ(stored("EmpStatus").toString(), c.storedStatus);
         EXPECT_EQ(stored("EmpRemark").toString(), c.storedRemark);
-        EXPECT_EQ(presence_, kPause + c.presenceAfterPause);
+        EXPECT_EQ(calls(presence_), calls(kPause + c.presenceAfterPause));
         EXPECT_TRUE(lockFree());
     }
 }
@@ -174,7 +177,7 @@ TEST_P(StatusDialogs, TheInHotKeyAsksTheReturnTimeFirstThenFocusesTheRemark) {
     EXPECT_DOUBLE_EQ(stored("EmpReturn").toDouble(), kMonday + EncodeTime(9, 45));
     EXPECT_EQ(stored("EmpRemark").toString(), "Meeting");
     EXPECT_EQ(stored("EmpLastUpdatedBy").toInt(), 1);
-    EXPECT_EQ(presence_, kPause + QStringList({"unregister", "register", "load", "show", "refresh"}));
+    EXPECT_EQ(calls(presence_), calls(kPause + QStringList({"unregister", "register", "load", "show", "refresh"})));
     EXPECT_EQ(dm.TableEmp->State(), dsBrowse);
 }
 
@@ -236,7 +239,7 @@ TEST_P(StatusDialogs, TheCloseCountdownConfirmsAfterTenSecondsOfTheTickCounter) 
                                      "Your Status (2)", "Your Status (1)"}));
     EXPECT_EQ(stored("EmpStatus").toString(), "Home");
     EXPECT_DOUBLE_EQ(stored("EmpReturn").toDouble(), kMonday + EncodeTime(8, 30));
-    EXPECT_EQ(presence_, kPause) << "after a logoff's post the own status stays released";
+    EXPECT_EQ(calls(presence_), calls(kPause)) << "after a logoff's post the own status stays released";
     EXPECT_TRUE(lockFree());
 }
 
@@ -325,7 +328,7 @@ TEST_P(StatusDialogs, AFailureBeforeTheDialogShowsUndoesItsStart) {
     EXPECT_EQ(zt::ui::FormCount(), formsBefore) << "no dialog outlives the failure";
     EXPECT_EQ(dm.TableEmp->State(), dsBrowse);
     EXPECT_EQ(dm.TableEmpEmpStatus->AsString(), "Desk") << "the status applied first is undone";
-    EXPECT_EQ(presence_, kPause + QStringList({"load", "show", "register", "refresh"}));
+    EXPECT_EQ(calls(presence_), calls(kPause + QStringList({"load", "show", "register", "refresh"})));
     EXPECT_TRUE(lockFree());
 }
 
