@@ -70,8 +70,7 @@ TFormStatus::TFormStatus(QObject *owner) : TForm(owner, TBorderStyle::Dialog) {
     LabelReturn->setObjectName(QStringLiteral("LabelReturn"));
     BitBtnCalendar = new TButton(QStringLiteral("..."), this);
     BitBtnCalendar->setObjectName(QStringLiteral("BitBtnCalendar"));
-    BitBtnCalendar->setToolTip(QStringLiteral("Return"));
-    BitBtnCalendar->setStatusTip(QStringLiteral("Sets Return Date/Time"));
+    SetHint(BitBtnCalendar, QStringLiteral("Return|Sets Return Date/Time"));
     EditRemark = new QLineEdit(QStringLiteral("EditRemark"), this);
     EditRemark->setObjectName(QStringLiteral("EditRemark"));
     ButtonOK = new TButton(QStringLiteral("OK"), this);

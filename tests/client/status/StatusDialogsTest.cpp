@@ -471,6 +471,44 @@ TEST_P(StatusDialogs, TheReturnDialogNeverOutlivesAFailedStart) {
     holidays->Cancel();
 }
 
+TEST_P(StatusDialogs, TheReturnButtonSetsTheReturnTimeAndStampsTheRecord) {
+    insertRows(kEmployeeTable, {employee(2, "Bob", "Ray", "Desk", kFriday - 7, 2)});
+    TDataMod &dm = logOnAnn("Out", {{"EmpLastUpdatedDate", kFriday - 2}, {"EmpLastUpdatedBy", 2}});
+    ASSERT_TRUE(findKey(dm, 1));
+    steps_.when<TFormStatus>([this](TFormStatus &f) {
+        EXPECT_TRUE(f.BitBtnCalendar->isEnabled());
+        EXPECT_EQ(f.LabelReturn->text(), "None");
+        auto pick = std::make_shared<ModalSteps>();
+        pick->when<TFormReturn>([](TFormReturn &r) {
+            r.CheckBoxReturn->click();
+            r.ButtonArrive->click();
+            r.ButtonOK->click();
+        });
+        f.BitBtnCalendar->click();
+        EXPECT_EQ(f.LabelReturn->text(), "MON DEC14 8:30 AM");
+        EXPECT_EQ(f.focusWidget(), f.EditRemark);
+        f.ButtonOK->click();
+    });
+    EXPECT_TRUE(ShowStatusDialog(false, "Home", true, false));
+    EXPECT_DOUBLE_EQ(stored("EmpReturn").toDouble(), kMonday + EncodeTime(8, 30));
+    EXPECT_EQ(stored("EmpLastUpdatedBy").toInt(), 1);
+    EXPECT_DOUBLE_EQ(stored("EmpLastUpdatedDate").toDouble(), kFriday + EncodeTime(12, 3, 40));
+    EXPECT_EQ(stored("EmpStatus").toString(), "Out");
+}
+
+TEST_P(StatusDialogs, TheDialogsTextsFitTheirControls) {
+    logOnAnn("Out");
+    TFormStatus status(nullptr);
+    status.show();
+    EXPECT_EQ(ClippedControls(&status), std::vector<std::string>{});
+    TFormReturn ret(nullptr);
+    ret.show();
+    // The date and time edits' arrow buttons carry no text; the check reads their size as clipping.
+    std::vector<std::string> clipped = ClippedControls(&ret);
+    std::erase(clipped, std::string("QToolButton is too small for its text"));
+    EXPECT_EQ(clipped, std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StatusDialogs, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
 
 }  // namespace
