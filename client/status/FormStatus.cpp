@@ -68,6 +68,8 @@ TFormStatus::TFormStatus(QObject *owner) : TForm(owner, TBorderStyle::Dialog) {
     ComboBoxStatus->installEventFilter(this);
     LabelReturn = new QLabel(this);
     LabelReturn->setObjectName(QStringLiteral("LabelReturn"));
+    // Room for the longest return text, "ddd mmmdd t" at a two-digit hour.
+    LabelReturn->setMinimumWidth(LabelReturn->fontMetrics().horizontalAdvance(QStringLiteral("WED SEP30 12:55 PM")) + 4);
     BitBtnCalendar = new TButton(QStringLiteral("..."), this);
     BitBtnCalendar->setObjectName(QStringLiteral("BitBtnCalendar"));
     SetHint(BitBtnCalendar, QStringLiteral("Return|Sets Return Date/Time"));

@@ -500,6 +500,8 @@ TEST_P(StatusDialogs, TheDialogsTextsFitTheirControls) {
     logOnAnn("Out");
     TFormStatus status(nullptr);
     status.show();
+    status.LabelReturn->setText("WED SEP30 12:55 PM");  // the longest return text, set once the dialog is up
+    QCoreApplication::processEvents();
     EXPECT_EQ(ClippedControls(&status), std::vector<std::string>{});
     TFormReturn ret(nullptr);
     ret.show();
