@@ -496,6 +496,34 @@ TEST_P(StatusDialogs, TheReturnButtonSetsTheReturnTimeAndStampsTheRecord) {
     EXPECT_EQ(stored("EmpStatus").toString(), "Out");
 }
 
+// A post refused at OK (here a required field another step emptied): the error is shown, the dialog
+// stays open on the record still in edit state, and Cancel then lets the record go as it was.
+TEST_P(StatusDialogs, APostRefusedAtOkKeepsTheDialogOpenForCancel) {
+    for (bool postOnly : {true, false}) {
+        SCOPED_TRACE(postOnly ? "post only" : "post with the own status");
+        if (!postOnly) restart();
+        TDataMod &dm = logOnAnn("Desk");
+        boxes_.clear();
+        bool stayedOpen = false;
+        steps_.when<TFormStatus>([&](TFormStatus &f) {
+            QTest::keyClick(f.ComboBoxStatus, Qt::Key_L);
+            dm.TableEmpEmpLastName->Clear();
+            f.ButtonOK->click();
+            QCoreApplication::processEvents();
+            stayedOpen = f.isVisible() && f.ModalResult() == zt::ui::mrNone;
+            EXPECT_EQ(dm.TableEmp->State(), dsEdit);
+            f.ButtonCancel->click();
+        });
+        EXPECT_FALSE(ShowStatusDialog(false, "Home", postOnly, false));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(boxes_.shown().size(), 1u) << "the refusal is told";
+        EXPECT_EQ(dm.TableEmp->State(), dsBrowse);
+        EXPECT_EQ(stored("EmpStatus").toString(), "Desk");
+        EXPECT_EQ(stored("EmpLastName").toString(), "Lee");
+        EXPECT_TRUE(lockFree());
+    }
+}
+
 TEST_P(StatusDialogs, TheDialogsTextsFitTheirControls) {
     logOnAnn("Out");
     TFormStatus status(nullptr);
