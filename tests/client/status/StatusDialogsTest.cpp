@@ -233,7 +233,7 @@ TEST_P(StatusDialogs, TheCloseCountdownConfirmsAfterTenSecondsOfTheTickCounter) 
             if (second < 10) captions << f.windowTitle();
         }
     });
-    EXPECT_TRUE(RunLeaveStatusDialog(true));
+    EXPECT_TRUE(ConfirmLeaveStatus(true));  // closing the program
     EXPECT_EQ(captions, (QStringList{"Your Status (10)", "Your Status (9)", "Your Status (8)", "Your Status (7)",
                                      "Your Status (6)", "Your Status (5)", "Your Status (4)", "Your Status (3)",
                                      "Your Status (2)", "Your Status (1)"}));
