@@ -20,6 +20,7 @@
 #include "datetime/DateFormat.h"
 #include "hotkeys/HotKeys.h"
 #include "settings/AppSettings.h"
+#include "status/FormStatus.h"
 #include "status/PresenceHooks.h"
 #include "status/ReturnTime.h"
 #include "status/StatusRules.h"
@@ -704,6 +705,7 @@ void TMainForm::FormCreate(QObject *) {
         app->OnActivate = [this](QObject *sender) { OnAppActivate(sender); };
         app->OnMinimize = [this](QObject *sender) { OnAppMinimize(sender); };
     }
+    InstallStatusDialogs();
     DisableUnbuiltCommands();
 }
 

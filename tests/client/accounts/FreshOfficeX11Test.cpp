@@ -333,6 +333,7 @@ TEST_F(FreshOffice, TheAdministratorSetsTheOfficeUpAndAnEmployeeLogsOnAtAnotherW
     // Her logoff lets the keys go.
     other.process.closeWriteChannel();
     EXPECT_TRUE(other.readUntil("idlehooks"));
+    EXPECT_EQ(other.said["statusdialog"], "Desk") << "at her desk, the logoff asks for the status to leave";
     EXPECT_EQ(other.said["caption"], "Zentary - Guest");
     EXPECT_EQ(other.said["idlehooks"], "0");
     EXPECT_TRUE(other.process.waitForFinished(60000));

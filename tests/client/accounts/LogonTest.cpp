@@ -7,6 +7,7 @@
 #include "common/ACComboBox.h"
 #include "data/EmployeeEdit.h"
 #include "session/NetworkUserName.h"
+#include "status/FormStatus.h"
 #include "status/PresenceHooks.h"
 #include "WidgetTesting.h"
 
@@ -126,8 +127,16 @@ TYPED_TEST(Logon, AnEmployeeLogonPutsTheOwnRecordToDeskAndHoldsThePresence) {
     EXPECT_TRUE(this->form->MenuItemTrayStatus->isVisible());
     EXPECT_TRUE(this->boxes.shown().empty()) << "she made the last change herself";
 
-    // The Logoff command: at the Desk, the logoff goes on and lets the presence go.
+    // The Logoff command: at the Desk, the Your Status dialog asks for the status to leave; its OK keeps
+    // Desk, and the logoff goes on and lets the presence go.
+    ModalSteps leave;
+    auto asked = leave.when<TFormStatus>([](TFormStatus &d) {
+        EXPECT_EQ(d.ComboBoxStatus->currentText(), "Desk");
+        d.ButtonOK->click();
+    });
     this->form->MenuItemLogoff->trigger();
+    EXPECT_TRUE(*asked);
+    EXPECT_EQ(DataMod->TableEmpEmpStatus->AsString(), "Desk");
     EXPECT_EQ(DataMod->FUserKey, -1);
     EXPECT_EQ(this->form->windowTitle(), "Zentary - Guest");
     EXPECT_FALSE(this->form->IdleHooksLoaded());

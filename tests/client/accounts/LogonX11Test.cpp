@@ -7,6 +7,7 @@
 #include "accounts/PasswordDialogs.h"
 #include "common/ACComboBox.h"
 #include "hotkeys/HotKeys.h"
+#include "status/FormStatus.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -59,7 +60,11 @@ TEST_F(LogonOnX11, TheAdministratorStartsTheOfficeAndAnEmployeeLogonGrabsHerHotK
     EXPECT_FALSE(XOtherClient::KeyIsFree(XK_i, ControlMask | Mod1Mask)) << "In is hers";
     EXPECT_TRUE(XOtherClient::KeyIsFree(XK_h, ControlMask | Mod1Mask)) << "Home has no key";
 
+    // At the Desk, the logoff asks for the status to leave; OK keeps it.
+    ModalSteps leave;
+    auto asked = leave.when<TFormStatus>([](TFormStatus &d) { d.ButtonOK->click(); });
     form->MenuItemLogoff->trigger();
+    EXPECT_TRUE(*asked);
     EXPECT_EQ(DataMod->FUserKey, -1);
     EXPECT_TRUE(XOtherClient::KeyIsFree(XK_d, ControlMask | Mod1Mask)) << "released at the logoff";
     EXPECT_FALSE(form->IdleHooksLoaded());

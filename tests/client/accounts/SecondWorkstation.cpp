@@ -3,7 +3,7 @@
 //   zt_second_workstation <server name> <logon name> <password>
 // Run it with XDG folders of its own. It writes its machine settings for the server (TCP/IP), starts as
 // zentary does, logs on, prints what its window shows, one "<what> <value>" a line, then "ready"; when its
-// standard input closes, it logs off, prints the caption again and ends.
+// standard input closes, it logs off (OK in the Your Status dialog), prints the caption again and ends.
 
 #include "accounts/FormLogon.h"
 #include "app/StartUp.h"
@@ -11,6 +11,7 @@
 #include "common/ACComboBox.h"
 #include "data/DataMod.h"
 #include "settings/AppSettings.h"
+#include "status/FormStatus.h"
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 #include "WidgetTesting.h"
@@ -102,6 +103,11 @@ int main(int argc, char **argv) {
         char buffer[256];
         if (read(STDIN_FILENO, buffer, sizeof buffer) > 0) return;
         input.setEnabled(false);
+        // Not away: the logoff asks for the status to leave, which OK keeps.
+        steps.when<TFormStatus>([&](TFormStatus &d) {
+            say("statusdialog", d.ComboBoxStatus->currentText());
+            d.ButtonOK->click();
+        });
         zt::ui::Guarded(MainForm, [&] { MainForm->MenuItemLogoff->trigger(); });
         sayBoxes(boxes, told);
         say("caption", MainForm->windowTitle());

@@ -1,0 +1,42 @@
+#include "common/HelpPages.h"
+
+#include "common/MessageBoxes.h"
+#include "common/ProductInfo.h"
+#include "ui/DesktopServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+void open(const QUrl &url) {
+    if (!zt::ui::OpenUrl(url))
+        ShowError(QStringLiteral("No program is set up to open %1.").arg(url.toDisplayString()));
+}
+
+}  // namespace
+
+QString HelpContentsFile(const QString &programDir) {
+    const QDir dir(programDir);
+    for (const QString &relative : {QStringLiteral("help/index.html"), QStringLiteral("../share/zentary/help/index.html")}) {
+        const QFileInfo file(dir.filePath(relative));
+        if (file.isFile()) return file.canonicalFilePath();
+    }
+    return {};
+}
+
+void OpenHelpContents() { OpenHelpContents(QCoreApplication::applicationDirPath()); }
+
+void OpenHelpContents(const QString &programDir) {
+    const QString file = HelpContentsFile(programDir);
+    if (file.isEmpty()) {
+        ShowError(QStringLiteral("The help page cannot be found. It belongs in %1.")
+                      .arg(QDir::cleanPath(programDir + QStringLiteral("/../share/zentary/help"))));
+        return;
+    }
+    open(QUrl::fromLocalFile(file));
+}
+
+void OpenHomePage() { open(QUrl(kMakerHomePage)); }

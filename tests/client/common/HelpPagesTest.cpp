@@ -1,0 +1,107 @@
+#include "common/HelpPages.h"
+
+#include "common/ProductInfo.h"
+#include "ui/DesktopServices.h"
+#include "ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+using namespace zt::ui;
+
+namespace {
+
+QString readAll(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void writeFile(const QString &path, const QByteArray &text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+TEST(HelpPage, LiesBesideTheProgramInTheBuildTreeAndCoversTheBoard) {
+    const QString page = HelpContentsFile(QStringLiteral(ZT_PROGRAM_DIR));
+    ASSERT_FALSE(page.isEmpty()) << "no help page in " << ZT_PROGRAM_DIR;
+    EXPECT_EQ(page, QFileInfo(QStringLiteral(ZT_PROGRAM_DIR "/help/index.html")).canonicalFilePath());
+    const QString html = readAll(page);
+    // Each topic a user looks for has its section.
+    for (const char *id : {"statuses", "hotkeys", "views", "record", "lists", "own", "logon", "leaving"})
+        EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(QLatin1String(id)))) << id;
+    for (const char *status : {"In", "Home", "Lunch", "Break", "Out", "Desk", "Idle"})
+        EXPECT_TRUE(html.contains(QStringLiteral("<td>%1</td>").arg(QLatin1String(status)))) << status;
+    for (const char *words : {"Not Here", "First Last", "Last, First", "Phones", "Groups", "Config.", "Hotkeys",
+                              "Your Status", "No Return", "Arrival Time"})
+        EXPECT_TRUE(html.contains(QLatin1String(words))) << words;
+    // Every link of the contents leads to a section of the page.
+    QSet<QString> ids;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("id=\"([^\"]+)\"")).globalMatch(html))
+        ids.insert(m.captured(1));
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("href=\"#([^\"]+)\"")).globalMatch(html))
+        EXPECT_TRUE(ids.contains(m.captured(1))) << m.captured(1).toStdString();
+}
+
+TEST(HelpPage, IsFoundInTheBuildTreeFirstThenInTheInstallTree) {
+    struct Case {
+        const char *name;
+        bool besideProgram, installed;
+        const char *found;  // relative to the root, or empty
+    } cases[] = {
+        {"build tree", true, false, "bin/help/index.html"},
+        {"install tree", false, true, "share/zentary/help/index.html"},
+        {"both", true, true, "bin/help/index.html"},
+        {"neither", false, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        QDir().mkpath(root.filePath("bin"));
+        if (c.besideProgram) writeFile(root.filePath("bin/help/index.html"), "<html></html>");
+        if (c.installed) writeFile(root.filePath("share/zentary/help/index.html"), "<html></html>");
+        const QString expected = *c.found ? QFileInfo(root.filePath(c.found)).canonicalFilePath() : QString();
+        EXPECT_EQ(HelpContentsFile(root.filePath("bin")), expected);
+    }
+}
+
+TEST(HelpOpener, OpensThePageAndTheHomePageInTheBrowserOrSaysWhyNot) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir().mkpath(root.filePath("bin"));
+    writeFile(root.filePath("share/zentary/help/index.html"), "<html></html>");
+    const QUrl page = QUrl::fromLocalFile(QFileInfo(root.filePath("share/zentary/help/index.html")).canonicalFilePath());
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+        bool desktopOpens;
+        QList<QUrl> opened;
+        bool errorBox;
+    } cases[] = {
+        {"help page", [&] { OpenHelpContents(root.filePath("bin")); }, true, {page}, false},
+        {"help page, no browser", [&] { OpenHelpContents(root.filePath("bin")); }, false, {page}, true},
+        {"help page missing", [&] { OpenHelpContents(root.filePath("nowhere")); }, true, {}, true},
+        {"home page", [] { OpenHomePage(); }, true, {QUrl(kMakerHomePage)}, false},
+        {"home page, no browser", [] { OpenHomePage(); }, false, {QUrl(kMakerHomePage)}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UrlOpenRecorder urls;
+        urls.SetAnswer(c.desktopOpens);
+        MessageBoxRecorder boxes;
+        c.open();
+        EXPECT_EQ(urls.opened(), c.opened);
+        EXPECT_EQ(boxes.shown().size(), c.errorBox ? 1u : 0u);
+    }
+}
+
+}  // namespace
