@@ -12,7 +12,12 @@
 #include "common/MessageBoxes.h"
 #include "common/ProductInfo.h"
 #include "data/DataMod.h"
+#include "common/HelpPages.h"
 #include "mail/FormSendMail.h"
+#include "office/DefaultsDialog.h"
+#include "office/HotKeysDialog.h"
+#include "office/WorkWeekDialog.h"
+#include "status/FormReturn.h"
 #include "mail/SendMailToEmployees.h"
 #include "data/EmployeeEdit.h"
 #include "data/InsertDefaults.h"
@@ -681,6 +686,7 @@ void TMainForm::bindDataModule() {
     PresenceHooks.unregisterHotKeys = [this] { UnregisterHotKeys(); };
     PresenceHooks.showTrayStatusMenu = [this] { ShowTrayStatusMenu(); };
     PresenceHooks.hideTrayStatusMenu = [this] { HideTrayStatusMenu(); };
+    PresenceHooks.editHotKeys = [this](QObject *, bool editable) { EditHotKeys(editable); };
     LogonHooks.updateCaption = [this] { UpdateCaption(); };
     LogonHooks.showStatusChangedBy = [this] { ShowStatusChangedBy(); };
     LogonHooks.refreshMyStatus = [this] { RefreshMyStatus(); };
@@ -897,12 +903,10 @@ void TMainForm::showEmployeeDurations() {
 }
 
 void TMainForm::DisableUnbuiltCommands() {
-    for (QAction *item : {MenuItemHoliday, MenuItemGroup, MenuItemDefaults,
-                          MenuItemEMail, MenuItemConnectionSettings, HelpContentsItem, HelpZentaryHome, HelpAboutItem,
-                          MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch, MenuItemTrayBreak, MenuItemTrayOut,
-                          MenuItemTrayDesk, MenuItemTrayRestore})
+    for (QAction *item : {MenuItemHoliday, MenuItemGroup, MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch,
+                          MenuItemTrayBreak, MenuItemTrayOut, MenuItemTrayDesk})
         item->setEnabled(false);
-    for (TButton *button : {BitBtnHome, ButtonHotKeys, ButtonWorkWeek})
+    for (TButton *button : {BitBtnHome})
         button->setEnabled(false);
 }
 
@@ -928,6 +932,33 @@ void TMainForm::RefreshMyStatus() {
     }
     for (QAction *item : MenuItemTrayStatusMenu->actions()) item->setChecked(item->text().mid(1) == d.FMyStatus);
     UpdateCaption();
+}
+
+bool TMainForm::HasRecordEditRight() const {
+    const TDataMod &d = *DataMod;
+    return d.TableEmp->State() == dsEdit && (d.FUserKey == 0 || d.FUserKey == d.TableEmpEmpKey->AsInteger());
+}
+
+void TMainForm::EditHotKeys(bool editable) {
+    TDataMod &d = *DataMod;
+    zt::db::TField *fields[] = {d.TableEmpEmpHotKeyIn,  d.TableEmpEmpHotKeyHome, d.TableEmpEmpHotKeyLunch,
+                                d.TableEmpEmpHotKeyOut, d.TableEmpEmpHotKeyDesk, d.TableEmpEmpHotKeyBreak};
+    int keys[6];
+    for (int i = 0; i < 6; ++i) keys[i] = fields[i]->AsInteger();
+    if (!RunHotKeysDialog(this, editable, keys[0], keys[1], keys[2], keys[3], keys[4], keys[5])) return;
+    for (int i = 0; i < 6; ++i) fields[i]->SetAsInteger(keys[i]);
+}
+
+void TMainForm::EditReturnTime() {
+    TDataMod &d = *DataMod;
+    const zt::datetime::TDateTime current = d.TableEmpEmpReturn->AsDateTime();
+    const zt::datetime::TDateTime chosen = ShowReturnDialog(this, false, current);
+    if (chosen != current) {
+        d.TableEmpEmpReturn->SetAsDateTime(chosen);
+        d.UpdateReturnText();
+        d.StampLastUpdated();
+    }
+    SetActiveControl(DBEditRemark);
 }
 
 TBoardPrinting *TMainForm::Printing() {
@@ -1069,6 +1100,22 @@ void TMainForm::OnClick(QObject *sender) {
         RunConnectionSettings(this);
     } else if (sender == HelpAboutItem) {
         ShowAbout(this);
+    } else if (sender == HelpContentsItem) {
+        OpenHelpContents();
+    } else if (sender == HelpZentaryHome) {
+        OpenHomePage();
+    } else if (sender == MenuItemDefaults) {
+        RunDefaultsDialog(this, DataMod->FUserKey == 0);
+    } else if (sender == BitBtnCalendar) {
+        EditReturnTime();
+    } else if (sender == ButtonHotKeys) {
+        EditHotKeys(HasRecordEditRight());
+        SetActiveControl(DBEditArrivalTime);
+    } else if (sender == ButtonWorkWeek) {
+        zt::db::TField *days = DataMod->TableEmpEmpWorkDaysMask;
+        int mask = days->AsInteger();
+        if (RunWorkWeekDialog(this, HasRecordEditRight(), mask)) days->SetAsInteger(mask);
+        SetActiveControl(DBEditArrivalTime);
     } else if (sender == MenuItemTrayRestore) {
         OnDblClick(sender);
     } else if (sender == ButtonSetPassword) {

@@ -168,6 +168,13 @@ public:
     void FormClose(QObject *sender, zt::ui::TCloseAction &action);
     void OnAppMinimize(QObject *sender);
     void OnDblClick(QObject *sender);
+    // The Hotkeys and Work Week buttons may change the record: it is being edited, by the administrator or
+    // by the employee whose record it is.
+    bool HasRecordEditRight() const;
+    // The Hotkeys dialog on the current row's six hot-key fields (written back, not posted, after OK).
+    void EditHotKeys(bool editable);
+    // The return button: the Return dialog on the row being edited.
+    void EditReturnTime();
     // Print and Printer Font: the printed board, with the printer and font of this run.
     TBoardPrinting *Printing();
     // Send Enabled: the office-wide mail switch, for every client.

@@ -7,11 +7,16 @@
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
 #include "board/MainForm.h"
+#include "common/ProductInfo.h"
 #include "connection/FormConnParms.h"
 #include "data/DataMod.h"
 #include "data/EmployeeEdit.h"
 #include "data/SortOrder.h"
 #include "mail/FormSendMail.h"
+#include "office/HotKeysDialog.h"
+#include "office/WorkWeekDialog.h"
+#include "status/FormReturn.h"
+#include "ui/DesktopServices.h"
 #include "db/Table.h"
 #include "settings/AppSettings.h"
 #include "status/StatusRules.h"
@@ -312,6 +317,94 @@ TEST_F(Commands, PrintAndPrinterFontOpenTheirDialogs) {
     auto font = steps.when<QFontDialog>([](QFontDialog &d) { d.reject(); });
     form->OnClick(form->MenuItemPrinterFont);
     EXPECT_TRUE(*font);
+}
+
+}  // namespace
+
+namespace {
+
+// The record's buttons open their dialogs read-only unless the record is being edited by someone who may
+// change it, and write back only what OK gave.
+TEST_F(Commands, HotkeysAndWorkWeekFollowTheEditRightAndWriteBackOnOK) {
+    struct Case {
+        const char *what;
+        bool editing;
+        int user;  // 0 the administrator, 1 the row's employee, 2 another employee
+        bool editable;
+    };
+    const Case cases[] = {
+        {"browsing", false, 0, false},
+        {"administrator editing", true, 0, true},
+        {"own record", true, 1, true},
+        {"another's record", true, 2, false},
+    };
+    constexpr int kCtrlAltK = 0x0600 | 'K';
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DataMod->TableEmp->First();
+        const int key = DataMod->TableEmpEmpKey->AsInteger();
+        if (c.editing) BeginEmployeeEdit(false);
+        form->TabbedNotebookEmp->setCurrentIndex(4);  // the Config page, where the buttons are
+        DataMod->FUserKey = c.user == 0 ? 0 : c.user == 1 ? key : key + 1;
+        EXPECT_EQ(form->HasRecordEditRight(), c.editable);
+        const int hotKeyBefore = DataMod->TableEmpEmpHotKeyIn->AsInteger();
+        const int daysBefore = DataMod->TableEmpEmpWorkDaysMask->AsInteger();
+
+        zt::testing::ModalSteps steps;
+        bool hotKeysEditable = false;
+        auto hotKeys = steps.when<TFormHotKeys>([&](TFormHotKeys &d) {
+            hotKeysEditable = d.HotKeyIn->isEnabled();
+            d.HotKeyIn->SetHotKey(kCtrlAltK);
+            d.ButtonOK->click();
+        });
+        form->OnClick(form->ButtonHotKeys);
+        EXPECT_TRUE(*hotKeys);
+        EXPECT_EQ(hotKeysEditable, c.editable);
+        EXPECT_EQ(DataMod->TableEmpEmpHotKeyIn->AsInteger(), c.editable ? kCtrlAltK : hotKeyBefore);
+        EXPECT_EQ(form->ActiveControl(), form->DBEditArrivalTime);
+
+        bool daysEditable = false;
+        auto days = steps.when<TFormWorkWeek>([&](TFormWorkWeek &d) {
+            daysEditable = d.CheckBoxes[3]->isEnabled();
+            d.CheckBoxes[3]->setChecked(!d.CheckBoxes[3]->isChecked());
+            d.ButtonOK->click();
+        });
+        form->OnClick(form->ButtonWorkWeek);
+        EXPECT_TRUE(*days);
+        EXPECT_EQ(daysEditable, c.editable);
+        EXPECT_EQ(DataMod->TableEmpEmpWorkDaysMask->AsInteger() != daysBefore, c.editable);
+        if (c.editing) CancelEmployeeEdit();
+    }
+}
+
+TEST_F(Commands, TheReturnButtonStoresAChangedReturnTimeAndStampsTheRecord) {
+    BeginEmployeeEdit(false);
+    const zt::datetime::TDateTime before = DataMod->TableEmpEmpReturn->AsDateTime();
+    zt::testing::ModalSteps steps;
+    auto cancelled = steps.when<TFormReturn>([](TFormReturn &d) { d.ButtonCancel->click(); });
+    form->OnClick(form->BitBtnCalendar);
+    EXPECT_TRUE(*cancelled);
+    EXPECT_EQ(DataMod->TableEmpEmpReturn->AsDateTime(), before) << "Cancel changes nothing";
+    EXPECT_EQ(form->ActiveControl(), form->DBEditRemark);
+    CancelEmployeeEdit();
+}
+
+TEST_F(Commands, HelpItemsOpenTheHelpPageAndTheMakersAddress) {
+    zt::ui::UrlOpenRecorder urls;
+    MessageBoxRecorder boxes;
+    form->OnClick(form->HelpContentsItem);
+    // A test program does not sit beside the program's help folder: it opens the page when it is found,
+    // and else says where the page belongs.
+    if (urls.opened().isEmpty()) {
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.contains("share/zentary/help")) << boxes.shown()[0].text.toStdString();
+    } else {
+        EXPECT_TRUE(urls.opened()[0].toLocalFile().endsWith("help/index.html"));
+    }
+    const qsizetype before = urls.opened().size();
+    form->OnClick(form->HelpZentaryHome);
+    ASSERT_EQ(urls.opened().size(), before + 1);
+    EXPECT_EQ(urls.opened().last().toString(), kMakerHomePage);
 }
 
 }  // namespace

@@ -169,7 +169,9 @@ TEST(OfficeDialogsOnScreen, NothingIsCut) {
         // The up-downs' arrow buttons are narrower than a tool button's text would need: they hold no text.
         std::erase(clipped, std::string("QToolButton is too small for its text"));
         EXPECT_EQ(clipped, std::vector<std::string>{});
-        if (!folder.isEmpty()) EXPECT_TRUE(form->grab().save(folder + QLatin1Char('/') + QLatin1String(file)));
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(form->grab().save(folder + QLatin1Char('/') + QLatin1String(file)));
+        }
         form->hide();
     }
     zt::datetime::setFormatSettings(zt::datetime::FormatSettings::fromLocale(QLocale::system()));
