@@ -95,6 +95,7 @@ TFormGroup::TFormGroup(QObject *owner) : TForm(owner) {
         OnKeyDown(sender, key, shift);
     };
     layout->addWidget(DBGridGroup, 1);
+    FitGridColumns(DBGridGroup);
 
     // Made after Post, so that Enter goes to Post while an insert or edit is open.
     ButtonClose = new TButton(QStringLiteral("Close"), this);

@@ -84,6 +84,7 @@ TFormHoliday::TFormHoliday(QObject *owner) : TForm(owner) {
         OnKeyDown(sender, key, shift);
     };
     layout->addWidget(DBGridHoliday, 1);
+    FitGridColumns(DBGridHoliday);
 
     // Made after Post, so that Enter goes to Post while an insert or edit is open.
     ButtonClose = new TButton(QStringLiteral("Close"), this);

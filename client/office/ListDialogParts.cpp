@@ -4,6 +4,8 @@
 #include "settings/AppSettings.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QScrollBar>
 
 using zt::ui::TButton;
 
@@ -41,6 +43,12 @@ void ReadDialogSize(QWidget *form, const QString &section) {
 void WriteDialogSize(const QWidget *form, const QString &section) {
     WriteAppInteger(section + QStringLiteral("\\Height"), form->height());
     WriteAppInteger(section + QStringLiteral("\\Width"), form->width());
+}
+
+void FitGridColumns(zt::ui::TDBGrid *grid) {
+    const int width = grid->verticalHeader()->sizeHint().width() + grid->horizontalHeader()->length() +
+                      grid->verticalScrollBar()->sizeHint().width() + 2 * grid->frameWidth();
+    grid->setMinimumWidth(width);
 }
 
 bool ListDialogCanClose(zt::db::DataSetState state, const QString &record) {

@@ -4,6 +4,7 @@
 
 #include "db/DataSetState.h"
 #include "ui/Controls.h"
+#include "ui/DataControls.h"
 #include "ui/Form.h"
 
 #include <QString>
@@ -21,6 +22,9 @@ QGridLayout *MakeRecordButtons(QWidget *form, const QString &list, const QString
 // the size the form has.
 void ReadDialogSize(QWidget *form, const QString &section);
 void WriteDialogSize(const QWidget *form, const QString &section);
+
+// The grid at least as wide as its columns, so that none of them is cut.
+void FitGridColumns(zt::ui::TDBGrid *grid);
 
 // The close query of a list dialog over a table in the given state: a pending insert or edit asks first
 // (OK gives it up, Cancel keeps the dialog open); browsing closes without a question.
