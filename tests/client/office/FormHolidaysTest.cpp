@@ -15,6 +15,7 @@
 using namespace zt::datetime;
 using namespace zt::db;
 using zt::testing::OnNextModal;
+using zt::ui::TButton;
 
 namespace zt::testing {
 namespace {
@@ -285,6 +286,36 @@ TYPED_TEST(HolidaysDialog, ARefusedPostKeepsTheInsertOpen) {
         d.ButtonClose->click();
     });
     ASSERT_EQ(this->boxes.shown().size(), 1u) << "the error is shown";
+    EXPECT_EQ(this->storedHolidays().size(), 3u);
+}
+
+// An edit or delete refused because another client edits the row changes nothing: the row stays blocked
+// and the dialog stays as it was.
+TYPED_TEST(HolidaysDialog, ARowHeldElsewhereStaysBlocked) {
+    this->openBoard();
+    auto other = this->connect();
+    auto held = this->openTable(*other, kHolidayTable, "Primary");
+    ASSERT_TRUE(held->FindKey({kBoxing}));
+    held->Edit();
+    this->run([&](TFormHoliday &d) {
+        for (TButton *button : {d.BitBtnHolidayEdit, d.BitBtnHolidayDelete}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            ASSERT_TRUE(TestFixture::findDay(kChristmas));
+            d.BitBtnHolidayEdit->click();  // the edit of another row moves the old day
+            d.BitBtnHolidayCancel->click();
+            ASSERT_TRUE(TestFixture::findDay(kBoxing));
+            button->click();
+            EXPECT_EQ(holidays().State(), dsBrowse);
+            if (button == d.BitBtnHolidayEdit) {
+                EXPECT_EQ(d.FOldDay, kChristmas) << "kept for a later cancel";
+            }
+            EXPECT_EQ(TestFixture::blocked(d), (std::vector<TDateTime>{kChristmas, kBoxing, kNewYear}));
+            EXPECT_TRUE(d.BitBtnHolidayInsert->isEnabled());
+        }
+        d.ButtonClose->click();
+    });
+    EXPECT_EQ(this->boxes.shown().size(), 2u) << "each refusal is shown";
+    held->Cancel();
     EXPECT_EQ(this->storedHolidays().size(), 3u);
 }
 
