@@ -24,6 +24,9 @@
 #include "data/SortOrder.h"
 #include "datetime/DateFormat.h"
 #include "hotkeys/HotKeys.h"
+#include "office/FormGroups.h"
+#include "office/FormHolidays.h"
+#include "office/ListDialogHooks.h"
 #include "settings/AppSettings.h"
 #include "status/FormStatus.h"
 #include "status/PresenceHooks.h"
@@ -164,6 +167,7 @@ TMainForm::~TMainForm() {
         EmployeeEditHooks = {};
         PresenceHooks = {};
         LogonHooks = {};
+        ListDialogHooks = {};
     }
     if (MainForm == this) MainForm = nullptr;
 }
@@ -690,6 +694,23 @@ void TMainForm::bindDataModule() {
     LogonHooks.updateCaption = [this] { UpdateCaption(); };
     LogonHooks.showStatusChangedBy = [this] { ShowStatusChangedBy(); };
     LogonHooks.refreshMyStatus = [this] { RefreshMyStatus(); };
+    ListDialogHooks.holidayDialog = [](TFormHoliday *f) {
+        FormHoliday = f ? ListDialog{f,
+                                     {f->BitBtnHolidayInsert, f->BitBtnHolidayDelete, f->BitBtnHolidayEdit,
+                                      f->BitBtnHolidayRefresh, f->BitBtnHolidayPost, f->BitBtnHolidayCancel,
+                                      {f->DBEditDate, f->DBEditName}, f->DBGridHoliday}}
+                        : ListDialog{};
+    };
+    ListDialogHooks.groupDialog = [](TFormGroup *f) {
+        FormGroup = f ? ListDialog{f,
+                                   {f->BitBtnGroupInsert, f->BitBtnGroupDelete, f->BitBtnGroupEdit,
+                                    f->BitBtnGroupRefresh, f->BitBtnGroupPost, f->BitBtnGroupCancel,
+                                    {f->DBEditGroup}, f->DBGridGroup}}
+                      : ListDialog{};
+    };
+    ListDialogHooks.buildGroupTabs = [this](bool keepPosition, bool forcedRefresh) {
+        BuildGroupTabs(keepPosition, forcedRefresh);
+    };
 }
 
 void TMainForm::FormCreate(QObject *) {

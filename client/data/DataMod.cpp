@@ -524,6 +524,8 @@ bool TDataMod::IsHoliday(TDateTime day) { return TableHoliday->FindKey({day}); }
 
 void TDataMod::LoadHolidays(const std::function<bool(TDateTime)> &addHoliday) {
     const TDateTime today = zt::datetime::Today();
+    // What the server holds now: other clients' holidays are blocked from this opening on.
+    TableHoliday->Refresh();
     TableHoliday->First();
     // Other clients may delete the same past rows at the same moment.
     while (!TableHoliday->Eof() && zt::datetime::DateOf(TableHolidayDay->AsDateTime()) < today) {

@@ -1,0 +1,3 @@
+#include "office/ListDialogHooks.h"
+
+TListDialogHooks ListDialogHooks;
