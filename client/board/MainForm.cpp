@@ -15,6 +15,8 @@
 #include "common/HelpPages.h"
 #include "mail/FormSendMail.h"
 #include "office/DefaultsDialog.h"
+#include "office/FormGroups.h"
+#include "office/FormHolidays.h"
 #include "office/HotKeysDialog.h"
 #include "office/WorkWeekDialog.h"
 #include "status/FormReturn.h"
@@ -924,7 +926,7 @@ void TMainForm::showEmployeeDurations() {
 }
 
 void TMainForm::DisableUnbuiltCommands() {
-    for (QAction *item : {MenuItemHoliday, MenuItemGroup, MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch,
+    for (QAction *item : {MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch,
                           MenuItemTrayBreak, MenuItemTrayOut, MenuItemTrayDesk})
         item->setEnabled(false);
     for (TButton *button : {BitBtnHome})
@@ -1125,6 +1127,10 @@ void TMainForm::OnClick(QObject *sender) {
         OpenHelpContents();
     } else if (sender == HelpZentaryHome) {
         OpenHomePage();
+    } else if (sender == MenuItemHoliday) {
+        ShowHolidayForm(this);
+    } else if (sender == MenuItemGroup) {
+        ShowGroupForm(this);
     } else if (sender == MenuItemDefaults) {
         RunDefaultsDialog(this, DataMod->FUserKey == 0);
     } else if (sender == BitBtnCalendar) {

@@ -13,6 +13,8 @@
 #include "data/EmployeeEdit.h"
 #include "data/SortOrder.h"
 #include "mail/FormSendMail.h"
+#include "office/FormGroups.h"
+#include "office/FormHolidays.h"
 #include "office/HotKeysDialog.h"
 #include "office/WorkWeekDialog.h"
 #include "status/FormReturn.h"
@@ -405,6 +407,20 @@ TEST_F(Commands, HelpItemsOpenTheHelpPageAndTheMakersAddress) {
     form->OnClick(form->HelpZentaryHome);
     ASSERT_EQ(urls.opened().size(), before + 1);
     EXPECT_EQ(urls.opened().last().toString(), kMakerHomePage);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, HolidaysAndGroupsOpenTheirLists) {
+    zt::testing::ModalSteps steps;
+    auto holidays = steps.when<TFormHoliday>([](TFormHoliday &d) { d.Close(); });
+    form->OnClick(form->MenuItemHoliday);
+    EXPECT_TRUE(*holidays);
+    auto groups = steps.when<TFormGroup>([](TFormGroup &d) { d.Close(); });
+    form->OnClick(form->MenuItemGroup);
+    EXPECT_TRUE(*groups);
 }
 
 }  // namespace
