@@ -385,7 +385,7 @@ TEST_P(StatusDialogs, TheReturnDialogOffersAndAnswers) {
         {"Arrival Time: the next work day at the arrival time", fridayFive,
          [](TFormReturn &r) {
              r.ButtonArrive->click();
-             EXPECT_TRUE(r.EditTime->hasFocus() || QApplication::focusWidget() == r.EditTime);
+             EXPECT_EQ(r.ActiveControl(), r.EditTime);
              r.ButtonOK->click();
          },
          kMonday + EncodeTime(8, 30)},
