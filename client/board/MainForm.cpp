@@ -14,7 +14,13 @@
 #include "datetime/DateFormat.h"
 #include "hotkeys/HotKeys.h"
 #include "settings/AppSettings.h"
+#include "common/FindItemByFirstChar.h"
+#include "controls/TimePopup.h"
+#include "db/DatabaseError.h"
+#include "status/OwnStatus.h"
 #include "status/PresenceHooks.h"
+#include "status/ReturnTime.h"
+#include "status/TickRules.h"
 #include "status/StatusRules.h"
 #include "tray/TrayIcon.h"
 #include "ui/Application.h"
@@ -23,6 +29,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHash>
@@ -37,6 +44,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -184,6 +192,7 @@ void TMainForm::createComponents() {
     ComboBoxStatus = named(new QComboBox(SpeedPanel), "ComboBoxStatus");
     ComboBoxStatus->addItems(kSelectableStatuses);
     ComboBoxStatus->setMinimumContentsLength(6);
+    ComboBoxStatus->setMaxVisibleItems(7);
     zt::ui::SetHint(ComboBoxStatus, QStringLiteral("Status|Status of current logged-on user"));
     tools->addWidget(ComboBoxStatus);
     tools->addStretch(1);
@@ -560,7 +569,8 @@ void TMainForm::bindHandlers() {
     auto change = [this](QObject *sender) { zt::ui::Guarded(sender, [&] { OnChange(sender); }); };
     connect(TabControlEmpList, &QTabBar::currentChanged, this, [change, this] { change(TabControlEmpList); });
     connect(EditGoTo, &QLineEdit::textChanged, this, [change, this] { change(EditGoTo); });
-    connect(ComboBoxStatus, &QComboBox::currentIndexChanged, this, [change, this] { change(ComboBoxStatus); });
+    // Only a user's pick: a selection made in code is no status change.
+    connect(ComboBoxStatus, &QComboBox::activated, this, [change, this] { change(ComboBoxStatus); });
     DBComboBoxStatus->OnChange = [this](QObject *sender) { OnChange(sender); };
     DBComboBoxType->OnChange = [this](QObject *sender) { OnChange(sender); };
     connect(DBEditRemark, &QLineEdit::textEdited, this, [change, this] { change(DBEditRemark); });
@@ -583,6 +593,8 @@ void TMainForm::bindHandlers() {
     for (zt::ui::TDBGrid *grid : {DBGridEmp, DBGridPhone, DBGridEmpGroup})
         grid->OnKeyDown = [this](QObject *sender, int &key, Qt::KeyboardModifiers shift) { OnKeyDown(sender, key, shift); };
     TrayNotifyIcon->OnDblClick = [this](QObject *sender) { OnDblClick(sender); };
+    Timers = new zt::ui::TWindowTimers(this);
+    Timers->OnTimer = [this](unsigned id) { WMTimer(id); };
 
     for (QObject *watched : {static_cast<QObject *>(PanelView), static_cast<QObject *>(LabelView),
                              static_cast<QObject *>(ComboBoxStatus),
@@ -849,6 +861,8 @@ void TMainForm::OnChange(QObject *sender) {
         SetActiveControl(DBGridEmp);
     } else if (sender == EditGoTo) {
         d.TableEmp->FindNearest({EditGoTo->text()});
+    } else if (sender == ComboBoxStatus) {
+        StatusComboChange();
     }
 }
 
@@ -867,10 +881,11 @@ void TMainForm::showEmployeeDurations() {
 void TMainForm::DisableUnbuiltCommands() {
     for (QAction *item : {MenuItemPrint, MenuItemPrinterFont, MenuItemHoliday, MenuItemGroup, MenuItemDefaults,
                           MenuItemEMail, MenuItemConnectionSettings, HelpContentsItem, HelpZentaryHome, HelpAboutItem,
-                          MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch, MenuItemTrayBreak, MenuItemTrayOut,
-                          MenuItemTrayDesk, MenuItemTrayRestore})
+                          MenuItemTrayRestore})
         item->setEnabled(false);
-    for (TButton *button : {BitBtnSendMail, BitBtnHome, ButtonHotKeys, ButtonWorkWeek})
+    // In and Out open the Your Status dialog, once it is there.
+    for (QAction *item : {MenuItemTrayIn, MenuItemTrayOut}) item->setEnabled(HasOwnStatusDialog());
+    for (TButton *button : {BitBtnSendMail, ButtonHotKeys, ButtonWorkWeek})
         button->setEnabled(false);
 }
 
@@ -886,7 +901,9 @@ void TMainForm::RefreshMyStatus() {
         ComboBoxStatus->setCurrentIndex(6);
     } else {
         if (ComboBoxStatus->count() == 7) ComboBoxStatus->removeItem(6);
-        ComboBoxStatus->setCurrentIndex(ComboBoxStatus->findText(d.FMyStatus));
+        // A status outside the list leaves the selection as it was.
+        const int i = ComboBoxStatus->findText(d.FMyStatus, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i >= 0) ComboBoxStatus->setCurrentIndex(i);
     }
     if (IdleHooksLoaded()) {
         const std::uint32_t now = zt::ui::GetTickCount();
@@ -906,7 +923,7 @@ zt::hotkeys::THotKeys *TMainForm::HotKeys() {
 void TMainForm::SetHotKeys(std::unique_ptr<zt::hotkeys::THotKeys> keys) {
     hotKeys_ = std::move(keys);
     // What a pressed own hot key does comes with the own-status commands.
-    hotKeys_->OnHotKey = [](int) {};
+    hotKeys_->OnHotKey = [this](int id) { WMHotKey(id); };
 }
 
 zt::activity::TActivityLibrary *TMainForm::ActivityLibrary() {
@@ -917,8 +934,7 @@ zt::activity::TActivityLibrary *TMainForm::ActivityLibrary() {
 void TMainForm::SetActivityLibrary(std::unique_ptr<zt::activity::TActivityLibrary> library) {
     if (hookLib_) hookLib_->Unload();
     hookLib_ = std::move(library);
-    // What an activity notice does comes with the idle detection.
-    hookLib_->OnActivity = [] {};
+    hookLib_->OnActivity = [this] { ActivityNotice(); };
 }
 
 bool TMainForm::RegisterHotKeyFor(const QString &name, int id, int value) {
@@ -979,17 +995,235 @@ void TMainForm::OnAppActivate(QObject *) {
     if (!started_) {
         started_ = true;
         BuildGroupTabs(false, false);
-        UpdateStatusBar(true);
-        if (zt::ui::TApplication *app = zt::ui::Application())
+        ArmMinuteTimer(UpdateStatusBar(true));
+        if (zt::ui::TApplication *app = zt::ui::Application()) {
+            app->OnException = [this](QObject *sender, const std::exception &error) { AppException(sender, error); };
             app->OnHint = [this](QObject *sender) { ShowHint(sender); };
+        }
         d.FReady = true;
         // Nobody is logged on yet: the controls are those of the Guest until a logon.
-        d.ShowEmployeeDurations();
         UpdateMainControls(false);
         UpdateCaption();
+        QString name, stored;
+        if (!LogonAtFirstActivation) {
+            d.ShowEmployeeDurations();
+        } else if (ReadSavedLogon(name, stored) && CheckSavedLogon(name, stored)) {
+            PerformLogon(name);
+            if (d.FUserKey > 0) applyStartShow();
+            else d.ShowEmployeeDurations();
+        } else {
+            d.ShowEmployeeDurations();
+            DoLogon();
+        }
         return;
     }
     if (d.TableEmp->State() == dsBrowse && !(windowState() & Qt::WindowMinimized)) d.TableEmp->Refresh();
+}
+
+void TMainForm::applyStartShow() {
+    const TDataMod &d = *DataMod;
+    switch (DecideStartShow(d.FUserKey > 0, d.TableEmpEmpStartMin->AsBoolean(), QSystemTrayIcon::isSystemTrayAvailable())) {
+    case StartShow::AsItIs: break;
+    case StartShow::ToTray:
+        showMinimized();
+        TrayNotifyIcon->SetHideTask(true);
+        break;
+    case StartShow::Minimised: showMinimized(); break;
+    }
+}
+
+void TMainForm::ArmMinuteTimer(zt::datetime::TDateTime now) {
+    const zt::datetime::TimeParts t = zt::datetime::DecodeTime(now);
+    FTimerID = int(Timers->SetTimer(1, MinuteTimerInterval(t.second, t.msec)));
+}
+
+void TMainForm::WMTimer(unsigned id) {
+    if (id == 1) MinuteTick();
+    else ActivityNotice();
+}
+
+namespace {
+
+// A failed own-status change gives the row back: browse state, lock released. A cancel that fails too
+// (the connection is gone) must not hide the first error.
+void cancelOwnEdit() {
+    zt::db::TTable &emp = *DataMod->TableEmp;
+    if (emp.State() == dsBrowse) return;
+    try {
+        emp.Cancel();
+    } catch (...) {
+    }
+}
+
+bool lockRefused(const zt::db::DatabaseError &error) { return error.kind() == zt::db::DatabaseError::Kind::RecordLocked; }
+
+bool applicationActive() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+
+}  // namespace
+
+void TMainForm::MinuteTick() {
+    Timers->KillTimer(1);
+    TDataMod &d = *DataMod;
+    // Re-armed whatever the refresh or the post raised: a tick that stopped would freeze the board for
+    // good. A lost connection still closes the window through the exception handler.
+    auto finish = [this] { ArmMinuteTimer(UpdateStatusBar(true)); };
+    try {
+        if (d.TableEmp->State() == dsBrowse) {
+            TickInputs in{d.FUserKey, d.FMyStatus, d.FMyMarkIdle, IdleHooksLoaded(), false};
+            if (in.userKey > 0 && in.myStatus == status::kDesk && in.markIdle && in.libraryLoaded) {
+                const std::uint32_t last = hookLib_->GetLastTime();  // the library first, then the counter
+                in.idlePassed = IdleTimePassed(zt::ui::GetTickCount(), last, d.FMyIdleMs);
+            }
+            const TickDecision decision = DecideTick(in);
+            bool refresh = decision.refresh;
+            if (decision.tryMarkIdle) refresh = RefreshAfterIdleMarking(markIdle());
+            if (refresh && applicationActive()) d.TableEmp->Refresh();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+IdleMarking TMainForm::markIdle() {
+    TDataMod &d = *DataMod;
+    if (FindEmployeeByName(d.FUserName) < 1) return IdleMarking::OwnRecordNotFound;
+    try {
+        EditEmployeeRow();
+    } catch (const zt::db::DatabaseError &error) {
+        if (!lockRefused(error)) throw;
+        return IdleMarking::LockRefused;
+    }
+    try {
+        if (d.TableEmpEmpStatus->AsString() != status::kDesk) {
+            d.TableEmp->Cancel();
+            RefreshMyStatus();
+            return IdleMarking::ChangedElsewhere;
+        }
+        d.TableEmpEmpStatus->SetAsString(status::kIdle);
+        d.ApplyStatusDefaults(status::kIdle, false, false);
+        PostEmployeeRow();
+    } catch (...) {
+        cancelOwnEdit();
+        RefreshMyStatus();
+        throw;
+    }
+    RefreshMyStatus();
+    return IdleMarking::Marked;
+}
+
+void TMainForm::ActivityNotice() {
+    TDataMod &d = *DataMod;
+    if (d.TableEmp->State() != dsBrowse || d.FUserKey < 1) return;
+    const std::uint32_t now = zt::ui::GetTickCount();
+    if (NoticeWaits(noticeRefused_, noticeRefusedAt_, now)) return;
+    if (FindEmployeeByName(d.FUserName) < 1) return;
+    try {
+        EditEmployeeRow();
+    } catch (const zt::db::DatabaseError &error) {
+        // Someone edits the record: this return to the Desk is dropped quietly, a later one tries again.
+        if (!lockRefused(error)) throw;
+        noticeRefused_ = true;
+        noticeRefusedAt_ = now;
+        return;
+    }
+    noticeRefused_ = false;
+    try {
+        const NoticeDecision decision = DecideNotice(d.TableEmpEmpStatus->AsString(), d.TableEmpEmpAutoDesk->AsBoolean());
+        if (!decision.backToDesk) {
+            d.TableEmp->Cancel();
+            ShowStatusChangedBy();
+            RefreshMyStatus();
+            return;
+        }
+        // Told while the record is unchanged, so that the box names the status being left.
+        ShowStatusChangedBy();
+        d.ApplyStatusDefaults(status::kDesk, false, decision.clearRemark);
+        d.TableEmpEmpStatus->SetAsString(status::kDesk);
+        PostEmployeeRow();
+    } catch (...) {
+        cancelOwnEdit();
+        RefreshMyStatus();
+        throw;
+    }
+    RefreshMyStatus();
+}
+
+void TMainForm::SetOwnStatus(const QString &status) {
+    TDataMod &d = *DataMod;
+    try {
+        EditEmployeeRow();
+        d.TableEmpEmpStatus->SetAsString(status);
+        d.ApplyStatusDefaults(status, false, true);
+        PostEmployeeRow();
+    } catch (...) {
+        // Neither a row left in edit state with its lock held, nor controls that show what was not stored.
+        cancelOwnEdit();
+        RefreshMyStatus();
+        throw;
+    }
+    RefreshMyStatus();
+}
+
+void TMainForm::StatusComboChange() {
+    TDataMod &d = *DataMod;
+    if (FindEmployeeByName(d.FUserName) < 1) return;
+    const QString s = ComboBoxStatus->currentText();
+    if (s == status::kIdle) {
+        RefreshMyStatus();  // Idle is shown, never chosen
+        return;
+    }
+    if (s != status::kIn && s != status::kOut) {
+        SetOwnStatus(s);
+        return;
+    }
+    try {
+        BeginEmployeeEdit(false);
+    } catch (...) {
+        RefreshMyStatus();
+        throw;
+    }
+    d.TableEmpEmpStatus->SetAsString(s);
+    d.ApplyStatusDefaults(s, true, true);
+    BitBtnCalendar->setEnabled(true);
+    AskReturnTime(this, s == status::kIn);
+    TabbedNotebookEmp->setCurrentIndex(0);
+    SetActiveControl(DBEditRemark);
+}
+
+bool TMainForm::MainWindowAlone() const {
+    const QWidget *popup = DBEditArrivalTime->HasPopup() ? static_cast<const QWidget *>(DBEditArrivalTime->TimePopup()) : nullptr;
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == this || w == popup || !w->isVisible()) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::SplashScreen) continue;
+        return false;
+    }
+    return true;
+}
+
+void TMainForm::ExtStatusChg(int index) {
+    TDataMod &d = *DataMod;
+    if (index < 0 || index >= kSelectableStatuses.size() || d.TableEmp->State() != dsBrowse) {
+        zt::ui::MessageBeep();
+        return;
+    }
+    const QString status = ComboBoxStatus->itemText(index);
+    if (status != status::kIn && status != status::kOut) {
+        if (FindEmployeeByName(d.FUserName) > 0) SetOwnStatus(status);
+        else zt::ui::MessageBeep();
+        return;
+    }
+    if (!HasOwnStatusDialog() || !MainWindowAlone() || FindEmployeeByName(d.FUserName) < 1) {
+        zt::ui::MessageBeep();
+        return;
+    }
+    RunOwnStatusDialog(status);
+}
+
+void TMainForm::WMHotKey(int id) {
+    if (id >= 0 && id < kSelectableStatuses.size()) ExtStatusChg(id);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
@@ -1014,6 +1248,11 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
 void TMainForm::OnClick(QObject *sender) {
     if (sender == FileExitItem || sender == MenuItemTrayClose) {
         Close();
+    } else if (sender == MenuItemTrayIn || sender == MenuItemTrayHome || sender == MenuItemTrayLunch ||
+               sender == MenuItemTrayBreak || sender == MenuItemTrayOut || sender == MenuItemTrayDesk) {
+        ExtStatusChg(zt::ui::Tag(sender));
+    } else if (sender == BitBtnHome) {
+        FindEmployeeByName(DataMod->FUserName);
     } else if (sender == MenuItemLogon) {
         if (ConfirmLeaveStatus(false)) DoLogon();
     } else if (sender == MenuItemLogoff) {
@@ -1089,8 +1328,26 @@ void TMainForm::OnKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers) {
         return;
     }
 }
-void TMainForm::OnKeyPress(QObject *, QChar &) {}
-void TMainForm::AppException(QObject *, const std::exception &) {}
+void TMainForm::OnKeyPress(QObject *sender, QChar &key) {
+    if (sender == ComboBoxStatus && ComboBoxStatus->isEnabled()) {
+        const int i = FindItemByFirstChar(ComboBoxStatus, key);
+        if (i >= 0 && i != ComboBoxStatus->currentIndex()) {
+            ComboBoxStatus->setCurrentIndex(i);
+            StatusComboChange();
+        }
+    }
+    key = QChar();
+}
+
+void TMainForm::AppException(QObject *, const std::exception &error) {
+    if (zt::ui::TApplication *app = zt::ui::Application()) app->ShowException(error);
+    zt::db::TDatabase *db = zt::db::TDatabase::Default();
+    if (db && db->CheckConnection()) return;
+    if (IdleHooksLoaded()) UnloadIdleHooks();
+    UnregisterHotKeys();
+    FForcedClose = true;
+    Close();
+}
 void TMainForm::FormCloseQuery(QObject *, bool &) {}
 void TMainForm::FormClose(QObject *, zt::ui::TCloseAction &) {}
 void TMainForm::OnAppMinimize(QObject *) {}

@@ -10,6 +10,7 @@
 #include "ui/Form.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class QAction;
@@ -26,11 +27,15 @@ class QTabBar;
 class QTabWidget;
 class QToolButton;
 class TTrayNotifyIcon;
+enum class IdleMarking;
 namespace zt::activity {
 class TActivityLibrary;
 }
 namespace zt::hotkeys {
 class THotKeys;
+}
+namespace zt::ui {
+class TWindowTimers;
 }
 
 class TMainForm : public zt::ui::TForm {
@@ -123,6 +128,24 @@ public:
 
     // The own status mirrors and their controls after the own record changed.
     void RefreshMyStatus();
+    // Stores a status on the own record (current) at once. A failed edit or post leaves the row in
+    // browse state with its lock released and the mirrors on the stored status, then travels on.
+    void SetOwnStatus(const QString &status);
+    // The user picked a status in the toolbar box.
+    void StatusComboChange();
+    // A hot key or tray status item (index 0 to 5): refused with a beep when it cannot run now.
+    void ExtStatusChg(int index);
+    void WMHotKey(int id);
+    // The window's timers: id 1 is the minute tick, any other id an activity notice.
+    void WMTimer(unsigned id);
+    void MinuteTick();
+    void ActivityNotice();
+    // Arms the minute tick for one second after the next full minute from this time.
+    void ArmMinuteTimer(zt::datetime::TDateTime now);
+    zt::ui::TWindowTimers *Timers = nullptr;
+    // No visible top-level window besides this one and the arrival-time popup: menus, tooltips, combo
+    // popups and windows waiting for deletion do not count.
+    bool MainWindowAlone() const;
     // Commands whose routines are not there yet stay disabled instead of enabled and dead; each goes from
     // the list when its routine lands. Run after everything that enables controls.
     void DisableUnbuiltCommands();
@@ -148,6 +171,9 @@ public:
     zt::activity::TActivityLibrary *ActivityLibrary();
     void SetActivityLibrary(std::unique_ptr<zt::activity::TActivityLibrary> library);
     void OnAppActivate(QObject *sender);
+    // Whether the first activation logs on (the saved logon, else the Logon dialog); tests that log on by
+    // themselves turn it off.
+    bool LogonAtFirstActivation = true;
 
     // Commands, keys, closing and the tray: bound here, their work comes with the commands.
     void OnClick(QObject *sender);
@@ -179,7 +205,14 @@ private:
     void bindDataModule();
     void showEmployeeDurations();
 
+    void applyStartShow();
+    // The tick's attempt to store Idle on the own record.
+    IdleMarking markIdle();
+
     bool started_ = false;
+    // When a notice last found the own record locked by another client.
+    bool noticeRefused_ = false;
+    std::uint32_t noticeRefusedAt_ = 0;
     std::unique_ptr<zt::hotkeys::THotKeys> hotKeys_;
     std::unique_ptr<zt::activity::TActivityLibrary> hookLib_;
     int notebookPage_ = 0;

@@ -1,6 +1,8 @@
 #include "activity/ActivityLibrary.h"
 
 #include "ui/Events.h"
+#include "ui/TickClock.h"
+#include "ui/Timers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,11 +54,17 @@ void TActivityLibrary::Unload() {
     handle_ = nullptr;
 }
 
+namespace {
+// The library counts on the system's tick counter; a test that set the client's counter moves the
+// library's times by the same amount, so that both sides compare on one base.
+std::uint32_t clientTickOffset() { return ui::GetTickCount() - ui::SystemTickCount(); }
+}  // namespace
+
 void TActivityLibrary::SetStatus(bool atDesk, std::uint32_t tick) {
-    if (handle_) setStatus_(atDesk ? 1 : 0, tick);
+    if (handle_) setStatus_(atDesk ? 1 : 0, tick - clientTickOffset());
 }
 
-std::uint32_t TActivityLibrary::GetLastTime() const { return handle_ ? getLastTime_() : 0; }
+std::uint32_t TActivityLibrary::GetLastTime() const { return handle_ ? getLastTime_() + clientTickOffset() : 0; }
 
 // On the library's thread, which the library stops before UnSetHooks returns, so the object is there.
 void TActivityLibrary::notice(void *context) {

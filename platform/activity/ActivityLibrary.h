@@ -34,7 +34,7 @@ public:
     // The file that was loaded.
     QString Path() const { return folder_ + QStringLiteral("/libidlesens.so"); }
 
-    // Only while loaded.
+    // Only while loaded. Times are on the client's tick counter (GetTickCount), set by tests or not.
     void SetStatus(bool atDesk, std::uint32_t tick);
     std::uint32_t GetLastTime() const;
 
