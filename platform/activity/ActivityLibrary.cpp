@@ -41,6 +41,7 @@ bool TActivityLibrary::Load() {
     if (!setHooks || !unSetHooks_ || !setStatus_ || !getLastTime_)
         return fail(QStringLiteral("%1 lacks one of its four entries").arg(Path()));
     queued_ = false;
+    tickOffset_ = ui::GetTickCount() - ui::SystemTickCount();
     // The library has written its line on why it cannot watch.
     if (setHooks(&TActivityLibrary::notice, this) == 0) return fail(QString());
     return true;
@@ -54,17 +55,11 @@ void TActivityLibrary::Unload() {
     handle_ = nullptr;
 }
 
-namespace {
-// The library counts on the system's tick counter; a test that set the client's counter moves the
-// library's times by the same amount, so that both sides compare on one base.
-std::uint32_t clientTickOffset() { return ui::GetTickCount() - ui::SystemTickCount(); }
-}  // namespace
-
 void TActivityLibrary::SetStatus(bool atDesk, std::uint32_t tick) {
-    if (handle_) setStatus_(atDesk ? 1 : 0, tick - clientTickOffset());
+    if (handle_) setStatus_(atDesk ? 1 : 0, tick - tickOffset_);
 }
 
-std::uint32_t TActivityLibrary::GetLastTime() const { return handle_ ? getLastTime_() + clientTickOffset() : 0; }
+std::uint32_t TActivityLibrary::GetLastTime() const { return handle_ ? getLastTime_() + tickOffset_ : 0; }
 
 // On the library's thread, which the library stops before UnSetHooks returns, so the object is there.
 void TActivityLibrary::notice(void *context) {
