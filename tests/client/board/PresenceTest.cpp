@@ -332,4 +332,41 @@ TYPED_TEST(Presence, TheStatusBarClockMovesWithEveryTick) {
     }
 }
 
+TYPED_TEST(Presence, ASavedLogonWithStartMinimisedStartsMinimised) {
+    for (bool startMinimised : {true, false}) {
+        SCOPED_TRACE(startMinimised);
+        this->logOffAndRelease();
+        this->setEmployee(1, {{"EmpStartMin", startMinimised}});
+        this->saveLogon("Berg, Anna", this->storedPasswordOf(1), "Yes");
+        // The program starts again: a new window, activated for the first time.
+        delete this->form;
+        this->form = new TMainForm(nullptr);
+        auto keys = std::make_unique<zt::hotkeys::TTestHotKeys>();
+        this->hotKeys = keys.get();
+        this->form->SetHotKeys(std::move(keys));
+        this->useActivityLibrary(FAKE_IDLESENS);
+        this->form->show();
+        QApplication::setActiveWindow(this->form);
+        this->form->OnAppActivate(nullptr);
+        ASSERT_EQ(DataMod->FUserKey, 1) << "the saved logon";
+        // The offscreen platform has no tray to go to: the window is minimised in the task bar.
+        EXPECT_EQ(this->form->isMinimized(), startMinimised);
+        EXPECT_TRUE(this->form->Timers->Armed(1));
+    }
+}
+
+TYPED_TEST(Presence, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHandler) {
+    if (TypeParam::kind != zt::db::Backend::Postgres) GTEST_SKIP() << "a connection the server can drop";
+    ASSERT_TRUE(this->win().IdleHooksLoaded());
+    zt::testing::SharedPostgresCluster().psql(
+        this->params().databaseName,
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    this->tick();
+    ASSERT_FALSE(this->boxes.shown().empty()) << "the error is shown";
+    EXPECT_TRUE(this->win().FForcedClose);
+    EXPECT_FALSE(this->win().isVisible());
+    EXPECT_FALSE(this->win().IdleHooksLoaded());
+    EXPECT_FALSE(this->hotKeys->Registered(5));
+}
+
 }  // namespace
