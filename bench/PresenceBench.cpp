@@ -12,6 +12,7 @@
 // Run: xvfb-run -a build/bench/presence_bench rest; build/bench/presence_bench hotkey
 
 #include "accounts/Logon.h"
+#include "accounts/PasswordCoder.h"
 #include "activity/ActivityLibrary.h"
 #include "board/MainForm.h"
 #include "connection/DatabaseConnection.h"
@@ -25,6 +26,7 @@
 #include "settings/AppSettings.h"
 #include "TestEnvironment.h"
 #include "ui/Application.h"
+#include "ui/MessageBox.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,6 +86,8 @@ struct Board {
         DataMod->TableEmp->Edit();
         DataMod->TableEmp->FieldByName("EmpHotKeyLunch")->SetAsInteger(kCtrlAltL);
         DataMod->TableEmp->FieldByName("EmpHotKeyDesk")->SetAsInteger(kCtrlAltD);
+        // With a password of her own, the logon asks for none.
+        DataMod->TableEmpEmpPassword->SetAsString(EncodePassword(QStringLiteral("bench"), DataMod->TableEmpEmpKey->AsInteger()));
         DataMod->TableEmp->Post();
         if (FindEmployeeByName(name) < 1) return false;
         if (realLibrary) {
@@ -106,6 +110,7 @@ struct Board {
 };
 
 int rest(int seconds) {
+    zt::testing::ScopedXdgDirs dirs;  // never the user's own settings or database
     Board board;
     if (!board.open(true) || !board.form->IdleHooksLoaded()) {
         std::fprintf(stderr, "presence_bench: no employee logon with the activity library (an X server?)\n");
@@ -196,6 +201,7 @@ int hotKeys(int count) {
 
 int main(int argc, char **argv) {
     zt::ui::TApplication app(argc, argv);
+    zt::ui::MessageBoxRecorder boxes;  // a box would wait for a user who is not there
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const int n = argc > 2 ? std::atoi(argv[2]) : 0;
     if (mode == QStringLiteral("rest")) return rest(std::clamp(n > 0 ? n : 60, 1, 600));

@@ -304,16 +304,28 @@ TYPED_TEST(Presence, ANoticeFollowsTheRulesOfTheStoredStatus) {
     EXPECT_TRUE(this->boxes.shown().empty());
 }
 
-TYPED_TEST(Presence, AnotherClientsChangeShowsAtTheNextTickOfAWatchingClient) {
-    // Guest watches the board; another workstation sets Bruno to Lunch without this board reading it.
+TYPED_TEST(Presence, AStatusChangeOnOneClientShowsOnTheOtherAtItsNextTick) {
+    // This board watches as Guest; another workstation, on a connection of its own, sets Bruno to Lunch.
     PerformLogon(QString());
-    this->setEmployee(2, {{"EmpStatus", "Lunch"}}, false);
+    auto other = this->connect();
+    other->DefineTable(*this->database->tableDef(kEmployeeTable));
+    zt::db::TTable row(other.get());
+    row.SetTableName(kEmployeeTable);
+    row.AddField("EmpKey", zt::db::FieldType::Integer);
+    row.AddField("EmpStatus", zt::db::FieldType::String, 7);
+    row.Open();
+    while (!row.Eof() && row.FieldByName("EmpKey")->AsInteger() != 2) row.Next();
+    ASSERT_FALSE(row.Eof());
+    row.Edit();
+    row.FieldByName("EmpStatus")->SetAsString("Lunch");
+    row.Post();
+
     auto brunoShows = [] {
         for (DataMod->TableEmp->First(); !DataMod->TableEmp->Eof(); DataMod->TableEmp->Next())
             if (DataMod->TableEmpEmpKey->AsInteger() == 2) return DataMod->TableEmpEmpStatus->AsString();
         return QString();
     };
-    EXPECT_EQ(brunoShows(), "Out");
+    EXPECT_EQ(brunoShows(), "Out") << "not before the tick";
     this->tick();
     EXPECT_EQ(brunoShows(), "Lunch");
 }
