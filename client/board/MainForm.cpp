@@ -4,6 +4,7 @@
 #include "activity/ActivityLibrary.h"
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
+#include "board/MainWindowAlone.h"
 #include "common/ControlEditable.h"
 #include "common/MessageBoxes.h"
 #include "common/ProductInfo.h"
@@ -15,7 +16,6 @@
 #include "hotkeys/HotKeys.h"
 #include "settings/AppSettings.h"
 #include "common/FindItemByFirstChar.h"
-#include "controls/TimePopup.h"
 #include "db/DatabaseError.h"
 #include "status/OwnStatus.h"
 #include "status/PresenceHooks.h"
@@ -1192,17 +1192,6 @@ void TMainForm::StatusComboChange() {
     SetActiveControl(DBEditRemark);
 }
 
-bool TMainForm::MainWindowAlone() const {
-    const QWidget *popup = DBEditArrivalTime->HasPopup() ? static_cast<const QWidget *>(DBEditArrivalTime->TimePopup()) : nullptr;
-    for (const QWidget *w : QApplication::topLevelWidgets()) {
-        if (w == this || w == popup || !w->isVisible()) continue;
-        const Qt::WindowType type = w->windowType();
-        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop || type == Qt::SplashScreen) continue;
-        return false;
-    }
-    return true;
-}
-
 void TMainForm::ExtStatusChg(int index) {
     TDataMod &d = *DataMod;
     if (index < 0 || index >= kSelectableStatuses.size() || d.TableEmp->State() != dsBrowse) {
@@ -1215,7 +1204,7 @@ void TMainForm::ExtStatusChg(int index) {
         else zt::ui::MessageBeep();
         return;
     }
-    if (!HasOwnStatusDialog() || !MainWindowAlone() || FindEmployeeByName(d.FUserName) < 1) {
+    if (!HasOwnStatusDialog() || !MainWindowAlone(this) || FindEmployeeByName(d.FUserName) < 1) {
         zt::ui::MessageBeep();
         return;
     }

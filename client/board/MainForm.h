@@ -143,9 +143,6 @@ public:
     // Arms the minute tick for one second after the next full minute from this time.
     void ArmMinuteTimer(zt::datetime::TDateTime now);
     zt::ui::TWindowTimers *Timers = nullptr;
-    // No visible top-level window besides this one and the arrival-time popup: menus, tooltips, combo
-    // popups and windows waiting for deletion do not count.
-    bool MainWindowAlone() const;
     // Commands whose routines are not there yet stay disabled instead of enabled and dead; each goes from
     // the list when its routine lands. Run after everything that enables controls.
     void DisableUnbuiltCommands();
