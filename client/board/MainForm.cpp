@@ -6,6 +6,7 @@
 #include "board/ControlRules.h"
 #include "board/MainWindowAlone.h"
 #include "common/ControlEditable.h"
+#include "common/FindItemByFirstChar.h"
 #include "common/MessageBoxes.h"
 #include "common/ProductInfo.h"
 #include "data/DataMod.h"
@@ -13,15 +14,14 @@
 #include "data/InsertDefaults.h"
 #include "data/SortOrder.h"
 #include "datetime/DateFormat.h"
+#include "db/DatabaseError.h"
 #include "hotkeys/HotKeys.h"
 #include "settings/AppSettings.h"
-#include "common/FindItemByFirstChar.h"
-#include "db/DatabaseError.h"
 #include "status/OwnStatus.h"
 #include "status/PresenceHooks.h"
 #include "status/ReturnTime.h"
-#include "status/TickRules.h"
 #include "status/StatusRules.h"
+#include "status/TickRules.h"
 #include "tray/TrayIcon.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
@@ -43,8 +43,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -192,7 +192,6 @@ void TMainForm::createComponents() {
     ComboBoxStatus = named(new QComboBox(SpeedPanel), "ComboBoxStatus");
     ComboBoxStatus->addItems(kSelectableStatuses);
     ComboBoxStatus->setMinimumContentsLength(6);
-    ComboBoxStatus->setMaxVisibleItems(7);
     zt::ui::SetHint(ComboBoxStatus, QStringLiteral("Status|Status of current logged-on user"));
     tools->addWidget(ComboBoxStatus);
     tools->addStretch(1);
@@ -922,7 +921,6 @@ zt::hotkeys::THotKeys *TMainForm::HotKeys() {
 
 void TMainForm::SetHotKeys(std::unique_ptr<zt::hotkeys::THotKeys> keys) {
     hotKeys_ = std::move(keys);
-    // What a pressed own hot key does comes with the own-status commands.
     hotKeys_->OnHotKey = [this](int id) { WMHotKey(id); };
 }
 
