@@ -131,6 +131,44 @@ TYPED_TEST(Presence, HomeGoesToTheOwnRecordInTheWholeBoard) {
     EXPECT_EQ(DataMod->TableEmpEmpKey->AsInteger(), 1);
 }
 
+TYPED_TEST(Presence, ACommandThatCannotRunNowOnlyBeeps) {
+    this->withoutLibraryNotices();
+    this->setAdminPassword("boss");  // the administrator's logon asks for no first password
+    struct Case {
+        const char *who;  // logged on before the command
+        std::function<void(TMainForm &)> command;
+        int beeps;
+    } cases[] = {
+        {"", [](TMainForm &f) { f.MenuItemTrayLunch->trigger(); }, 1},       // Guest
+        {"admin", [](TMainForm &f) { f.MenuItemTrayBreak->trigger(); }, 1},
+        {"Berg, Anna", [](TMainForm &f) { f.WMHotKey(6); }, 0},            // no such key: nothing at all
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.who);
+        if (QString(c.who) == "Berg, Anna") FindEmployeeByName(c.who);
+        PerformLogon(c.who);
+        this->boxes.clear();  // the administrator's logon warns
+        zt::ui::BeepRecorder beeps;
+        c.command(this->win());
+        EXPECT_EQ(beeps.count(), c.beeps);
+        EXPECT_EQ(this->storedStatus(), "Desk");
+        EXPECT_TRUE(this->boxes.shown().empty());
+    }
+}
+
+TYPED_TEST(Presence, AStatusOutsideTheListKeepsTheBoxAndChecksNoTrayItem) {
+    this->withoutLibraryNotices();
+    this->setEmployee(1, {{"EmpStatus", "New"}});
+    this->win().RefreshMyStatus();
+    EXPECT_EQ(this->win().ComboBoxStatus->currentText(), "Desk");
+    EXPECT_EQ(this->checkedTrayItem(), "");
+    this->setEmployee(1, {{"EmpStatus", "Idle"}});
+    this->win().RefreshMyStatus();
+    this->win().RefreshMyStatus();
+    EXPECT_EQ(this->win().ComboBoxStatus->count(), 7) << "one Idle item however often";
+    EXPECT_EQ(this->win().ComboBoxStatus->currentText(), "Idle");
+}
+
 TYPED_TEST(Presence, AChangeMadeInCodeIsNoPick) {
     this->withoutLibraryNotices();
     this->win().ComboBoxStatus->setCurrentIndex(2);  // as a refresh of the mirrors might
