@@ -1076,6 +1076,8 @@ void TMainForm::MinuteTick() {
             bool refresh = decision.refresh;
             if (decision.tryMarkIdle) refresh = RefreshAfterIdleMarking(markIdle());
             if (refresh && applicationActive()) d.TableEmp->Refresh();
+            // A return to the Desk that a lock held off is tried again here when no input follows it.
+            if (noticePending_) ActivityNotice();
         }
     } catch (...) {
         finish();
@@ -1115,8 +1117,12 @@ void TMainForm::ActivityNotice() {
     TDataMod &d = *DataMod;
     if (d.TableEmp->State() != dsBrowse || d.FUserKey < 1) return;
     const std::uint32_t now = zt::ui::GetTickCount();
+    noticePending_ = true;
     if (NoticeWaits(noticeRefused_, noticeRefusedAt_, now)) return;
-    if (FindEmployeeByName(d.FUserName) < 1) return;
+    if (FindEmployeeByName(d.FUserName) < 1) {
+        noticePending_ = false;
+        return;
+    }
     try {
         EditEmployeeRow();
     } catch (const zt::db::DatabaseError &error) {
@@ -1126,7 +1132,7 @@ void TMainForm::ActivityNotice() {
         noticeRefusedAt_ = now;
         return;
     }
-    noticeRefused_ = false;
+    noticeRefused_ = noticePending_ = false;
     try {
         const NoticeDecision decision = DecideNotice(d.TableEmpEmpStatus->AsString(), d.TableEmpEmpAutoDesk->AsBoolean());
         if (!decision.backToDesk) {

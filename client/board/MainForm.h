@@ -209,6 +209,8 @@ private:
     bool started_ = false;
     // When a notice last found the own record locked by another client.
     bool noticeRefused_ = false;
+    // A notice was dropped (lock refused, or too soon after a refusal) and not yet carried out.
+    bool noticePending_ = false;
     std::uint32_t noticeRefusedAt_ = 0;
     std::unique_ptr<zt::hotkeys::THotKeys> hotKeys_;
     std::unique_ptr<zt::activity::TActivityLibrary> hookLib_;

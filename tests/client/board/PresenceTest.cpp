@@ -307,6 +307,26 @@ TYPED_TEST(Presence, ANoticeOnALockedRecordIsDroppedQuietlyAndRetriedAfterAWhile
     EXPECT_TRUE(this->boxes.shown().empty());
 }
 
+TYPED_TEST(Presence, ANoticeDroppedForALockIsCarriedOutAtALaterTick) {
+    this->withoutLibraryNotices();
+    this->setEmployee(1, {{"EmpStatus", "Idle"}, {"EmpLastUpdatedBy", 1}});
+    this->win().RefreshMyStatus();
+    std::uint32_t now = 1'000'000;
+    zt::ui::SetTickCountForTesting([&] { return now; });
+    auto other = this->connect();
+    auto row = this->otherClientRow(*other, 1);
+    row->Edit();
+    this->notice();
+    row->Cancel();
+    this->tick();  // still within the wait
+    EXPECT_EQ(this->storedStatus(), "Idle");
+    now += kNoticeRetryMs;
+    this->tick();  // the user typed once, while the record was locked, and then no more
+    EXPECT_EQ(this->storedStatus(), "Desk");
+    this->expectMirrorsShow("Desk");
+    EXPECT_TRUE(this->boxes.shown().empty());
+}
+
 TYPED_TEST(Presence, AFailedPostOfDeskAtANoticeLeavesTheRowAsItWas) {
     this->withoutLibraryNotices();
     this->setEmployee(1, {{"EmpAutoDesk", true}});
