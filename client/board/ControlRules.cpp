@@ -187,7 +187,7 @@ void UpdateMainControls(bool editing) {
     f.DBCheckBoxShowTime->setEnabled(s.showTimeBox);
     f.DBCheckBoxStartMin->setEnabled(s.ownFieldsEditable);
     f.DBGridEmp->setEnabled(s.board);
-    f.DisableUnbuiltCommands();
+    f.UpdateTrayStatusItems();
 
     switch (s.focus) {
     case MainFocus::FirstName: f.SetActiveControl(f.DBEditFirstName); break;

@@ -6,6 +6,7 @@
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
 #include "board/AboutBox.h"
+#include "board/MainWindowAlone.h"
 #include "common/ControlEditable.h"
 #include "common/FindItemByFirstChar.h"
 #include "connection/FormConnParms.h"
@@ -25,15 +26,18 @@
 #include "data/InsertDefaults.h"
 #include "data/SortOrder.h"
 #include "datetime/DateFormat.h"
+#include "db/DatabaseError.h"
 #include "hotkeys/HotKeys.h"
 #include "office/FormGroups.h"
 #include "office/FormHolidays.h"
 #include "office/ListDialogHooks.h"
 #include "settings/AppSettings.h"
 #include "status/FormStatus.h"
+#include "status/OwnStatus.h"
 #include "status/PresenceHooks.h"
 #include "status/ReturnTime.h"
 #include "status/StatusRules.h"
+#include "status/TickRules.h"
 #include "tray/TrayIcon.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
@@ -41,6 +45,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHash>
@@ -56,6 +61,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -598,7 +604,8 @@ void TMainForm::bindHandlers() {
     auto change = [this](QObject *sender) { zt::ui::Guarded(sender, [&] { OnChange(sender); }); };
     connect(TabControlEmpList, &QTabBar::currentChanged, this, [change, this] { change(TabControlEmpList); });
     connect(EditGoTo, &QLineEdit::textChanged, this, [change, this] { change(EditGoTo); });
-    connect(ComboBoxStatus, &QComboBox::currentIndexChanged, this, [change, this] { change(ComboBoxStatus); });
+    // Only a user's pick: a selection made in code is no status change.
+    connect(ComboBoxStatus, &QComboBox::activated, this, [change, this] { change(ComboBoxStatus); });
     DBComboBoxStatus->OnChange = [this](QObject *sender) { OnChange(sender); };
     DBComboBoxType->OnChange = [this](QObject *sender) { OnChange(sender); };
     connect(DBEditRemark, &QLineEdit::textEdited, this, [change, this] { change(DBEditRemark); });
@@ -621,6 +628,8 @@ void TMainForm::bindHandlers() {
     for (zt::ui::TDBGrid *grid : {DBGridEmp, DBGridPhone, DBGridEmpGroup})
         grid->OnKeyDown = [this](QObject *sender, int &key, Qt::KeyboardModifiers shift) { OnKeyDown(sender, key, shift); };
     TrayNotifyIcon->OnDblClick = [this](QObject *sender) { OnDblClick(sender); };
+    Timers = new zt::ui::TWindowTimers(this);
+    Timers->OnTimer = [this](unsigned id) { WMTimer(id); };
 
     for (QObject *watched : {static_cast<QObject *>(PanelView), static_cast<QObject *>(LabelView),
                              static_cast<QObject *>(ComboBoxStatus),
@@ -735,7 +744,7 @@ void TMainForm::FormCreate(QObject *) {
         app->OnMinimize = [this](QObject *sender) { OnAppMinimize(sender); };
     }
     InstallStatusDialogs();
-    DisableUnbuiltCommands();
+    UpdateTrayStatusItems();
 }
 
 void TMainForm::UpdateCaption() {
@@ -910,6 +919,8 @@ void TMainForm::OnChange(QObject *sender) {
         SetActiveControl(DBGridEmp);
     } else if (sender == EditGoTo) {
         d.TableEmp->FindNearest({EditGoTo->text()});
+    } else if (sender == ComboBoxStatus) {
+        StatusComboChange();
     }
 }
 
@@ -922,15 +933,12 @@ void TMainForm::showEmployeeDurations() {
     ButtonHotKeys->setEnabled(rows);
     ButtonWorkWeek->setEnabled(rows);
     UpdateEmpEditButtons();
-    DisableUnbuiltCommands();
+    UpdateTrayStatusItems();
 }
 
-void TMainForm::DisableUnbuiltCommands() {
-    for (QAction *item : {MenuItemTrayIn, MenuItemTrayHome, MenuItemTrayLunch,
-                          MenuItemTrayBreak, MenuItemTrayOut, MenuItemTrayDesk})
-        item->setEnabled(false);
-    for (TButton *button : {BitBtnHome})
-        button->setEnabled(false);
+void TMainForm::UpdateTrayStatusItems() {
+    // In and Out ask through the Your Status dialog: without it they could not run.
+    for (QAction *item : {MenuItemTrayIn, MenuItemTrayOut}) item->setEnabled(HasOwnStatusDialog());
 }
 
 void TMainForm::RefreshMyStatus() {
@@ -945,7 +953,9 @@ void TMainForm::RefreshMyStatus() {
         ComboBoxStatus->setCurrentIndex(6);
     } else {
         if (ComboBoxStatus->count() == 7) ComboBoxStatus->removeItem(6);
-        ComboBoxStatus->setCurrentIndex(ComboBoxStatus->findText(d.FMyStatus));
+        // A status outside the list leaves the selection as it was.
+        const int i = ComboBoxStatus->findText(d.FMyStatus, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i >= 0) ComboBoxStatus->setCurrentIndex(i);
     }
     if (IdleHooksLoaded()) {
         const std::uint32_t now = zt::ui::GetTickCount();
@@ -996,8 +1006,7 @@ zt::hotkeys::THotKeys *TMainForm::HotKeys() {
 
 void TMainForm::SetHotKeys(std::unique_ptr<zt::hotkeys::THotKeys> keys) {
     hotKeys_ = std::move(keys);
-    // What a pressed own hot key does comes with the own-status commands.
-    hotKeys_->OnHotKey = [](int) {};
+    hotKeys_->OnHotKey = [this](int id) { WMHotKey(id); };
 }
 
 zt::activity::TActivityLibrary *TMainForm::ActivityLibrary() {
@@ -1008,8 +1017,7 @@ zt::activity::TActivityLibrary *TMainForm::ActivityLibrary() {
 void TMainForm::SetActivityLibrary(std::unique_ptr<zt::activity::TActivityLibrary> library) {
     if (hookLib_) hookLib_->Unload();
     hookLib_ = std::move(library);
-    // What an activity notice does comes with the idle detection.
-    hookLib_->OnActivity = [] {};
+    hookLib_->OnActivity = [this] { ActivityNotice(); };
 }
 
 bool TMainForm::RegisterHotKeyFor(const QString &name, int id, int value) {
@@ -1070,17 +1078,230 @@ void TMainForm::OnAppActivate(QObject *) {
     if (!started_) {
         started_ = true;
         BuildGroupTabs(false, false);
-        UpdateStatusBar(true);
-        if (zt::ui::TApplication *app = zt::ui::Application())
+        ArmMinuteTimer(UpdateStatusBar(true));
+        if (zt::ui::TApplication *app = zt::ui::Application()) {
+            app->OnException = [this](QObject *sender, const std::exception &error) { AppException(sender, error); };
             app->OnHint = [this](QObject *sender) { ShowHint(sender); };
+        }
         d.FReady = true;
         // Nobody is logged on yet: the controls are those of the Guest until a logon.
-        d.ShowEmployeeDurations();
         UpdateMainControls(false);
         UpdateCaption();
+        QString name, stored;
+        if (!LogonAtFirstActivation) {
+            d.ShowEmployeeDurations();
+        } else if (ReadSavedLogon(name, stored) && CheckSavedLogon(name, stored)) {
+            PerformLogon(name);
+            if (d.FUserKey > 0) applyStartShow();
+            else d.ShowEmployeeDurations();
+        } else {
+            d.ShowEmployeeDurations();
+            DoLogon();
+        }
         return;
     }
     if (d.TableEmp->State() == dsBrowse && !(windowState() & Qt::WindowMinimized)) d.TableEmp->Refresh();
+}
+
+void TMainForm::applyStartShow() {
+    const TDataMod &d = *DataMod;
+    switch (DecideStartShow(d.FUserKey > 0, d.TableEmpEmpStartMin->AsBoolean(), QSystemTrayIcon::isSystemTrayAvailable())) {
+    case StartShow::AsItIs: break;
+    case StartShow::ToTray:
+        showMinimized();
+        TrayNotifyIcon->SetHideTask(true);
+        break;
+    case StartShow::Minimised: showMinimized(); break;
+    }
+}
+
+void TMainForm::ArmMinuteTimer(zt::datetime::TDateTime now) {
+    const zt::datetime::TimeParts t = zt::datetime::DecodeTime(now);
+    FTimerID = int(Timers->SetTimer(1, MinuteTimerInterval(t.second, t.msec)));
+}
+
+void TMainForm::WMTimer(unsigned id) {
+    if (id == 1) MinuteTick();
+    else ActivityNotice();
+}
+
+namespace {
+
+// A failed own-status change gives the row back: browse state, lock released. A cancel that fails too
+// (the connection is gone) must not hide the first error.
+void cancelOwnEdit() {
+    zt::db::TTable &emp = *DataMod->TableEmp;
+    if (emp.State() == dsBrowse) return;
+    try {
+        emp.Cancel();
+    } catch (...) {
+    }
+}
+
+bool lockRefused(const zt::db::DatabaseError &error) { return error.kind() == zt::db::DatabaseError::Kind::RecordLocked; }
+
+bool applicationActive() { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+
+}  // namespace
+
+void TMainForm::MinuteTick() {
+    Timers->KillTimer(1);
+    TDataMod &d = *DataMod;
+    // Re-armed whatever the refresh or the post raised: a tick that stopped would freeze the board for
+    // good. A lost connection still closes the window through the exception handler.
+    auto finish = [this] { ArmMinuteTimer(UpdateStatusBar(true)); };
+    try {
+        if (d.TableEmp->State() == dsBrowse) {
+            TickInputs in{d.FUserKey, d.FMyStatus, d.FMyMarkIdle, IdleHooksLoaded(), false};
+            if (in.userKey > 0 && in.myStatus == status::kDesk && in.markIdle && in.libraryLoaded) {
+                const std::uint32_t last = hookLib_->GetLastTime();  // the library first, then the counter
+                in.idlePassed = IdleTimePassed(zt::ui::GetTickCount(), last, d.FMyIdleMs);
+            }
+            const TickDecision decision = DecideTick(in);
+            bool refresh = decision.refresh;
+            if (decision.tryMarkIdle) refresh = RefreshAfterIdleMarking(markIdle());
+            if (refresh && applicationActive()) d.TableEmp->Refresh();
+            // A return to the Desk that a lock held off is tried again here when no input follows it.
+            if (noticePending_) ActivityNotice();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+IdleMarking TMainForm::markIdle() {
+    TDataMod &d = *DataMod;
+    if (FindEmployeeByName(d.FUserName) < 1) return IdleMarking::OwnRecordNotFound;
+    try {
+        EditEmployeeRow();
+    } catch (const zt::db::DatabaseError &error) {
+        if (!lockRefused(error)) throw;
+        return IdleMarking::LockRefused;
+    }
+    try {
+        if (d.TableEmpEmpStatus->AsString() != status::kDesk) {
+            d.TableEmp->Cancel();
+            RefreshMyStatus();
+            return IdleMarking::ChangedElsewhere;
+        }
+        d.TableEmpEmpStatus->SetAsString(status::kIdle);
+        d.ApplyStatusDefaults(status::kIdle, false, false);
+        PostEmployeeRow();
+    } catch (...) {
+        cancelOwnEdit();
+        RefreshMyStatus();
+        throw;
+    }
+    RefreshMyStatus();
+    return IdleMarking::Marked;
+}
+
+void TMainForm::ActivityNotice() {
+    TDataMod &d = *DataMod;
+    if (d.TableEmp->State() != dsBrowse || d.FUserKey < 1) return;
+    const std::uint32_t now = zt::ui::GetTickCount();
+    noticePending_ = true;
+    if (NoticeWaits(noticeRefused_, noticeRefusedAt_, now)) return;
+    if (FindEmployeeByName(d.FUserName) < 1) {
+        noticePending_ = false;
+        return;
+    }
+    try {
+        EditEmployeeRow();
+    } catch (const zt::db::DatabaseError &error) {
+        // Someone edits the record: this return to the Desk is dropped quietly, a later one tries again.
+        if (!lockRefused(error)) throw;
+        noticeRefused_ = true;
+        noticeRefusedAt_ = now;
+        return;
+    }
+    noticeRefused_ = noticePending_ = false;
+    try {
+        const NoticeDecision decision = DecideNotice(d.TableEmpEmpStatus->AsString(), d.TableEmpEmpAutoDesk->AsBoolean());
+        if (!decision.backToDesk) {
+            d.TableEmp->Cancel();
+            ShowStatusChangedBy();
+            RefreshMyStatus();
+            return;
+        }
+        // Told while the record is unchanged, so that the box names the status being left.
+        ShowStatusChangedBy();
+        d.ApplyStatusDefaults(status::kDesk, false, decision.clearRemark);
+        d.TableEmpEmpStatus->SetAsString(status::kDesk);
+        PostEmployeeRow();
+    } catch (...) {
+        cancelOwnEdit();
+        RefreshMyStatus();
+        throw;
+    }
+    RefreshMyStatus();
+}
+
+void TMainForm::SetOwnStatus(const QString &status) {
+    TDataMod &d = *DataMod;
+    try {
+        EditEmployeeRow();
+        d.TableEmpEmpStatus->SetAsString(status);
+        d.ApplyStatusDefaults(status, false, true);
+        PostEmployeeRow();
+    } catch (...) {
+        // Neither a row left in edit state with its lock held, nor controls that show what was not stored.
+        cancelOwnEdit();
+        RefreshMyStatus();
+        throw;
+    }
+    RefreshMyStatus();
+}
+
+void TMainForm::StatusComboChange() {
+    TDataMod &d = *DataMod;
+    if (FindEmployeeByName(d.FUserName) < 1) return;
+    const QString s = ComboBoxStatus->currentText();
+    if (s == status::kIdle) {
+        RefreshMyStatus();  // Idle is shown, never chosen
+        return;
+    }
+    if (s != status::kIn && s != status::kOut) {
+        SetOwnStatus(s);
+        return;
+    }
+    try {
+        BeginEmployeeEdit(false);
+    } catch (...) {
+        RefreshMyStatus();
+        throw;
+    }
+    d.TableEmpEmpStatus->SetAsString(s);
+    d.ApplyStatusDefaults(s, true, true);
+    BitBtnCalendar->setEnabled(true);
+    AskReturnTime(this, s == status::kIn);
+    TabbedNotebookEmp->setCurrentIndex(0);
+    SetActiveControl(DBEditRemark);
+}
+
+void TMainForm::ExtStatusChg(int index) {
+    TDataMod &d = *DataMod;
+    if (index < 0 || index >= kSelectableStatuses.size() || d.TableEmp->State() != dsBrowse) {
+        zt::ui::MessageBeep();
+        return;
+    }
+    const QString status = ComboBoxStatus->itemText(index);
+    if (status != status::kIn && status != status::kOut) {
+        if (FindEmployeeByName(d.FUserName) > 0) SetOwnStatus(status);
+        else zt::ui::MessageBeep();
+        return;
+    }
+    if (!HasOwnStatusDialog() || !MainWindowAlone(this) || FindEmployeeByName(d.FUserName) < 1) {
+        zt::ui::MessageBeep();
+        return;
+    }
+    RunOwnStatusDialog(status);
+}
+
+void TMainForm::WMHotKey(int id) {
+    if (id >= 0 && id < kSelectableStatuses.size()) ExtStatusChg(id);
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
@@ -1105,6 +1326,11 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
 void TMainForm::OnClick(QObject *sender) {
     if (sender == FileExitItem || sender == MenuItemTrayClose) {
         Close();
+    } else if (sender == MenuItemTrayIn || sender == MenuItemTrayHome || sender == MenuItemTrayLunch ||
+               sender == MenuItemTrayBreak || sender == MenuItemTrayOut || sender == MenuItemTrayDesk) {
+        ExtStatusChg(zt::ui::Tag(sender));
+    } else if (sender == BitBtnHome) {
+        FindEmployeeByName(DataMod->FUserName);
     } else if (sender == MenuItemLogon) {
         if (ConfirmLeaveStatus(false)) DoLogon();
     } else if (sender == MenuItemLogoff) {
@@ -1224,7 +1450,7 @@ void TMainForm::OnKeyPress(QObject *sender, QChar &key) {
         const int i = FindItemByFirstChar(ComboBoxStatus, typed);
         if (i < 0 || i == ComboBoxStatus->currentIndex()) return;
         ComboBoxStatus->setCurrentIndex(i);
-        OnChange(ComboBoxStatus);
+        StatusComboChange();
         return;
     }
     auto *box = sender == DBComboBoxStatus ? DBComboBoxStatus : sender == DBComboBoxType ? DBComboBoxType : nullptr;
@@ -1242,10 +1468,18 @@ void TMainForm::ToggleMailEnabled() {
     const bool mail = d.TableMasterMailEnabled->AsBoolean();
     MenuItemEMail->setChecked(mail);
     BitBtnSendMail->setEnabled(mail);
-    DisableUnbuiltCommands();
+    UpdateTrayStatusItems();
 }
 
-void TMainForm::AppException(QObject *, const std::exception &) {}
+void TMainForm::AppException(QObject *, const std::exception &error) {
+    if (zt::ui::TApplication *app = zt::ui::Application()) app->ShowException(error);
+    zt::db::TDatabase *db = zt::db::TDatabase::Default();
+    if (db && db->CheckConnection()) return;
+    if (IdleHooksLoaded()) UnloadIdleHooks();
+    UnregisterHotKeys();
+    FForcedClose = true;
+    Close();
+}
 
 void TMainForm::FormCloseQuery(QObject *, bool &canClose) {
     if (FForcedClose) return;
@@ -1265,6 +1499,10 @@ void TMainForm::FormCloseQuery(QObject *, bool &canClose) {
 }
 
 void TMainForm::FormClose(QObject *, zt::ui::TCloseAction &) {
+    if (FTimerID != 0) {
+        Timers->KillTimer(unsigned(FTimerID));
+        FTimerID = 0;
+    }
     TDataMod &d = *DataMod;
     d.FReady = false;
     if (FForcedClose) return;

@@ -10,6 +10,7 @@
 #include "ui/Form.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class QAction;
@@ -28,11 +29,15 @@ class QToolButton;
 class TBoardPrinting;
 class TClipboardWatch;
 class TTrayNotifyIcon;
+enum class IdleMarking;
 namespace zt::activity {
 class TActivityLibrary;
 }
 namespace zt::hotkeys {
 class THotKeys;
+}
+namespace zt::ui {
+class TWindowTimers;
 }
 
 class TMainForm : public zt::ui::TForm {
@@ -130,9 +135,24 @@ public:
 
     // The own status mirrors and their controls after the own record changed.
     void RefreshMyStatus();
-    // Commands whose routines are not there yet stay disabled instead of enabled and dead; each goes from
-    // the list when its routine lands. Run after everything that enables controls.
-    void DisableUnbuiltCommands();
+    // Stores a status on the own record (current) at once. A failed edit or post leaves the row in
+    // browse state with its lock released and the mirrors on the stored status, then travels on.
+    void SetOwnStatus(const QString &status);
+    // The user picked a status in the toolbar box.
+    void StatusComboChange();
+    // A hot key or tray status item (index 0 to 5): refused with a beep when it cannot run now.
+    void ExtStatusChg(int index);
+    void WMHotKey(int id);
+    // The window's timers: id 1 is the minute tick, any other id an activity notice.
+    void WMTimer(unsigned id);
+    void MinuteTick();
+    void ActivityNotice();
+    // Arms the minute tick for one second after the next full minute from this time.
+    void ArmMinuteTimer(zt::datetime::TDateTime now);
+    zt::ui::TWindowTimers *Timers = nullptr;
+    // The tray's In and Out, which ask through the Your Status dialog, are enabled only while it is there.
+    // Run after everything that enables controls.
+    void UpdateTrayStatusItems();
 
     // The logged-on employee's six own hot keys (ids 0 to 5, in the status box's order), from the
     // current record. A refused key gets its message; all six are tried, and the keys a previous
@@ -155,6 +175,9 @@ public:
     zt::activity::TActivityLibrary *ActivityLibrary();
     void SetActivityLibrary(std::unique_ptr<zt::activity::TActivityLibrary> library);
     void OnAppActivate(QObject *sender);
+    // Whether the first activation logs on (the saved logon, else the Logon dialog); tests that log on by
+    // themselves turn it off.
+    bool LogonAtFirstActivation = true;
 
     // Commands, keys, closing and the tray: bound here, their work comes with the commands.
     void OnClick(QObject *sender);
@@ -201,7 +224,16 @@ private:
     void bindClipboardCommands();
     bool ClipboardHoldsText() const;
 
+    void applyStartShow();
+    // The tick's attempt to store Idle on the own record.
+    IdleMarking markIdle();
+
     bool started_ = false;
+    // When a notice last found the own record locked by another client.
+    bool noticeRefused_ = false;
+    // A notice was dropped (lock refused, or too soon after a refusal) and not yet carried out.
+    bool noticePending_ = false;
+    std::uint32_t noticeRefusedAt_ = 0;
     std::unique_ptr<zt::hotkeys::THotKeys> hotKeys_;
     std::unique_ptr<zt::activity::TActivityLibrary> hookLib_;
     TBoardPrinting *printing_ = nullptr;

@@ -6,6 +6,7 @@
 #include "data/DataMod.h"
 #include "data/EmployeeEdit.h"
 #include "status/FormReturn.h"
+#include "status/OwnStatus.h"
 #include "status/ReturnTime.h"
 #include "status/StatusDialogRules.h"
 #include "status/StatusRules.h"
@@ -259,4 +260,6 @@ void InstallStatusDialogs() {
     SetReturnDialogEntry(
         [](QWidget *owner, bool focusTime, TDateTime current) { return ShowReturnDialog(owner, focusTime, current); });
     RunLeaveStatusDialog = [](bool autoHome) { return ShowStatusDialog(autoHome, status::kHome, true, autoHome); };
+    // In and Out from the toolbar, the tray or a hot key: the status applied first, the return time asked.
+    SetOwnStatusDialogEntry([](const QString &status) { return ShowStatusDialog(true, status, false, false); });
 }

@@ -1,6 +1,8 @@
 #include "activity/ActivityLibrary.h"
 
 #include "ui/Events.h"
+#include "ui/TickClock.h"
+#include "ui/Timers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +41,7 @@ bool TActivityLibrary::Load() {
     if (!setHooks || !unSetHooks_ || !setStatus_ || !getLastTime_)
         return fail(QStringLiteral("%1 lacks one of its four entries").arg(Path()));
     queued_ = false;
+    tickOffset_ = ui::GetTickCount() - ui::SystemTickCount();
     // The library has written its line on why it cannot watch.
     if (setHooks(&TActivityLibrary::notice, this) == 0) return fail(QString());
     return true;
@@ -53,10 +56,10 @@ void TActivityLibrary::Unload() {
 }
 
 void TActivityLibrary::SetStatus(bool atDesk, std::uint32_t tick) {
-    if (handle_) setStatus_(atDesk ? 1 : 0, tick);
+    if (handle_) setStatus_(atDesk ? 1 : 0, tick - tickOffset_);
 }
 
-std::uint32_t TActivityLibrary::GetLastTime() const { return handle_ ? getLastTime_() : 0; }
+std::uint32_t TActivityLibrary::GetLastTime() const { return handle_ ? getLastTime_() + tickOffset_ : 0; }
 
 // On the library's thread, which the library stops before UnSetHooks returns, so the object is there.
 void TActivityLibrary::notice(void *context) {

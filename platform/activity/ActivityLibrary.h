@@ -34,7 +34,9 @@ public:
     // The file that was loaded.
     QString Path() const { return folder_ + QStringLiteral("/libidlesens.so"); }
 
-    // Only while loaded.
+    // Only while loaded. Times are on the client's tick counter (GetTickCount) as it stood against the
+    // system's at the load: a test that set the counter ahead before the load, and moves it on
+    // afterwards, makes time pass for the client's comparisons with the real library.
     void SetStatus(bool atDesk, std::uint32_t tick);
     std::uint32_t GetLastTime() const;
 
@@ -56,6 +58,8 @@ private:
     std::atomic<unsigned> generation_{0};
     // A notice is queued and not yet delivered: more input meanwhile adds none.
     std::atomic<bool> queued_{false};
+    // Client tick counter minus the system's, at the load.
+    std::uint32_t tickOffset_ = 0;
 };
 
 }  // namespace zt::activity

@@ -60,6 +60,7 @@ protected:
         useActivityLibrary(FAKE_IDLESENS);
         form->show();
         QApplication::setActiveWindow(form);
+        form->LogonAtFirstActivation = false;  // each test logs on itself
         form->OnAppActivate(nullptr);
     }
     void TearDown() override {

@@ -111,6 +111,7 @@ protected:
         form->SetHotKeys(zt::hotkeys::CreateSystemHotKeys());
         form->show();
         QApplication::setActiveWindow(form);
+        form->LogonAtFirstActivation = false;  // each test logs on itself
         form->OnAppActivate(nullptr);
     }
     void TearDown() override {
@@ -313,7 +314,7 @@ TEST_F(FreshOffice, TheAdministratorSetsTheOfficeUpAndAnEmployeeLogsOnAtAnotherW
     // An employee's role: her own status and record, no administrator's rights.
     EXPECT_EQ(other.said["statusbox"], "1");
     EXPECT_EQ(other.said["statustext"], "Desk");
-    EXPECT_EQ(other.said["home"], "0") << "Home stays disabled until the own status can be set from it";
+    EXPECT_EQ(other.said["home"], "1") << "Home goes to her own record";
     EXPECT_EQ(other.said["edit"], "1") << "her own record";
     EXPECT_EQ(other.said["changepassword"], "1");
     EXPECT_EQ(other.said["insert"], "0");

@@ -1,5 +1,5 @@
 // Another workstation of the office for the tests: the client as it starts, whose user logs on through
-// the Logon dialog.
+// the Logon dialog of its start-up.
 //   zt_second_workstation <server name> <logon name> <password>
 // Run it with XDG folders of its own. It writes its machine settings for the server (TCP/IP), starts as
 // zentary does, logs on, prints what its window shows, one "<what> <value>" a line, then "ready"; when its
@@ -61,17 +61,17 @@ int main(int argc, char **argv) {
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     input.setEnabled(false);
 
-    auto logOn = [&] {
-        steps.when<TFormLogon>([&](TFormLogon &d) {
-            // Clicks reach a window that is on the screen.
-            if (!QTest::qWaitForWindowExposed(&d)) say("error", QStringLiteral("the Logon dialog never showed"));
-            d.EditName->lineEdit()->clear();
-            QTest::keyClicks(d.EditName->lineEdit(), logonName);
-            QTest::keyClicks(d.EditPassword, password);
-            QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
-            if (d.ModalResult() == zt::ui::mrNone) d.ButtonCancel->click();
-        });
-        MainForm->MenuItemLogon->trigger();
+    // The client's first activation opens the Logon dialog; the user fills it in.
+    steps.when<TFormLogon>([&](TFormLogon &d) {
+        // Clicks reach a window that is on the screen.
+        if (!QTest::qWaitForWindowExposed(&d)) say("error", QStringLiteral("the Logon dialog never showed"));
+        d.EditName->lineEdit()->clear();
+        QTest::keyClicks(d.EditName->lineEdit(), logonName);
+        QTest::keyClicks(d.EditPassword, password);
+        QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
+        if (d.ModalResult() == zt::ui::mrNone) d.ButtonCancel->click();
+    });
+    auto tell = [&] {
         TDataMod &dm = *DataMod;
         TMainForm &f = *MainForm;
         sayBoxes(boxes, told);
@@ -91,11 +91,12 @@ int main(int argc, char **argv) {
         input.setEnabled(true);
     };
 
+    // Start-up is complete once the first activation's logon is over.
     QTimer started;
     started.callOnTimeout([&] {
-        if (!MainForm || !DataMod || !DataMod->FReady) return;
+        if (!MainForm || !DataMod || !DataMod->FReady || QApplication::activeModalWidget()) return;
         started.stop();
-        zt::ui::Guarded(MainForm, logOn);
+        zt::ui::Guarded(MainForm, tell);
     });
     started.start(10);
 

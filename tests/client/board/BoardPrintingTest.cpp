@@ -100,6 +100,7 @@ protected:
         SeedOffice(*database, ThreeGroups(), fixtureEmployees(), Today() + EncodeTime(9, 0));
         new TDataMod(database.get());
         form = new TMainForm(nullptr);
+        form->LogonAtFirstActivation = false;  // each test logs on itself
         form->show();
         QApplication::setActiveWindow(form);
         form->OnAppActivate(nullptr);

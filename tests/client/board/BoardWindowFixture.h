@@ -27,6 +27,7 @@ protected:
         form = new TMainForm(nullptr);
         form->show();
         QApplication::setActiveWindow(form);
+        form->LogonAtFirstActivation = false;  // each test logs on itself
         form->OnAppActivate(nullptr);
     }
     void TearDown() override {

@@ -68,6 +68,7 @@ protected:
     void openBoard(int userKey = 0) {
         new TDataMod(database.get());
         form = new TMainForm(nullptr);
+        form->LogonAtFirstActivation = false;  // each test logs on itself
         form->show();
         QApplication::setActiveWindow(form);
         form->OnAppActivate(nullptr);

@@ -1,0 +1,449 @@
+// The own status on the real board window, on both database backends: the toolbar box, the tray items,
+// the hot keys, the minute tick and the activity notice, and what each leaves behind when the server
+// refuses a lock or a post.
+#include "AccountsFixture.h"
+
+#include "db/DatabaseError.h"
+#include "board/BoardView.h"
+#include "controls/TimePopup.h"
+#include "datetime/DateFormat.h"
+#include "status/StatusRules.h"
+#include "status/OwnStatus.h"
+#include "status/ReturnTime.h"
+#include "status/TickRules.h"
+#include "ui/Timers.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+
+using zt::testing::AccountsTest;
+using zt::testing::kCtrlAlt;
+
+namespace {
+
+template <typename BackendT>
+class Presence : public AccountsTest<BackendT> {
+protected:
+    void SetUp() override {
+        AccountsTest<BackendT>::SetUp();
+        if (this->HasFatalFailure()) return;
+        // These tests give In and Out a Your Status dialog of their own where they need one, and log off
+        // without being asked.
+        SetOwnStatusDialogEntry(nullptr);
+        SetReturnDialogEntry(nullptr);
+        RunLeaveStatusDialog = [](bool) { return true; };
+        this->win().UpdateTrayStatusItems();
+        ASSERT_EQ(FindEmployeeByName("Berg, Anna"), 1);
+        PerformLogon("Berg, Anna");
+        ASSERT_EQ(DataMod->FUserKey, 1);
+        this->boxes.clear();
+    }
+    void TearDown() override {
+        SetOwnStatusDialogEntry(nullptr);
+        zt::ui::SetTickCountForTesting(nullptr);
+        if (DataMod) DataMod->TableEmp->BeforePost = nullptr;
+        AccountsTest<BackendT>::TearDown();
+    }
+    TMainForm &win() { return *this->form; }
+    // The stand-in library sends a notice at every status away from the Desk: these tests send their own.
+    void withoutLibraryNotices() {
+        win().UnloadIdleHooks();
+        QCoreApplication::processEvents();
+    }
+    // What the own record holds at the server, read by another client.
+    QString storedStatus() {
+        auto other = this->connect();
+        other->DefineTable(*this->database->tableDef(kEmployeeTable));
+        zt::db::TTable row(other.get());
+        row.SetTableName(kEmployeeTable);
+        row.AddField("EmpKey", zt::db::FieldType::Integer);
+        row.AddField("EmpStatus", zt::db::FieldType::String, 7);
+        row.Open();
+        for (row.First(); !row.Eof(); row.Next())
+            if (row.FieldByName("EmpKey")->AsInteger() == 1) return row.FieldByName("EmpStatus")->AsString();
+        return QString();
+    }
+    // The tick and the notice as the window's timers run them: an exception goes to the handler.
+    void tick() { zt::ui::Guarded(this->form, [this] { win().MinuteTick(); }); }
+    void notice() { zt::ui::Guarded(this->form, [this] { win().ActivityNotice(); }); }
+    // Whether another client may take the own record's lock now (and gives it back).
+    bool lockIsFree() {
+        auto other = this->connect();
+        auto row = this->otherClientRow(*other, 1);
+        try {
+            row->Edit();
+        } catch (const zt::db::DatabaseError &) {
+            return false;
+        }
+        row->Cancel();
+        return true;
+    }
+    void failPosts() {
+        DataMod->TableEmp->BeforePost = [](zt::db::TTable &) { throw zt::db::DatabaseError("The server refused the change."); };
+    }
+    QString checkedTrayItem() {
+        QString checked;
+        for (QAction *item : win().MenuItemTrayStatusMenu->actions())
+            if (item->isChecked()) checked += item->text().mid(1);
+        return checked;
+    }
+    void expectMirrorsShow(const QString &status) {
+        EXPECT_EQ(DataMod->TableEmp->State(), zt::db::dsBrowse);
+        EXPECT_EQ(DataMod->FMyStatus, status);
+        EXPECT_EQ(win().ComboBoxStatus->currentText(), status);
+        EXPECT_EQ(checkedTrayItem(), status == "Idle" ? QString() : status);
+        EXPECT_TRUE(win().windowTitle().endsWith("(" + status + ")")) << win().windowTitle().toStdString();
+    }
+};
+TYPED_TEST_SUITE(Presence, zt::testing::BothBackends, zt::testing::BackendName);
+
+TYPED_TEST(Presence, EveryEntryPointStoresTheStatusAndTheMirrorsFollow) {
+    this->withoutLibraryNotices();
+    struct Case {
+        const char *how;
+        std::function<void(TMainForm &)> pick;
+        const char *status;
+    } cases[] = {
+        {"tray Lunch", [](TMainForm &f) { f.MenuItemTrayLunch->trigger(); }, "Lunch"},
+        {"tray Desk", [](TMainForm &f) { f.MenuItemTrayDesk->trigger(); }, "Desk"},
+        {"box first letter B", [](TMainForm &f) { QTest::keyClick(f.ComboBoxStatus, Qt::Key_B); }, "Break"},
+        {"box pick of Home", [](TMainForm &f) {
+             f.ComboBoxStatus->setCurrentIndex(1);
+             emit f.ComboBoxStatus->activated(1);
+         }, "Home"},
+        {"hot key Desk", [this](TMainForm &) { ASSERT_TRUE(this->hotKeys->Press(kCtrlAlt | 'D')); }, "Desk"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        c.pick(this->win());
+        QTRY_COMPARE(DataMod->FMyStatus, QString(c.status));
+        this->expectMirrorsShow(c.status);
+        EXPECT_EQ(this->storedStatus(), c.status);
+        EXPECT_TRUE(this->lockIsFree());
+    }
+    EXPECT_TRUE(this->boxes.shown().empty());
+}
+
+TYPED_TEST(Presence, HomeGoesToTheOwnRecordInTheWholeBoard) {
+    TMainForm &f = this->win();
+    ASSERT_TRUE(f.BitBtnHome->isEnabled());
+    f.SetView("Sales", kViewNotHere, f.FSortOrder, false);
+    DataMod->TableEmp->First();
+    f.BitBtnHome->click();
+    EXPECT_EQ(f.FGroup, kAllGroups);
+    EXPECT_EQ(DataMod->FStatusFilter, kViewAll);
+    EXPECT_EQ(DataMod->TableEmpEmpKey->AsInteger(), 1);
+}
+
+TYPED_TEST(Presence, ACommandThatCannotRunNowOnlyBeeps) {
+    this->withoutLibraryNotices();
+    this->setAdminPassword("boss");  // the administrator's logon asks for no first password
+    struct Case {
+        const char *who;  // logged on before the command
+        std::function<void(TMainForm &)> command;
+        int beeps;
+    } cases[] = {
+        {"", [](TMainForm &f) { f.MenuItemTrayLunch->trigger(); }, 1},       // Guest
+        {"admin", [](TMainForm &f) { f.MenuItemTrayBreak->trigger(); }, 1},
+        {"Berg, Anna", [](TMainForm &f) { f.WMHotKey(6); }, 0},            // no such key: nothing at all
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.who);
+        if (QString(c.who) == "Berg, Anna") FindEmployeeByName(c.who);
+        PerformLogon(c.who);
+        this->boxes.clear();  // the administrator's logon warns
+        zt::ui::BeepRecorder beeps;
+        c.command(this->win());
+        EXPECT_EQ(beeps.count(), c.beeps);
+        EXPECT_EQ(this->storedStatus(), "Desk");
+        EXPECT_TRUE(this->boxes.shown().empty());
+    }
+}
+
+TYPED_TEST(Presence, AStatusOutsideTheListKeepsTheBoxAndChecksNoTrayItem) {
+    this->withoutLibraryNotices();
+    this->setEmployee(1, {{"EmpStatus", "New"}});
+    this->win().RefreshMyStatus();
+    EXPECT_EQ(this->win().ComboBoxStatus->currentText(), "Desk");
+    EXPECT_EQ(this->checkedTrayItem(), "");
+    this->setEmployee(1, {{"EmpStatus", "Idle"}});
+    this->win().RefreshMyStatus();
+    this->win().RefreshMyStatus();
+    EXPECT_EQ(this->win().ComboBoxStatus->count(), 7) << "one Idle item however often";
+    EXPECT_EQ(this->win().ComboBoxStatus->currentText(), "Idle");
+}
+
+TYPED_TEST(Presence, AChangeMadeInCodeIsNoPick) {
+    this->withoutLibraryNotices();
+    this->win().ComboBoxStatus->setCurrentIndex(2);  // as a refresh of the mirrors might
+    QCoreApplication::processEvents();
+    EXPECT_EQ(this->storedStatus(), "Desk");
+    // A second first letter never falls through to the box's own search (which would reach "Idle").
+    this->win().RefreshMyStatus();
+    QTest::keyClick(this->win().ComboBoxStatus, Qt::Key_I);
+    EXPECT_EQ(this->win().ComboBoxStatus->count(), 6);
+}
+
+TYPED_TEST(Presence, AFailedPostLeavesNoRowInEditStateAndTheNextHotKeyWorks) {
+    this->withoutLibraryNotices();
+    this->failPosts();
+    zt::ui::BeepRecorder beeps;
+    this->win().MenuItemTrayLunch->trigger();
+    ASSERT_EQ(this->boxes.shown().size(), 1u);
+    EXPECT_EQ(this->boxes.shown()[0].text, "The server refused the change.");
+    this->expectMirrorsShow("Desk");
+    EXPECT_TRUE(this->lockIsFree());
+    DataMod->TableEmp->BeforePost = nullptr;
+    this->win().MenuItemTrayBreak->trigger();
+    EXPECT_EQ(beeps.count(), 0);
+    EXPECT_EQ(this->storedStatus(), "Break");
+}
+
+TYPED_TEST(Presence, APickRefusedByAnotherClientsLockShowsTheStoredStatus) {
+    this->withoutLibraryNotices();
+    auto other = this->connect();
+    auto row = this->otherClientRow(*other, 1);
+    row->Edit();
+    QTest::keyClick(this->win().ComboBoxStatus, Qt::Key_L);
+    ASSERT_EQ(this->boxes.shown().size(), 1u) << "the lock error is shown";
+    this->expectMirrorsShow("Desk");
+    row->Cancel();
+    EXPECT_EQ(this->storedStatus(), "Desk");
+}
+
+TYPED_TEST(Presence, InAndOutAskThroughTheStatusDialogOnlyWhileTheWindowIsAlone) {
+    this->withoutLibraryNotices();
+    QStringList asked;
+    SetOwnStatusDialogEntry([&](const QString &status) {
+        asked << status;
+        return true;
+    });
+    this->win().UpdateTrayStatusItems();  // as at the window's creation, with the dialog there
+    zt::ui::BeepRecorder beeps;
+    ASSERT_TRUE(this->hotKeys->Press(kCtrlAlt | 'I'));
+    QTRY_COMPARE(asked, QStringList{"In"});
+    this->win().MenuItemTrayOut->trigger();
+    EXPECT_EQ(asked, (QStringList{"In", "Out"}));
+    EXPECT_EQ(beeps.count(), 0);
+
+    QDialog other;  // any other window refuses In and Out, not the statuses stored at once
+    other.show();
+    this->win().MenuItemTrayIn->trigger();
+    this->win().MenuItemTrayLunch->trigger();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(this->storedStatus(), "Lunch");
+    other.hide();
+
+    // The arrival-time popup, once made, counts as part of the window, shown or not.
+    this->win().BitBtnEmpEdit->click();
+    this->win().DBEditArrivalTime->DropDown();
+    ASSERT_TRUE(this->win().DBEditArrivalTime->HasPopup());
+    QWidget *popup = this->win().DBEditArrivalTime->TimePopup();
+    popup->hide();
+    this->win().BitBtnEmpCancel->click();
+    ASSERT_EQ(DataMod->TableEmp->State(), zt::db::dsBrowse);
+    popup->show();
+    this->win().MenuItemTrayIn->trigger();
+    EXPECT_EQ(asked.size(), 3);
+    popup->hide();
+
+    DataMod->TableEmp->Edit();  // an edit in progress refuses every status command
+    this->win().MenuItemTrayDesk->trigger();
+    EXPECT_EQ(beeps.count(), 2);
+    DataMod->TableEmp->Cancel();
+}
+
+TYPED_TEST(Presence, TheTickMarksIdleAndAFailedPostOfIdleLeavesTheRowAsItWas) {
+    // The stand-in library's last input lies further back than the ten-minute limit.
+    this->setEmployee(1, {{"EmpMarkIdle", true}, {"EmpIdleTime", 10}});
+    this->win().RefreshMyStatus();
+    this->failPosts();
+    this->tick();
+    ASSERT_EQ(this->boxes.shown().size(), 1u);
+    EXPECT_TRUE(this->win().Timers->Armed(1)) << "a tick that raised is re-armed";
+    this->expectMirrorsShow("Desk");
+    EXPECT_TRUE(this->lockIsFree());
+
+    DataMod->TableEmp->BeforePost = nullptr;
+    this->tick();
+    EXPECT_EQ(this->storedStatus(), "Idle");
+    EXPECT_EQ(this->win().ComboBoxStatus->count(), 7);
+    this->expectMirrorsShow("Idle");
+    EXPECT_TRUE(this->win().Timers->Armed(1));
+}
+
+TYPED_TEST(Presence, TheTickSkipsIdleMarkingQuietlyWhileAnotherClientHoldsTheRecord) {
+    this->setEmployee(1, {{"EmpMarkIdle", true}, {"EmpIdleTime", 10}});
+    this->win().RefreshMyStatus();
+    auto other = this->connect();
+    auto row = this->otherClientRow(*other, 1);
+    row->Edit();
+    this->tick();
+    EXPECT_TRUE(this->boxes.shown().empty());
+    this->expectMirrorsShow("Desk");
+    row->Cancel();
+    this->tick();
+    EXPECT_EQ(this->storedStatus(), "Idle");
+}
+
+TYPED_TEST(Presence, ANoticeOnALockedRecordIsDroppedQuietlyAndRetriedAfterAWhile) {
+    this->withoutLibraryNotices();
+    this->setEmployee(1, {{"EmpAutoDesk", true}});
+    this->win().MenuItemTrayLunch->trigger();
+    std::uint32_t now = 1'000'000;
+    zt::ui::SetTickCountForTesting([&] { return now; });
+    auto other = this->connect();
+    auto row = this->otherClientRow(*other, 1);
+    row->Edit();
+    this->notice();
+    this->notice();
+    EXPECT_TRUE(this->boxes.shown().empty());
+    this->expectMirrorsShow("Lunch");
+    row->Cancel();
+    now += 1000;
+    this->notice();  // too soon after the refusal: no lock attempt for every key press
+    EXPECT_EQ(this->storedStatus(), "Lunch");
+    now += kNoticeRetryMs;
+    this->notice();
+    EXPECT_EQ(this->storedStatus(), "Desk");
+    this->expectMirrorsShow("Desk");
+    EXPECT_TRUE(this->boxes.shown().empty());
+}
+
+TYPED_TEST(Presence, ANoticeDroppedForALockIsCarriedOutAtALaterTick) {
+    this->withoutLibraryNotices();
+    this->setEmployee(1, {{"EmpStatus", "Idle"}, {"EmpLastUpdatedBy", 1}});
+    this->win().RefreshMyStatus();
+    std::uint32_t now = 1'000'000;
+    zt::ui::SetTickCountForTesting([&] { return now; });
+    auto other = this->connect();
+    auto row = this->otherClientRow(*other, 1);
+    row->Edit();
+    this->notice();
+    row->Cancel();
+    this->tick();  // still within the wait
+    EXPECT_EQ(this->storedStatus(), "Idle");
+    now += kNoticeRetryMs;
+    this->tick();  // the user typed once, while the record was locked, and then no more
+    EXPECT_EQ(this->storedStatus(), "Desk");
+    this->expectMirrorsShow("Desk");
+    EXPECT_TRUE(this->boxes.shown().empty());
+}
+
+TYPED_TEST(Presence, AFailedPostOfDeskAtANoticeLeavesTheRowAsItWas) {
+    this->withoutLibraryNotices();
+    this->setEmployee(1, {{"EmpAutoDesk", true}});
+    this->win().MenuItemTrayBreak->trigger();
+    this->failPosts();
+    this->notice();
+    EXPECT_EQ(this->boxes.shown().size(), 1u);
+    this->expectMirrorsShow("Break");
+    EXPECT_TRUE(this->lockIsFree());
+}
+
+TYPED_TEST(Presence, ANoticeFollowsTheRulesOfTheStoredStatus) {
+    this->withoutLibraryNotices();
+    struct Case {
+        const char *status;
+        bool autoDesk;
+        const char *after, *remark;
+    } cases[] = {
+        {"Idle", false, "Desk", "back soon"},
+        {"Lunch", true, "Desk", ""},
+        {"Lunch", false, "Lunch", "back soon"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        this->setEmployee(1, {{"EmpStatus", c.status}, {"EmpAutoDesk", c.autoDesk}, {"EmpRemark", "back soon"},
+                              {"EmpLastUpdatedBy", 1}});
+        this->win().RefreshMyStatus();
+        this->notice();
+        EXPECT_EQ(this->storedStatus(), c.after);
+        EXPECT_EQ(DataMod->TableEmpEmpRemark->AsString(), c.remark);
+        this->expectMirrorsShow(c.after);
+    }
+    EXPECT_TRUE(this->boxes.shown().empty());
+}
+
+TYPED_TEST(Presence, AStatusChangeOnOneClientShowsOnTheOtherAtItsNextTick) {
+    // This board watches as Guest; another workstation, on a connection of its own, sets Bruno to Lunch.
+    PerformLogon(QString());
+    auto other = this->connect();
+    other->DefineTable(*this->database->tableDef(kEmployeeTable));
+    zt::db::TTable row(other.get());
+    row.SetTableName(kEmployeeTable);
+    row.AddField("EmpKey", zt::db::FieldType::Integer);
+    row.AddField("EmpStatus", zt::db::FieldType::String, 7);
+    row.Open();
+    while (!row.Eof() && row.FieldByName("EmpKey")->AsInteger() != 2) row.Next();
+    ASSERT_FALSE(row.Eof());
+    row.Edit();
+    row.FieldByName("EmpStatus")->SetAsString("Lunch");
+    row.Post();
+
+    auto brunoShows = [] {
+        for (DataMod->TableEmp->First(); !DataMod->TableEmp->Eof(); DataMod->TableEmp->Next())
+            if (DataMod->TableEmpEmpKey->AsInteger() == 2) return DataMod->TableEmpEmpStatus->AsString();
+        return QString();
+    };
+    EXPECT_EQ(brunoShows(), "Out") << "not before the tick";
+    this->tick();
+    EXPECT_EQ(brunoShows(), "Lunch");
+}
+
+TYPED_TEST(Presence, TheStatusBarClockMovesWithEveryTick) {
+    using namespace zt::datetime;
+    EXPECT_EQ(this->win().FTimerID, 1) << "armed at the first activation";
+    QString shown;
+    for (int minute : {1, 2, 3}) {
+        setClockForTesting(EncodeDate(2026, 12, 15) + EncodeTime(10, minute, 1));
+        this->tick();
+        EXPECT_NE(this->win().StatusBar->currentMessage(), shown);
+        shown = this->win().StatusBar->currentMessage();
+        EXPECT_EQ(shown, FormatDateTime("t dddddd", Now()));
+        EXPECT_TRUE(this->win().Timers->Armed(1));
+    }
+}
+
+TYPED_TEST(Presence, ASavedLogonWithStartMinimisedStartsMinimised) {
+    for (bool startMinimised : {true, false}) {
+        SCOPED_TRACE(startMinimised);
+        this->logOffAndRelease();
+        this->setEmployee(1, {{"EmpStartMin", startMinimised}});
+        this->saveLogon("Berg, Anna", this->storedPasswordOf(1), "Yes");
+        // The program starts again: a new window, activated for the first time.
+        delete this->form;
+        this->form = new TMainForm(nullptr);
+        auto keys = std::make_unique<zt::hotkeys::TTestHotKeys>();
+        this->hotKeys = keys.get();
+        this->form->SetHotKeys(std::move(keys));
+        this->useActivityLibrary(FAKE_IDLESENS);
+        this->form->show();
+        QApplication::setActiveWindow(this->form);
+        this->form->OnAppActivate(nullptr);
+        ASSERT_EQ(DataMod->FUserKey, 1) << "the saved logon";
+        // The offscreen platform has no tray to go to: the window is minimised in the task bar.
+        EXPECT_EQ(this->form->isMinimized(), startMinimised);
+        EXPECT_TRUE(this->form->Timers->Armed(1));
+    }
+}
+
+TYPED_TEST(Presence, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHandler) {
+    if (TypeParam::kind != zt::db::Backend::Postgres) GTEST_SKIP() << "a connection the server can drop";
+    ASSERT_TRUE(this->win().IdleHooksLoaded());
+    zt::testing::SharedPostgresCluster().psql(
+        this->params().databaseName,
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    this->tick();
+    ASSERT_FALSE(this->boxes.shown().empty()) << "the error is shown";
+    EXPECT_TRUE(this->win().FForcedClose);
+    EXPECT_FALSE(this->win().isVisible());
+    EXPECT_FALSE(this->win().IdleHooksLoaded());
+    EXPECT_FALSE(this->hotKeys->Registered(5));
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The own status on a real X server (Xvfb): the real board window with its X11 hot keys and the real
+// activity library, the client's tick counter set ahead so that no test waits for the idle limit.
+#include "AccountsFixture.h"
+
+#include "hotkeys/HotKeys.h"
+#include "XInput.h"
+#include "ui/TickClock.h"
+#include "ui/Timers.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+#include <QWidget>
+
+using zt::testing::kCtrlAlt;
+
+namespace {
+
+class PresenceOnX11 : public zt::testing::AccountsTest<zt::testing::SqliteBackend> {
+protected:
+    void SetUp() override {
+        AccountsTest::SetUp();
+        if (HasFatalFailure()) return;
+        form->SetHotKeys(zt::hotkeys::CreateSystemHotKeys());
+        hotKeys = nullptr;
+        ASSERT_TRUE(form->HotKeys()->Available()) << "this test runs under an X server";
+        form->SetActivityLibrary(std::make_unique<zt::activity::TActivityLibrary>());
+        // The client's counter runs ahead of the system's by a base the library takes on at its load,
+        // and by what a test moves it on by.
+        zt::ui::SetTickCountForTesting([this] { return zt::ui::SystemTickCount() + 5'000'000u + std::uint32_t(moved); });
+    }
+    void TearDown() override {
+        zt::ui::SetTickCountForTesting(nullptr);
+        if (DataMod && DataMod->FUserKey > 0) logOffAndRelease();
+        AccountsTest::TearDown();
+    }
+    void logOnAnna() {
+        ASSERT_EQ(FindEmployeeByName("Berg, Anna"), 1);
+        PerformLogon("Berg, Anna");
+        ASSERT_EQ(DataMod->FUserKey, 1);
+        ASSERT_TRUE(form->IdleHooksLoaded()) << "the real activity library";
+    }
+    // The client's tick counter moved on (or back) by this much since the library's load.
+    void moveClock(int ms) { moved = ms; }
+    int moved = 0;
+    QString checkedTrayItem() {
+        QString checked;
+        for (QAction *item : form->MenuItemTrayStatusMenu->actions())
+            if (item->isChecked()) checked += item->text().mid(1);
+        return checked;
+    }
+};
+
+TEST_F(PresenceOnX11, AHotKeySetsTheStatusWhileAnotherWindowHasTheFocus) {
+    setEmployee(1, {{"EmpHotKeyLunch", int(kCtrlAlt | 'L')}});
+    logOnAnna();
+    QWidget elsewhere;
+    elsewhere.setWindowTitle("another program");
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QTRY_VERIFY(elsewhere.isActiveWindow());
+
+    ASSERT_TRUE(zt::testing::Xdotool({"key", "ctrl+alt+l"}));
+    QTRY_COMPARE(DataMod->FMyStatus, QString("Lunch"));
+    EXPECT_EQ(checkedTrayItem(), "Lunch");
+    EXPECT_EQ(form->windowTitle(), "Zentary - Anna Berg (Lunch)");
+    EXPECT_EQ(form->ComboBoxStatus->currentText(), "Lunch");
+    EXPECT_EQ(DataMod->TableEmp->State(), zt::db::dsBrowse);
+    EXPECT_TRUE(elsewhere.isActiveWindow()) << "a status stored at once takes no focus";
+
+    ASSERT_TRUE(zt::testing::Xdotool({"key", "ctrl+alt+d"}));
+    QTRY_COMPARE(DataMod->FMyStatus, QString("Desk"));
+    EXPECT_EQ(checkedTrayItem(), "Desk");
+    EXPECT_EQ(form->windowTitle(), "Zentary - Anna Berg (Desk)");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(PresenceOnX11, IdleAfterTheLimitAndAtTheDeskAgainAtTheNextInput) {
+    setEmployee(1, {{"EmpMarkIdle", true}, {"EmpIdleTime", 10}});
+    logOnAnna();
+    setEmployee(1, {{"EmpRemark", "call me"}});
+    ASSERT_TRUE(zt::testing::MovePointer());  // the last input is now
+    moveClock(10 * 60000 - 10000);
+    form->MinuteTick();
+    EXPECT_EQ(DataMod->FMyStatus, "Desk") << "not yet ten minutes";
+
+    moveClock(10 * 60000 + 1000);
+    form->MinuteTick();
+    EXPECT_EQ(DataMod->FMyStatus, "Idle");
+    EXPECT_EQ(DataMod->TableEmpEmpStatus->AsString(), "Idle");
+    EXPECT_EQ(DataMod->TableEmpEmpReturn->AsDateTime(), zt::datetime::kNoReturnDate);
+    EXPECT_EQ(form->ComboBoxStatus->count(), 7);
+    EXPECT_EQ(form->ComboBoxStatus->currentText(), "Idle");
+    EXPECT_EQ(checkedTrayItem(), "");
+    EXPECT_EQ(form->windowTitle(), "Zentary - Anna Berg (Idle)");
+    EXPECT_TRUE(form->Timers->Armed(1));
+
+    ASSERT_TRUE(zt::testing::MovePointer());
+    QTRY_COMPARE(DataMod->FMyStatus, QString("Desk"));
+    EXPECT_EQ(DataMod->TableEmpEmpRemark->AsString(), "call me") << "back from Idle keeps the remark";
+    EXPECT_EQ(form->ComboBoxStatus->count(), 6);
+    EXPECT_EQ(checkedTrayItem(), "Desk");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(PresenceOnX11, AutoDeskBringsLunchBackToTheDeskAtTheNextInput) {
+    setEmployee(1, {{"EmpAutoDesk", true}, {"EmpIdleTime", 10}});
+    logOnAnna();
+    // Lunch was chosen more than the idle limit ago: the library reports input only after that.
+    moveClock(-(10 * 60000 + 1000));
+    form->MenuItemTrayLunch->trigger();
+    moveClock(0);
+    ASSERT_EQ(DataMod->FMyStatus, "Lunch");
+    setEmployee(1, {{"EmpRemark", "back at two"}});
+    QTest::qWait(50);
+    ASSERT_EQ(DataMod->FMyStatus, "Lunch") << "no notice without input";
+    ASSERT_TRUE(zt::testing::MovePointer());
+    QTRY_COMPARE(DataMod->FMyStatus, QString("Desk"));
+    EXPECT_EQ(DataMod->TableEmpEmpStatus->AsString(), "Desk");
+    EXPECT_EQ(DataMod->TableEmpEmpRemark->AsString(), "") << "Auto Desk clears the remark";
+    EXPECT_EQ(checkedTrayItem(), "Desk");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(PresenceOnX11, InputWithinTheIdleLimitOfLunchBringsNoNotice) {
+    setEmployee(1, {{"EmpAutoDesk", true}, {"EmpIdleTime", 10}});
+    logOnAnna();
+    form->MenuItemTrayLunch->trigger();
+    ASSERT_TRUE(zt::testing::MovePointer());
+    QTest::qWait(200);
+    EXPECT_EQ(DataMod->FMyStatus, "Lunch");
+}
+
+}  // namespace
