@@ -446,12 +446,13 @@ void TTable::filterAndCalc() {
         }
         if (accept) d_->shown.push_back(row.get());
     }
-    for (Row *row : d_->shown) calculate(*row);
+    if (keepCurrentCalc_ && OnCalcFields) noteCalcInputs();
+    for (Row *row : d_->shown) calculate(*row, true);
 }
 
-void TTable::calculate(Row &row) {
+void TTable::calculate(Row &row, bool inputsNoted) {
     if (keepCurrentCalc_ && OnCalcFields) {
-        noteCalcInputs();
+        if (!inputsNoted) noteCalcInputs();
         if (row.calcEpoch == d_->calcEpoch) {
             {
                 ContextGuard guard{state_, state_, d_->context, d_->context};

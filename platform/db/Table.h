@@ -221,7 +221,8 @@ private:
     std::optional<std::int64_t> changeCountOn(TDatabase &db) const;
     bool plainRows() const;
     void filterAndCalc();
-    void calculate(Row &row);
+    // inputsNoted: the lookup tables' changes are noted already (once for a whole pass).
+    void calculate(Row &row, bool inputsNoted = false);
     void noteCalcInputs();
     void computeLookups(Row &row, const TField *changedKey = nullptr, std::vector<TField *> *changed = nullptr);
     Row *currentRow() const;
