@@ -1,7 +1,7 @@
 // The board's refresh after another client changed an employee (the employee table re-read with its
 // calculated fields, its filter and the tables those read) against one plain query that fetches the same
-// rows with their Office numbers, and the minute's tick with nothing changed (no row read, the calculated
-// fields recalculated) against that refresh, for 1,000 and 10,000 employees on both backends. Prints Google
+// rows with their Office numbers, and the minute's tick with nothing changed (no row read, the status
+// calculated again) against that refresh, for 1,000 and 10,000 employees on both backends. Prints Google
 // Benchmark's table, then refresh time / plain query time and tick time / refresh time per size and
 // backend timed in turns (the targets' figures), then the ratios of the table's medians, which show where
 // a refresh's time goes.
@@ -192,7 +192,8 @@ void BoardRefresh(benchmark::State &state, Backend backend, int n) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-// The minute's tick with nothing changed at the server: no row is read, the calculated fields move on.
+// The minute's tick with nothing changed at the server: no row is read, and of the calculated fields only
+// the status, which moves with the clock, is calculated again.
 void BoardTickUnchanged(benchmark::State &state, Backend backend, int n) {
     TDataMod &dm = readyBoard(backend, n);
     TDatabase &db = *office(backend, n).db;

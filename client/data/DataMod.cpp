@@ -114,6 +114,8 @@ void TDataMod::createComponents() {
     TableEmp->SetFiltered(true);
     TableEmp->BeforeOpen = [this](TTable &t) { BeforeOpen(t); };
     TableEmp->OnCalcFields = [this](TTable &t) { OnCalcFields(t); };
+    // The minute's refresh mostly finds nothing changed: only the clock's part is calculated again.
+    TableEmp->SetKeepCurrentCalcFields(true);
     TableEmp->OnFilterRecord = [this](TTable &t, bool &accept) { OnFilterRecord(t, accept); };
     // Re-read at each refresh, so that the Office column and the updater names show the server's data.
     TableEmp->AddLookupSource(TablePhoneCalc);
@@ -281,10 +283,22 @@ void TDataMod::OnCalcFields(TTable &table) {
         return;
     }
     if (&table != TableEmp) return;
+    const bool firstNameOrder = TableEmp->IndexName() == kEmpIndexFirstName;
+    if (FNoReturnDate != calcNoReturnDate_ || firstNameOrder != calcFirstNameOrder_) {
+        calcNoReturnDate_ = FNoReturnDate;
+        calcFirstNameOrder_ = firstNameOrder;
+        TableEmp->InvalidateCalcFields();
+    }
+    // A row, its phones and its updater unchanged since its last calculation: of its texts only the status
+    // moves with the clock (to "Old" at midnight).
+    if (TableEmp->CalcFieldsCurrent()) {
+        TableEmpCalcStatus->SetAsString(DoCalcStatus());
+        return;
+    }
     // Each stored value is read once a row: the board calculates every row at each refresh.
     const QString firstName = TableEmpEmpFirstName->AsString(), lastName = TableEmpEmpLastName->AsString();
     const int key = TableEmpEmpKey->AsInteger();
-    TableEmpCalcName->SetAsString(BoardName(firstName, lastName, TableEmp->IndexName() == kEmpIndexFirstName));
+    TableEmpCalcName->SetAsString(BoardName(firstName, lastName, firstNameOrder));
     TableEmpCalcReturn->SetAsString(ReturnText(TableEmpEmpReturn->AsDateTime(), FNoReturnDate));
     const TDateTime lastUpdated = TableEmpEmpLastUpdatedDate->AsDateTime();
     setLastChangedText(firstName, lastName, key, lastUpdated);

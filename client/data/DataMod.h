@@ -153,6 +153,10 @@ private:
     void newHolidayDefault();
     void newGroupKey();
 
+    // The data module's own inputs of the board's calculated fields as the rows were last calculated.
+    zt::datetime::TDateTime calcNoReturnDate_ = 0;
+    bool calcFirstNameOrder_ = false;
+
     zt::db::TDatabase *database_;
     std::function<void(int)> tableOpened_;
     int tablesOpened_ = 0;

@@ -20,6 +20,9 @@ namespace zt::db {
 struct TTable::Row {
     std::int64_t id = 0;  // 0 for a row not posted yet
     std::vector<QVariant> values;
+    // The table's calculation epoch when the calculated fields were last filled from these values; 0 once
+    // the values change.
+    std::uint64_t calcEpoch = 0;
 };
 
 struct TTable::Impl {
@@ -57,7 +60,14 @@ struct TTable::Impl {
     // The server's change count of the table, taken before the rows now held were read: while it has not
     // moved, the rows held are still what the server holds.
     std::optional<std::int64_t> readAtChange;
+    // Raised with every change of the rows held, so that the tables that look them up can tell.
+    std::uint64_t generation = 0;
+    // Rows calculated in an earlier epoch are calculated whole; the generations of the lookup tables as
+    // the calculations of this epoch saw them.
+    std::uint64_t calcEpoch = 1;
+    std::vector<std::pair<QPointer<TTable>, std::uint64_t>> calcInputs;
     void rowsChanged() {
+        ++generation;
         firstKeys.clear();
         firstKeysBuilt = false;
         searchesSinceChange = 0;
@@ -198,7 +208,10 @@ void TTable::changeOrder(const QString &indexName, const QString &fieldNames) {
     const std::int64_t id = row ? row->id : 0;
     try {
         keyFieldIndexes();
+        // The rows read in the new order are as current as any read: the next refresh need not read them.
+        const std::optional<std::int64_t> count = d_->openedOn ? changeCountOn(*d_->openedOn) : std::nullopt;
         fetch();  // a read that fails keeps the rows, in the old order
+        d_->readAtChange = count;
     } catch (...) {
         indexName_ = oldName;
         indexFieldNames_ = oldFields;
@@ -328,6 +341,7 @@ void TTable::readRow(Row &row, const QSqlQuery &query) const {
     }
     ++sql.traffic().rowsRead;
     row.id = query.value(0).toLongLong();
+    row.calcEpoch = 0;
     // A row taken back for reuse keeps its storage; the fields not read (calculated, lookup) start empty.
     row.values.resize(fields_.size());
     for (int index : d_->otherColumns) row.values[index].clear();
@@ -432,10 +446,24 @@ void TTable::filterAndCalc() {
         }
         if (accept) d_->shown.push_back(row.get());
     }
-    for (Row *row : d_->shown) calculate(*row);
+    if (keepCurrentCalc_ && OnCalcFields) noteCalcInputs();
+    for (Row *row : d_->shown) calculate(*row, true);
 }
 
-void TTable::calculate(Row &row) {
+void TTable::calculate(Row &row, bool inputsNoted) {
+    if (keepCurrentCalc_ && OnCalcFields) {
+        if (!inputsNoted) noteCalcInputs();
+        if (row.calcEpoch == d_->calcEpoch) {
+            {
+                ContextGuard guard{state_, state_, d_->context, d_->context};
+                state_ = DataSetState::CalcFields;
+                d_->context = &row;
+                OnCalcFields(*this);
+            }
+            row.calcEpoch = d_->calcEpoch;
+            return;
+        }
+    }
     // Calculated fields start empty. What they held is kept aside: a text that comes out the same keeps
     // its old copy, so a refresh does not trade every row's texts for equal new ones.
     QVarLengthArray<QVariant, 8> before;
@@ -455,6 +483,30 @@ void TTable::calculate(Row &row) {
         QVariant &old = before[k++];
         if (sameText(now, old)) now = std::move(old);
     }
+    row.calcEpoch = d_->calcEpoch;
+}
+
+bool TTable::CalcFieldsCurrent() const {
+    return keepCurrentCalc_ && state_ == DataSetState::CalcFields && d_->context &&
+           d_->context->calcEpoch == d_->calcEpoch;
+}
+
+void TTable::InvalidateCalcFields() { ++d_->calcEpoch; }
+
+// A lookup table whose rows changed since this epoch's calculations saw them ends the epoch.
+void TTable::noteCalcInputs() {
+    QVarLengthArray<TTable *, 8> inputs;
+    for (const QPointer<TTable> &source : d_->lookupSources)
+        if (source) inputs.push_back(source.data());
+    for (const auto &field : fields_)
+        if (field->Kind() == FieldKind::Lookup && field->LookupDataSet()) inputs.push_back(field->LookupDataSet());
+    bool same = static_cast<size_t>(inputs.size()) == d_->calcInputs.size();
+    for (qsizetype i = 0; same && i < inputs.size(); ++i)
+        same = d_->calcInputs[i].first == inputs[i] && d_->calcInputs[i].second == inputs[i]->d_->generation;
+    if (same) return;
+    ++d_->calcEpoch;
+    d_->calcInputs.clear();
+    for (TTable *input : inputs) d_->calcInputs.emplace_back(input, input->d_->generation);
 }
 
 void TTable::computeLookups(Row &row, const TField *changedKey, std::vector<TField *> *changed) {
@@ -569,7 +621,10 @@ std::exception_ptr TTable::dropEdit() {
         std::erase(d_->shown, d_->inserting.get());
         d_->inserting.reset();
     } else if (state_ == DataSetState::Edit) {
-        if (Row *row = currentRow()) row->values = d_->original;
+        if (Row *row = currentRow()) {
+            row->values = d_->original;
+            row->calcEpoch = 0;
+        }
     }
     std::exception_ptr failure;
     if (d_->lockedId && d_->openedOn) {
@@ -867,6 +922,8 @@ void TTable::setFieldValue(const TField &field, QVariant value) {
     }
     Row *row = currentRow();
     row->values[field.Index()] = std::move(value);
+    row->calcEpoch = 0;
+    ++d_->generation;
     std::vector<TField *> lookups;
     if (field.Kind() == FieldKind::Data) {
         d_->changed[field.Index()] = true;
@@ -1255,6 +1312,7 @@ void TTable::takeRowsFrom(const TTable &other) {
     for (const auto &theirs : other.d_->rows) {
         std::unique_ptr<Row> row = spare.take();
         row->id = theirs->id;
+        row->calcEpoch = 0;
         row->values.resize(fields_.size());
         for (const auto &[mine, from] : columns) row->values[mine] = theirs->values[from];
         d_->rows.push_back(std::move(row));

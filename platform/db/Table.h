@@ -29,6 +29,10 @@
 //   same): the refresh then only recalculates (lookups, filter, calculated fields), which move with the
 //   clock and with the lookup tables. A detail table re-read for the same master record is spared alike.
 //   A table without a count is always read again.
+// - With SetKeepCurrentCalcFields, a row whose stored values and lookup tables (those of AddLookupSource
+//   and of lookup fields) have not changed since its last calculation keeps its calculated fields as that
+//   calculation left them, and OnCalcFields, told so by CalcFieldsCurrent, recalculates only what moves
+//   with the clock. A handler with inputs of its own calls InvalidateCalcFields when one has changed.
 // - DisableControls/EnableControls are counted: while the count is above 0 no data source is told of any
 //   change; the EnableControls that brings it back to 0 tells them once that the data set changed.
 // - RecordCount counts the rows read (within the master's record), not reduced by the filter.
@@ -98,6 +102,12 @@ public:
     void SetFiltered(bool filtered);  // re-decides the rows of an open table
     bool Filtered() const { return filtered_; }
     void AddLookupSource(TTable *table);
+    void SetKeepCurrentCalcFields(bool keep) { keepCurrentCalc_ = keep; }
+    // In OnCalcFields: the row's calculated fields hold what its last calculation gave, from the same
+    // stored values and lookup tables.
+    bool CalcFieldsCurrent() const;
+    // Every row's next calculation is a whole one.
+    void InvalidateCalcFields();
 
     // Fields, in the order they are added (only while inactive).
     TField *AddField(const QString &name, FieldType type, int size = 0);
@@ -190,6 +200,7 @@ private:
     QString tableName_, indexName_, indexFieldNames_, masterFields_;
     bool readOnly_ = false;
     bool filtered_ = false;
+    bool keepCurrentCalc_ = false;
     std::vector<std::unique_ptr<TField>> fields_;
     DataSetState state_ = DataSetState::Inactive;
     bool eof_ = true, bof_ = true, modified_ = false;
@@ -210,7 +221,9 @@ private:
     std::optional<std::int64_t> changeCountOn(TDatabase &db) const;
     bool plainRows() const;
     void filterAndCalc();
-    void calculate(Row &row);
+    // inputsNoted: the lookup tables' changes are noted already (once for a whole pass).
+    void calculate(Row &row, bool inputsNoted = false);
+    void noteCalcInputs();
     void computeLookups(Row &row, const TField *changedKey = nullptr, std::vector<TField *> *changed = nullptr);
     Row *currentRow() const;
     void moveTo(int index);

@@ -199,6 +199,112 @@ TEST_P(DataModule, BoardFilterByViewAndGroup) {
     }
 }
 
+// Every calculated text of the rows the board shows, one line a row.
+QStringList boardTexts(TDataMod &dm) {
+    QStringList texts;
+    for (int i = 0; i < dm.TableEmp->ShownRecordCount(); ++i) {
+        QStringList row;
+        for (TField *f : {dm.TableEmpCalcName, dm.TableEmpCalcStatus, dm.TableEmpCalcOffice, dm.TableEmpCalcReturn,
+                          dm.TableEmpLastChanged})
+            row << dm.TableEmp->TextAt(i, *f);
+        texts << row.join(" | ");
+    }
+    return texts;
+}
+
+// Another client's change of one stored value, in the row whose key columns hold the key.
+void changeStored(TDatabase &db, const QString &table, const QStringList &keyColumns, const QVariantList &key,
+                  const QString &column, const QVariant &value) {
+    TTable t(&db);
+    t.SetTableName(table);
+    t.SetIndexFieldNames(keyColumns.join(';'));
+    for (const QString &name : keyColumns + QStringList{column}) {
+        const ColumnDef *c = db.tableDef(table)->column(name);
+        ASSERT_NE(c, nullptr) << name.toStdString();
+        t.AddField(c->name, c->type, c->size);
+    }
+    t.Open();
+    ASSERT_TRUE(t.FindKey(key)) << table.toStdString();
+    t.Edit();
+    t.FieldByName(column)->SetValue(value);
+    t.Post();
+}
+
+// The minute's refresh with nothing changed at the server reads no row, yet every calculated text is what
+// a whole calculation gives: the status turns "Old" at midnight (and leaves the Here view), and changes of
+// the rows the texts look up (a phone, the updater's name) show at the next refresh.
+TEST_P(DataModule, TheTickKeepsEveryCalculatedTextAsAWholeCalculationGivesIt) {
+    const TDateTime saturday = kFriday + 1;
+    insertRows(kEmployeeTable, {
+                                   employee(1, "Ann", "Lee", "In", kFriday + EncodeTime(9, 0), 2,
+                                            {{"EmpReturn", kFriday + EncodeTime(14, 5)}}),
+                                   employee(2, "Bob", "Ray", "Desk", saturday, 2),
+                                   employee(3, "Cy", "Orr", "Home", kFriday - 1, 0),
+                                   employee(4, "Di", "Fox", "Lunch", kFriday + EncodeTime(11, 0), 4,
+                                            {{"EmpReturn", kFriday + EncodeTime(11, 30)}}),
+                               });
+    insertRows(kPhoneTable, {{{"PhoneEmpKey", 1}, {"PhoneType", "Office"}, {"PhoneNum", "101"}},
+                             {{"PhoneEmpKey", 4}, {"PhoneType", "Office"}, {"PhoneNum", "404"}}});
+    TDataMod &dm = openDataMod();
+    auto other = secondConnection();
+
+    // What a board that calculates every row whole shows now, in the same view and order.
+    auto wholeCalculation = [&] {
+        TDataMod whole(other.get());
+        whole.TableEmp->SetKeepCurrentCalcFields(false);
+        whole.SetSortOrder(dm.SortOrder());
+        whole.FStatusFilter = dm.FStatusFilter;
+        whole.TableEmp->Refresh();
+        return boardTexts(whole);
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        TDateTime now;
+        QString view;
+        bool readsRows;
+        QStringList shows;  // lines among the board's
+    };
+    const std::vector<Step> steps = {
+        {"a minute later", [] {}, kNow + EncodeTime(0, 1), kViewAll, false,
+         {"Ann Lee | In | 101 | FRI DEC11 2:05 PM | FRI DEC11 9:00 AM; Bob Ray",
+          "Di Fox | Lunch | 404 | FRI DEC11 11:30 AM | FRI DEC11 11:00 AM; Di Fox"}},
+        {"in the Here view", [] {}, kNow + EncodeTime(0, 2), kViewHere, false,
+         {"Ann Lee | In | 101 | FRI DEC11 2:05 PM | FRI DEC11 9:00 AM; Bob Ray"}},
+        {"midnight passed", [] {}, saturday + EncodeTime(0, 0, 30), kViewAll, false,
+         {"Ann Lee | Old | 101 | FRI DEC11 2:05 PM | FRI DEC11 9:00 AM; Bob Ray",
+          "Di Fox | Old | 404 | FRI DEC11 11:30 AM | FRI DEC11 11:00 AM; Di Fox",
+          "Bob Ray | Desk |  | None | SAT DEC12 '26; Bob Ray", "Cy Orr | Home |  | None | THU DEC10 '26; Administrator"}},
+        {"the Old row leaves the Here view", [] {}, saturday + EncodeTime(0, 1, 30), kViewHere, false,
+         {"Bob Ray | Desk |  | None | SAT DEC12 '26; Bob Ray"}},
+        {"another client changed an Office phone",
+         [&] { changeStored(*other, kPhoneTable, {"PhoneEmpKey", "PhoneType"}, {1, "Office"}, "PhoneNum", "111"); },
+         saturday + EncodeTime(0, 2), kViewAll, true,
+         {"Ann Lee | Old | 111 | FRI DEC11 2:05 PM | FRI DEC11 9:00 AM; Bob Ray"}},
+        {"another client renamed the updater",
+         [&] { changeStored(*other, kEmployeeTable, {"EmpKey"}, {2}, "EmpFirstName", "Rob"); },
+         saturday + EncodeTime(0, 3), kViewAll, true,
+         {"Ann Lee | Old | 111 | FRI DEC11 2:05 PM | FRI DEC11 9:00 AM; Rob Ray"}},
+        {"nothing changed since", [] {}, saturday + EncodeTime(0, 4), kViewAll, false,
+         {"Ann Lee | Old | 111 | FRI DEC11 2:05 PM | FRI DEC11 9:00 AM; Rob Ray"}},
+        {"the board sorted by last name", [&] { dm.SetSortOrder(kSortLastFirst); }, saturday + EncodeTime(0, 5),
+         kViewAll, false, {"Lee, Ann | Old | 111 | FRI DEC11 2:05 PM | FRI DEC11 9:00 AM; Rob Ray"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        if (HasFatalFailure()) return;
+        setClockForTesting(step.now);
+        dm.FStatusFilter = step.view;
+        db_->ResetTraffic();
+        dm.TableEmp->Refresh();
+        EXPECT_EQ(db_->Traffic().rowsRead > 0, step.readsRows);
+        const QStringList texts = boardTexts(dm);
+        for (const QString &line : step.shows) EXPECT_TRUE(texts.contains(line)) << line.toStdString() << "\n" << texts.join('\n').toStdString();
+        EXPECT_EQ(texts.join('\n').toStdString(), wholeCalculation().join('\n').toStdString());
+    }
+}
+
 // Memberships added after start-up, by another client or by this one, show on the group's tab at the next
 // refresh; a refresh that finds the memberships unchanged does not read them again.
 TEST_P(DataModule, GroupFilterFollowsMembershipsAddedAfterStartUp) {

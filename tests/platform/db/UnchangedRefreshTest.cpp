@@ -152,3 +152,76 @@ TYPED_TEST(TableTest, AnUnchangedRefreshFollowsALookupTablesChange) {
     EXPECT_EQ(pets->TextAt(0, *ownerName), QStringLiteral("Abel"));
     EXPECT_EQ(this->a->Traffic().rowsRead, 2u) << "the owners read again, the pets not";
 }
+
+// A table that keeps its current calculated fields calculates a row whole only when the row, or a table its
+// calculation looks up, changed since the row's last calculation; otherwise the handler only moves what
+// follows the clock, and the kept fields stay as they were.
+TYPED_TEST(TableTest, KeptCalculatedFieldsAreCalculatedWholeOnlyAfterAChange) {
+    this->storeAmesAndBell();
+    auto owners = this->openOwners(this->a.get());
+    auto board = this->pets(this->a.get());
+    TField *line = board->AddCalcField(QStringLiteral("Line"), FieldType::String, 20);
+    TField *clock = board->AddCalcField(QStringLiteral("Clock"), FieldType::Integer);
+    TField *petName = board->FieldByName(QStringLiteral("PetName"));
+    int now = 0;
+    QStringList whole;  // the pets calculated whole
+    board->OnCalcFields = [&](TTable &t) {
+        clock->SetAsInteger(now);
+        if (t.CalcFieldsCurrent()) return;
+        whole << petName->AsString();
+        const bool found = owners->FindKey({t.FieldByName(QStringLiteral("Owner"))->AsInteger()});
+        line->SetAsString(petName->AsString() + QStringLiteral(" of ") +
+                          (found ? owners->FieldByName(QStringLiteral("Name"))->AsString() : QStringLiteral("?")));
+    };
+    board->AddLookupSource(owners.get());
+    board->SetKeepCurrentCalcFields(true);
+    board->Open();
+    this->appendPet(*board, 1, QStringLiteral("Rex"));
+    this->appendPet(*board, 2, QStringLiteral("Tom"));
+    board->Refresh();
+
+    auto b = this->client();
+    auto renameOwner = [&](const QString &from, const QString &to) {
+        auto peopleB = this->people(b.get());
+        peopleB->Open();
+        ASSERT_TRUE(peopleB->FindKey({from}));
+        peopleB->Edit();
+        peopleB->FieldByName(QStringLiteral("Name"))->SetAsString(to);
+        peopleB->Post();
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        QStringList whole, lines;
+    };
+    const std::vector<Step> steps = {
+        {"nothing changed", [] {}, {}, {QStringLiteral("Rex of Ames"), QStringLiteral("Tom of Bell")}},
+        {"another client renamed an owner", [&] { renameOwner(QStringLiteral("Ames"), QStringLiteral("Abel")); },
+         {QStringLiteral("Rex"), QStringLiteral("Tom")}, {QStringLiteral("Rex of Abel"), QStringLiteral("Tom of Bell")}},
+        {"another program renamed a pet",
+         [&] { ASSERT_EQ(this->runSql(QStringLiteral("UPDATE \"pet\" SET \"PetName\" = 'Max' WHERE \"PetName\" = 'Rex'")), QString()); },
+         {QStringLiteral("Max"), QStringLiteral("Tom")}, {QStringLiteral("Max of Abel"), QStringLiteral("Tom of Bell")}},
+        {"a pet's edit here, cancelled",
+         [&] {
+             ASSERT_TRUE(board->FindKey({2}));
+             board->Edit();
+             petName->SetAsString(QStringLiteral("Tim"));
+             board->Cancel();
+         },
+         {QStringLiteral("Tom")}, {QStringLiteral("Max of Abel"), QStringLiteral("Tom of Bell")}},
+        {"the handler's own input changed", [&] { board->InvalidateCalcFields(); },
+         {QStringLiteral("Max"), QStringLiteral("Tom")}, {QStringLiteral("Max of Abel"), QStringLiteral("Tom of Bell")}},
+        {"nothing changed since", [] {}, {}, {QStringLiteral("Max of Abel"), QStringLiteral("Tom of Bell")}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        if (::testing::Test::HasFatalFailure()) return;
+        ++now;
+        whole.clear();
+        board->Refresh();
+        EXPECT_EQ(whole, step.whole);
+        EXPECT_EQ(this->shownTexts(*board, *line), step.lines);
+        EXPECT_EQ(this->shownTexts(*board, *clock), (QStringList{QString::number(now), QString::number(now)}));
+    }
+}
