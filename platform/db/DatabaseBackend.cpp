@@ -659,11 +659,13 @@ void DatabaseBackend::countChanges(const QString &table) {
 // The counts, each only while its table is there under its name with the trigger that raises it: a table
 // dropped, renamed or replaced (by a view, say), or whose trigger went, has no count to trust.
 QString DatabaseBackend::changeCountSql(const QString &condition) const {
+    // On PostgreSQL each count's table is looked up by its name (LIMIT keeps the lookup per count, on the
+    // catalogue's name index): a join of the whole catalogue costs the server ten times as much.
     if (params_.backend == Backend::Postgres)
-        return QStringLiteral("SELECT c.\"table_name\", c.\"changes\" FROM %1 c WHERE EXISTS (SELECT 1 FROM "
-                              "pg_catalog.pg_trigger t JOIN pg_catalog.pg_class r ON r.oid = t.tgrelid WHERE r.relname = "
-                              "c.\"table_name\" AND r.relnamespace = to_regnamespace(current_schema())::oid AND t.tgname = "
-                              "'zt_' || c.\"table_name\" || '_changes' AND t.tgenabled <> 'D')%2")
+        return QStringLiteral("SELECT c.\"table_name\", c.\"changes\" FROM %1 c, LATERAL (SELECT 1 FROM pg_catalog.pg_class r "
+                              "JOIN pg_catalog.pg_trigger t ON t.tgrelid = r.oid WHERE r.relname = c.\"table_name\" AND "
+                              "r.relnamespace = to_regnamespace(current_schema())::oid AND t.tgname = 'zt_' || "
+                              "c.\"table_name\" || '_changes' AND t.tgenabled <> 'D' LIMIT 1) x WHERE TRUE%2")
             .arg(quoted(kChangesTable), condition);
     return QStringLiteral("SELECT c.\"table_name\", c.\"changes\" FROM %1 c WHERE (SELECT count(*) FROM sqlite_master m "
                           "WHERE m.type = 'trigger' AND m.tbl_name = c.\"table_name\" AND m.name IN ('zt_' || "
@@ -680,10 +682,15 @@ std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
     checkLive();
     if (countSnapshotDepth_ > 0) {
         if (!countSnapshot_) {
-            QSqlQuery all = exec(changeCountSql(QString()), {}, table);
+            // Kept prepared on PostgreSQL: planning its catalogue join costs the server more than running it.
+            std::optional<QSqlQuery> once;
+            QSqlQuery &all = params_.backend == Backend::Postgres ? runKept(changeCountSql(QString()), {}, false, table)
+                                                                  : once.emplace(exec(changeCountSql(QString()), {}, table));
             QHash<QString, std::int64_t> counts;
             while (all.next()) counts.insert(all.value(0).toString(), all.value(1).toLongLong());
-            checkReadEnd(all, table);
+            const QSqlError readEnd = all.lastError();
+            all.finish();
+            if (readEnd.type() != QSqlError::NoError) fail(readEnd, table);
             countSnapshot_ = std::move(counts);
         }
         const auto it = countSnapshot_->constFind(table);
