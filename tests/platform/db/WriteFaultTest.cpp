@@ -301,3 +301,27 @@ TYPED_TEST(TableTest, AWriteRefusedAtItsStatementsEndKeepsTheEditAndItsLock) {
     EXPECT_EQ(tb->FieldByName(QStringLiteral("Age"))->AsInteger(), 30);
     tb->Cancel();
 }
+
+// An edit whose re-read fails after the lock was taken (a value another program stored that the server or
+// the client cannot read as a date and time) leaves no lock: another client deletes the record at once.
+TYPED_TEST(TableTest, AnEditWhoseReadFailsLeavesNoLock) {
+    this->storeAmesAndBell();
+    auto t = this->people(this->a.get());
+    t->Open();
+    auto b = this->client();
+    auto tb = this->people(b.get());
+    tb->Open();
+    // PostgreSQL reads a date-time as its milliseconds, which an infinite one has none of; SQLite's text is
+    // read by the client.
+    const bool pg = this->params().backend == Backend::Postgres;
+    ASSERT_EQ(this->runSql(QStringLiteral("UPDATE person SET \"Seen\" = '%1' WHERE \"Name\" = 'Ames'")
+                               .arg(pg ? QStringLiteral("infinity") : QStringLiteral("not a date"))),
+              QString());
+    for (int attempt = 1; attempt <= 2; ++attempt) {  // the second runs what the first prepared
+        ASSERT_TRUE(t->FindKey({QStringLiteral("Ames")}));
+        EXPECT_THROW(t->Edit(), DatabaseError) << "attempt " << attempt;
+        EXPECT_EQ(t->State(), dsBrowse) << "attempt " << attempt;
+    }
+    ASSERT_TRUE(tb->FindKey({QStringLiteral("Ames")}));
+    EXPECT_NO_THROW(tb->Delete()) << "the record is free";
+}
