@@ -1071,7 +1071,7 @@ void TTable::Post() {
         if (!failure) failure = std::current_exception();
     }
     {
-        CountSnapshot counts(&sql);
+        CountSnapshot counts(&sql);  // as at the edit's start
         settle(DataSetState::Browse);
     }
     if (failure) std::rethrow_exception(failure);
