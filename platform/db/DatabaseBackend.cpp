@@ -240,6 +240,7 @@ DatabaseBackend::~DatabaseBackend() {
             ++it;
     }
     changeCountQuery_.reset();
+    kept_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         db.close();
@@ -352,9 +353,10 @@ QString DatabaseBackend::comparedColumn(const QString &column, FieldType type) c
     return QStringLiteral("COALESCE(strftime('%Y-%m-%d %H:%M:%f', %1), %2)").arg(quoted(column), noReturn);
 }
 
-void DatabaseBackend::fail(const QSqlQuery &query, const QString &table) {
+void DatabaseBackend::fail(const QSqlQuery &query, const QString &table) { fail(query.lastError(), table); }
+
+void DatabaseBackend::fail(const QSqlError &error, const QString &table) {
     if (inTransaction_) transactionFailed_ = true;
-    const QSqlError error = query.lastError();
     QString detail = error.databaseText().trimmed();
     if (detail.isEmpty()) detail = error.text().trimmed();
     const bool pg = params_.backend == Backend::Postgres;
@@ -384,6 +386,46 @@ QSqlQuery DatabaseBackend::exec(const QString &sql, const QVariantList &values, 
     for (const QVariant &value : values) query.addBindValue(value);
     if (!query.exec()) fail(query, table);
     return query;
+}
+
+namespace {
+// Kept statements are few (a table's record read and the writes of the field sets its edits change); past
+// this many, they are all released and kept afresh.
+constexpr std::size_t kMaxKeptStatements = 64;
+}  // namespace
+
+QSqlQuery *DatabaseBackend::execKept(const QString &sql, const QVariantList &values, bool changes, QSqlError &error) {
+    checkLive();
+    if (changes) countSnapshot_.reset();
+    auto it = kept_.find(sql);
+    if (it == kept_.end()) {
+        if (kept_.size() >= kMaxKeptStatements) kept_.clear();
+        QSqlQuery prepared(QSqlDatabase::database(connectionName_, false));
+        prepared.setForwardOnly(true);
+        // Its preparing and, with it dropped or the connection closed, its release.
+        traffic_.roundTrips += 2;
+        if (!prepared.prepare(sql)) {
+            error = prepared.lastError();
+            return nullptr;
+        }
+        it = kept_.emplace(sql, std::move(prepared)).first;
+    }
+    QSqlQuery &query = it->second;
+    for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
+    ++traffic_.roundTrips;
+    if (!query.exec()) {
+        error = query.lastError();
+        kept_.erase(it);  // prepared again at the next use, on a connection that may be new
+        return nullptr;
+    }
+    return &query;
+}
+
+QSqlQuery &DatabaseBackend::runKept(const QString &sql, const QVariantList &values, bool changes, const QString &table) {
+    QSqlError error;
+    QSqlQuery *query = execKept(sql, values, changes, error);
+    if (!query) fail(error, table);
+    return *query;
 }
 
 void DatabaseBackend::checkReadEnd(const QSqlQuery &query, const QString &table) {
@@ -617,11 +659,13 @@ void DatabaseBackend::countChanges(const QString &table) {
 // The counts, each only while its table is there under its name with the trigger that raises it: a table
 // dropped, renamed or replaced (by a view, say), or whose trigger went, has no count to trust.
 QString DatabaseBackend::changeCountSql(const QString &condition) const {
+    // On PostgreSQL each count's table is looked up by its name (LIMIT keeps the lookup per count, on the
+    // catalogue's name index): a join of the whole catalogue costs the server ten times as much.
     if (params_.backend == Backend::Postgres)
-        return QStringLiteral("SELECT c.\"table_name\", c.\"changes\" FROM %1 c WHERE EXISTS (SELECT 1 FROM "
-                              "pg_catalog.pg_trigger t JOIN pg_catalog.pg_class r ON r.oid = t.tgrelid WHERE r.relname = "
-                              "c.\"table_name\" AND r.relnamespace = to_regnamespace(current_schema())::oid AND t.tgname = "
-                              "'zt_' || c.\"table_name\" || '_changes' AND t.tgenabled <> 'D')%2")
+        return QStringLiteral("SELECT c.\"table_name\", c.\"changes\" FROM %1 c, LATERAL (SELECT 1 FROM pg_catalog.pg_class r "
+                              "JOIN pg_catalog.pg_trigger t ON t.tgrelid = r.oid WHERE r.relname = c.\"table_name\" AND "
+                              "r.relnamespace = to_regnamespace(current_schema())::oid AND t.tgname = 'zt_' || "
+                              "c.\"table_name\" || '_changes' AND t.tgenabled <> 'D' LIMIT 1) x WHERE TRUE%2")
             .arg(quoted(kChangesTable), condition);
     return QStringLiteral("SELECT c.\"table_name\", c.\"changes\" FROM %1 c WHERE (SELECT count(*) FROM sqlite_master m "
                           "WHERE m.type = 'trigger' AND m.tbl_name = c.\"table_name\" AND m.name IN ('zt_' || "
@@ -638,10 +682,15 @@ std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
     checkLive();
     if (countSnapshotDepth_ > 0) {
         if (!countSnapshot_) {
-            QSqlQuery all = exec(changeCountSql(QString()), {}, table);
+            // Kept prepared on PostgreSQL: planning its catalogue join costs the server more than running it.
+            std::optional<QSqlQuery> once;
+            QSqlQuery &all = params_.backend == Backend::Postgres ? runKept(changeCountSql(QString()), {}, false, table)
+                                                                  : once.emplace(exec(changeCountSql(QString()), {}, table));
             QHash<QString, std::int64_t> counts;
             while (all.next()) counts.insert(all.value(0).toString(), all.value(1).toLongLong());
-            checkReadEnd(all, table);
+            const QSqlError readEnd = all.lastError();
+            all.finish();
+            if (readEnd.type() != QSqlError::NoError) fail(readEnd, table);
             countSnapshot_ = std::move(counts);
         }
         const auto it = countSnapshot_->constFind(table);
@@ -680,14 +729,20 @@ bool DatabaseBackend::tryLock(const QString &table, std::int64_t rowId, const vo
     const LockKey key{lockScope(), table.toLower(), rowId};
     if (auto it = locks.find(key); it != locks.end()) return it->second == owner;
     if (params_.backend == Backend::Postgres) {
-        if (rowId > std::numeric_limits<std::int32_t>::max())
-            throw DatabaseError(QStringLiteral("Table %1 has more rows than can be locked.").arg(table));
-        QSqlQuery q = exec(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
-                           {tableLockKey(table), static_cast<int>(rowId)}, table);
-        if (!q.next() || !q.value(0).toBool()) return false;
+        checkLockable(table, rowId);
+        QSqlQuery &q = runKept(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS integer))"),
+                               {tableLockKey(table), static_cast<int>(rowId)}, false, table);
+        const bool locked = q.next() && q.value(0).toBool();
+        q.finish();
+        if (!locked) return false;
     }
     locks[key] = owner;
     return true;
+}
+
+void DatabaseBackend::checkLockable(const QString &table, std::int64_t rowId) const {
+    if (rowId > std::numeric_limits<std::int32_t>::max())
+        throw DatabaseError(QStringLiteral("Table %1 has more rows than can be locked.").arg(table));
 }
 
 void DatabaseBackend::unlock(const QString &table, std::int64_t rowId, const void *owner) {
@@ -725,6 +780,164 @@ void DatabaseBackend::unlock(const QString &table, std::int64_t rowId, const voi
     if (detail.isEmpty()) detail = q.lastError().text().trimmed();
     throw DatabaseError(QStringLiteral("The database server did not release the lock on a record of table %1: %2")
                             .arg(table, detail));
+}
+
+std::optional<DatabaseBackend::LockedRead> DatabaseBackend::lockAndRead(const QString &table, std::int64_t rowId,
+                                                                        const void *owner, const QString &select) {
+    auto &locks = processLocks();
+    const LockKey key{lockScope(), table.toLower(), rowId};
+    // Inside a transaction the row's read lock below would last until its end, holding off other programs'
+    // writes of the row: there the lock and the read go as two statements.
+    if (params_.backend != Backend::Postgres || inTransaction_ || locks.count(key)) {
+        if (!tryLock(table, rowId, owner)) return std::nullopt;
+        try {
+            LockedRead read;
+            if (params_.backend == Backend::Postgres)
+                read.kept = &runKept(select, {static_cast<qlonglong>(rowId)}, false, table);
+            else
+                read.own.emplace(exec(select, {static_cast<qlonglong>(rowId)}, table));
+            read.found = read.query().next();
+            if (!read.found) {
+                checkReadEnd(read.query(), table);
+                read.query().finish();
+            }
+            return read;
+        } catch (...) {
+            try {
+                unlock(table, rowId, owner);
+            } catch (const DatabaseError &) {
+                // The read's error is the one that travels on.
+            }
+            throw;
+        }
+    }
+    checkLockable(table, rowId);
+    // The lock is taken once (a materialized part is run once) and the row read only when it was granted.
+    // A statement reads what was committed as it began, which may be before the last holder's write
+    // became visible; a row read FOR SHARE is the row's latest committed version all the same.
+    const QString sql =
+        QStringLiteral("WITH \"zt_lock\" AS MATERIALIZED (SELECT pg_try_advisory_lock(CAST(? AS integer), CAST(? AS "
+                       "integer)) AS \"zt_locked\") SELECT \"zt_row\".*, \"zt_lock\".\"zt_locked\" FROM \"zt_lock\" "
+                       "LEFT JOIN LATERAL (%1 AND \"zt_lock\".\"zt_locked\" FOR SHARE) \"zt_row\" ON true")
+            .arg(select);
+    const QVariantList values{tableLockKey(table), static_cast<int>(rowId), static_cast<qlonglong>(rowId)};
+    QSqlError error;
+    QSqlQuery *q = execKept(sql, values, false, error);
+    if (q && !q->next()) {
+        error = q->lastError();
+        q->finish();
+        q = nullptr;
+    }
+    if (!q) {
+        // An error does not give back a lock the statement took before it failed; this connection holds
+        // it once at most, as no table of this program held it.
+        if (!connectionBroken()) {
+            QSqlQuery release(QSqlDatabase::database(connectionName_, false));
+            traffic_.roundTrips += boundStatementTrips();
+            if (release.prepare(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer))"))) {
+                release.addBindValue(values[0]);
+                release.addBindValue(values[1]);
+                release.exec();
+            }
+        }
+        fail(error, table);
+    }
+    if (!q->value(q->record().count() - 1).toBool()) {
+        q->finish();
+        return std::nullopt;
+    }
+    locks[key] = owner;
+    LockedRead read;
+    read.kept = q;
+    read.found = !q->value(0).isNull();
+    if (!read.found) q->finish();
+    return read;
+}
+
+bool DatabaseBackend::writeAndUnlock(const QString &table, std::int64_t rowId, const void *owner, const QString &update,
+                                     const QVariantList &values, std::exception_ptr &releaseFailure) {
+    auto &locks = processLocks();
+    const LockKey key{lockScope(), table.toLower(), rowId};
+    auto holds = [&] {
+        const auto held = locks.find(key);
+        return held != locks.end() && held->second == owner;
+    };
+    if (!holds()) {
+        checkLive();
+        throw RecordLockedError();
+    }
+    // Inside a transaction the release cannot wait for the commit (a lock is not part of a transaction):
+    // there the write and the release go as two statements.
+    if (params_.backend == Backend::Postgres && !inTransaction_) {
+        // The release is handed to the statement's own transaction (a transaction lock, granted at once to
+        // the holder of the session lock), so that no other client takes the record before the write is
+        // committed. The count of rows written comes first: the update has run to its end before the release.
+        const QString sql =
+            QStringLiteral("WITH \"zt_written\" AS (%1 RETURNING 1), \"zt_count\" AS (SELECT count(*) AS \"n\" FROM "
+                           "\"zt_written\") SELECT \"n\", CASE WHEN \"n\" = 0 THEN NULL WHEN pg_try_advisory_xact_lock(CAST(? "
+                           "AS integer), CAST(? AS integer)) THEN pg_advisory_unlock(CAST(? AS integer), CAST(? AS integer)) END "
+                           "FROM \"zt_count\"")
+                .arg(update);
+        const int tableKey = tableLockKey(table), rowKey = static_cast<int>(rowId);
+        QVariantList all = values;
+        all << tableKey << rowKey << tableKey << rowKey;
+        QSqlError error;
+        QSqlQuery *q = execKept(sql, all, true, error);
+        if (q && !q->next()) {
+            error = q->lastError();
+            q->finish();
+            q = nullptr;
+        }
+        if (q) {
+            const qlonglong written = q->value(0).toLongLong();
+            const bool released = q->value(1).toBool();
+            q->finish();
+            if (written == 0) return false;
+            locks.erase(key);
+            if (!released)
+                releaseFailure = std::make_exception_ptr(DatabaseError(
+                    QStringLiteral("The database server held no lock on the record of table %1 that was released.").arg(table)));
+            return true;
+        }
+        if (connectionBroken()) fail(error, table);
+        // Nothing of the statement stands. A part of it that failed after the release (a trigger at its
+        // end) has let the lock go: it is taken back. Then the write and the release go on their own, so
+        // that the write stands when only the release fails, and the error reported is the one that stays.
+        keepLockAfterFailedWrite(table, rowId);
+        if (!holds()) throw RecordLockedError();
+    }
+    int written;
+    if (params_.backend == Backend::Postgres) {
+        QSqlQuery &q = runKept(update, values, true, table);
+        written = q.numRowsAffected();
+        q.finish();
+    } else {
+        written = exec(update, values, table).numRowsAffected();
+    }
+    if (written == 0) return false;
+    try {
+        unlock(table, rowId, owner);
+    } catch (const DatabaseError &) {
+        releaseFailure = std::current_exception();
+    }
+    return true;
+}
+
+void DatabaseBackend::keepLockAfterFailedWrite(const QString &table, std::int64_t rowId) {
+    const std::int32_t tableKey = tableLockKey(table);
+    const int rowKey = static_cast<int>(rowId);
+    QSqlError error;
+    QSqlQuery *q = execKept(
+        QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND pid = "
+                       "pg_backend_pid() AND classid = CAST(CAST(? AS bigint) AS oid) AND objid = CAST(CAST(? AS bigint) AS "
+                       "oid) AND objsubid = 2 AND granted) THEN true ELSE pg_try_advisory_lock(CAST(? AS integer), CAST(? AS "
+                       "integer)) END"),
+        {static_cast<qlonglong>(static_cast<std::uint32_t>(tableKey)), static_cast<qlonglong>(rowKey), tableKey, rowKey},
+        false, error);
+    if (!q) return;  // unknown: kept as held, and the next release finds out
+    const bool held = q->next() && q->value(0).toBool();
+    q->finish();
+    if (!held) processLocks().erase(LockKey{lockScope(), table.toLower(), rowId});
 }
 
 QVariant DatabaseBackend::toStored(FieldType type, const QVariant &value) const {

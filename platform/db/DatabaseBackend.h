@@ -6,10 +6,13 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
+#include <exception>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -78,6 +81,27 @@ public:
     // as held, so that the owner's next unlock tries again. A lost connection has released it already.
     void unlock(const QString &table, std::int64_t rowId, const void *owner);
 
+    // An edit's start: takes the record's lock for the owner and reads the row under it. `select` reads one
+    // row, its row id the one value. Empty when another client (or another table of this program) holds
+    // the record; otherwise the lock is held and the query is at the row when found (gone: not found). A
+    // failure here leaves no lock; one after it is the caller's to release. The row read is the latest
+    // the server has committed, also when its last writer released the lock as this statement began.
+    struct LockedRead {
+        std::optional<QSqlQuery> own;  // a statement run once; else one kept by the connection
+        QSqlQuery *kept = nullptr;
+        bool found = false;
+        QSqlQuery &query() { return own ? *own : *kept; }
+    };
+    std::optional<LockedRead> lockAndRead(const QString &table, std::int64_t rowId, const void *owner,
+                                          const QString &select);
+    // An edit's end: writes the record that the owner holds locked (`update` with its values bound, the row
+    // id the last) and, when a row was written, releases the lock once the write is committed. Returns
+    // false when no row was written (it is gone): the lock is then still held. A release refused after the
+    // write goes to releaseFailure, as unlock would throw it; the write stands. A failed write keeps the
+    // lock. A record the owner no longer holds is not written (RecordLockedError).
+    bool writeAndUnlock(const QString &table, std::int64_t rowId, const void *owner, const QString &update,
+                        const QVariantList &values, std::exception_ptr &releaseFailure);
+
     // A value as the backend stores it (date-times as ISO text "YYYY-MM-DD HH:MM:SS.SSS", which PostgreSQL
     // takes as its timestamp; Booleans as 0/1 in SQLite). A date-time outside the years 1 to 9999 is refused.
     QVariant toStored(FieldType type, const QVariant &value) const;
@@ -86,6 +110,16 @@ public:
 
 private:
     [[noreturn]] void fail(const QSqlQuery &query, const QString &table);
+    [[noreturn]] void fail(const QSqlError &error, const QString &table);
+    // Runs a statement kept prepared on the connection (PostgreSQL): prepared at its first use, each run
+    // after that is one round trip. Null when it failed (error says why; it is prepared afresh at its next
+    // use). `changes`: the statement may change a table (which ends the use of a change count read).
+    QSqlQuery *execKept(const QString &sql, const QVariantList &values, bool changes, QSqlError &error);
+    QSqlQuery &runKept(const QString &sql, const QVariantList &values, bool changes, const QString &table);
+    void checkLockable(const QString &table, std::int64_t rowId) const;
+    // After a write that failed where its statement also released the lock: takes the lock again when the
+    // server no longer holds it for this connection; forgets it when another client has it by then.
+    void keepLockAfterFailedWrite(const QString &table, std::int64_t rowId);
     // Throws the lost connection's error when the connection is known to be gone: nothing is sent then.
     void checkLive();
     // True when libpq has found the connection broken (no round trip).
@@ -118,6 +152,7 @@ private:
     void releaseAfterTransaction();
     // Every refresh asks for change counts: prepared once, so each ask is one round trip to the server.
     std::optional<QSqlQuery> changeCountQuery_;
+    std::map<QString, QSqlQuery> kept_;  // by statement text
     int countSnapshotDepth_ = 0;
     std::optional<QHash<QString, std::int64_t>> countSnapshot_;
 };

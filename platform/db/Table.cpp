@@ -1012,24 +1012,23 @@ void TTable::Edit() {
     if (BeforeEdit) BeforeEdit(*this);
     Row *row = currentRow();
     DatabaseBackend &sql = d_->openedOn->backendImpl();
-    if (!sql.tryLock(tableName_, row->id, this)) throw RecordLockedError();
+    std::optional<DatabaseBackend::LockedRead> read = sql.lockAndRead(
+        tableName_, row->id, this, selectSql(QStringLiteral(" WHERE ") + DatabaseBackend::quoted(kRowIdColumn) + QStringLiteral(" = ?")));
+    if (!read) throw RecordLockedError();
     d_->lockedId = row->id;
     d_->rowsChanged();  // the row is read again: its keys may have changed at the server
     std::vector<QVariant> old = row->values;
     try {
-        QSqlQuery query = sql.exec(selectSql(QStringLiteral(" WHERE ") + DatabaseBackend::quoted(kRowIdColumn) + QStringLiteral(" = ?")),
-                                   {static_cast<qlonglong>(row->id)}, tableName_);
-        if (!query.next()) {
-            sql.checkReadEnd(query, tableName_);
-            throw DatabaseError(kRowGone);
-        }
-        readRow(*row, query);
+        if (!read->found) throw DatabaseError(kRowGone);
+        readRow(*row, read->query());
+        read->query().finish();
         for (const auto &field : fields_)
             if (field->Kind() == FieldKind::Calculated) row->values[field->Index()] = old[field->Index()];
         computeLookups(*row);
         calculate(*row);
     } catch (...) {
         // The edit has not begun: the row as it was, and no lock.
+        read->query().finish();
         row->values = std::move(old);
         d_->lockedId = 0;
         unlockAfterFailure(sql, tableName_, row->id, this);
@@ -1039,8 +1038,11 @@ void TTable::Edit() {
     d_->changed.assign(fields_.size(), false);
     state_ = DataSetState::Edit;
     modified_ = false;
-    notify(DataEvent::StateChange);
-    notify(DataEvent::RecordChange);
+    {
+        CountSnapshot counts(&sql);  // the details and lookups told of it share one read of the counts
+        notify(DataEvent::StateChange);
+        notify(DataEvent::RecordChange);
+    }
     if (AfterEdit) AfterEdit(*this);
 }
 
@@ -1091,17 +1093,23 @@ void TTable::Post() {
         columns << field->FieldName();
         values << sql.toStored(field->DataType(), row->values[field->Index()]);
     }
+    std::exception_ptr failure;
+    bool released = false;
     if (state_ == DataSetState::Insert) {
         row->id = sql.insert(tableName_, columns, values);
     } else if (!columns.isEmpty()) {
         QStringList sets;
         for (const QString &c : columns) sets << DatabaseBackend::quoted(c) + QStringLiteral(" = ?");
         values << static_cast<qlonglong>(row->id);
-        const QSqlQuery update = sql.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                              .arg(DatabaseBackend::quoted(tableName_), sets.join(QStringLiteral(", ")),
-                                                   DatabaseBackend::quoted(kRowIdColumn)),
-                                          values, tableName_);
-        if (update.numRowsAffected() == 0) throw DatabaseError(kRowGone);
+        const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                   .arg(DatabaseBackend::quoted(tableName_), sets.join(QStringLiteral(", ")),
+                                        DatabaseBackend::quoted(kRowIdColumn));
+        if (d_->lockedId) {
+            if (!sql.writeAndUnlock(tableName_, d_->lockedId, this, update, values, failure)) throw DatabaseError(kRowGone);
+            released = true;
+        } else if (sql.exec(update, values, tableName_).numRowsAffected() == 0) {
+            throw DatabaseError(kRowGone);
+        }
     }
     // The row is written: the edit is over whatever follows, and the first error after it travels on.
     const std::int64_t lockedId = std::exchange(d_->lockedId, 0);
@@ -1109,9 +1117,8 @@ void TTable::Post() {
     bof_ = eof_ = false;
     state_ = DataSetState::Browse;
     modified_ = false;
-    std::exception_ptr failure;
     try {
-        if (lockedId) sql.unlock(tableName_, lockedId, this);
+        if (lockedId && !released) sql.unlock(tableName_, lockedId, this);
     } catch (const DatabaseError &) {
         failure = std::current_exception();
     }
@@ -1120,7 +1127,10 @@ void TTable::Post() {
     } catch (...) {
         if (!failure) failure = std::current_exception();
     }
-    settle(DataSetState::Browse);
+    {
+        CountSnapshot counts(&sql);  // as at the edit's start
+        settle(DataSetState::Browse);
+    }
     if (failure) std::rethrow_exception(failure);
     if (AfterPost) AfterPost(*this);
 }

@@ -261,3 +261,67 @@ TEST_F(PostgresWriteFaultTest, ALockARefusedTransactionKeptIsReleasedWhenItEnds)
     EXPECT_NO_THROW(tb->Edit()) << "the lock went with the transaction's end";
     tb->Cancel();
 }
+
+// A write the server refuses at the end of its statement (a trigger of another program's, which runs
+// after the row is written) leaves the edit and its lock: no other client takes the record, a second
+// post is refused alike, and the cancel releases the record as the server held it.
+TYPED_TEST(TableTest, AWriteRefusedAtItsStatementsEndKeepsTheEditAndItsLock) {
+    this->storeAmesAndBell();
+    const bool pg = this->params().backend == Backend::Postgres;
+    const QStringList refuse =
+        pg ? QStringList{QStringLiteral("CREATE FUNCTION refuse_boom() RETURNS trigger LANGUAGE plpgsql AS "
+                                        "$$BEGIN RAISE EXCEPTION 'boom refused'; END$$"),
+                         QStringLiteral("CREATE TRIGGER refuse_boom AFTER UPDATE ON person FOR EACH ROW WHEN "
+                                        "(NEW.\"Name\" = 'Boom') EXECUTE FUNCTION refuse_boom()")}
+           : QStringList{QStringLiteral("CREATE TRIGGER refuse_boom AFTER UPDATE ON person FOR EACH ROW WHEN "
+                                        "NEW.\"Name\" = 'Boom' BEGIN SELECT RAISE(ABORT, 'boom refused'); END")};
+    for (const QString &sql : refuse) ASSERT_EQ(this->runSql(sql), QString());
+    auto t = this->people(this->a.get());
+    t->Open();
+    auto b = this->client();
+    auto tb = this->people(b.get());
+    tb->Open();
+    ASSERT_TRUE(tb->FindKey({QStringLiteral("Ames")}));
+    ASSERT_TRUE(t->FindKey({QStringLiteral("Ames")}));
+    // A first edit and post, so that the refused one runs what a client runs again and again.
+    t->Edit();
+    t->FieldByName(QStringLiteral("Age"))->SetAsInteger(30);
+    t->Post();
+
+    t->Edit();
+    t->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Boom"));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        EXPECT_TRUE(errorOf([&] { t->Post(); }).contains(QStringLiteral("boom refused"))) << "attempt " << attempt;
+        EXPECT_EQ(t->State(), dsEdit) << "attempt " << attempt;
+        EXPECT_TRUE(throwsLocked([&] { tb->Edit(); })) << "attempt " << attempt << ": the record is still held";
+    }
+    t->Cancel();
+    tb->Edit();
+    EXPECT_EQ(tb->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Ames"));
+    EXPECT_EQ(tb->FieldByName(QStringLiteral("Age"))->AsInteger(), 30);
+    tb->Cancel();
+}
+
+// An edit whose re-read fails after the lock was taken (a value another program stored that the server or
+// the client cannot read as a date and time) leaves no lock: another client deletes the record at once.
+TYPED_TEST(TableTest, AnEditWhoseReadFailsLeavesNoLock) {
+    this->storeAmesAndBell();
+    auto t = this->people(this->a.get());
+    t->Open();
+    auto b = this->client();
+    auto tb = this->people(b.get());
+    tb->Open();
+    // PostgreSQL reads a date-time as its milliseconds, which an infinite one has none of; SQLite's text is
+    // read by the client.
+    const bool pg = this->params().backend == Backend::Postgres;
+    ASSERT_EQ(this->runSql(QStringLiteral("UPDATE person SET \"Seen\" = '%1' WHERE \"Name\" = 'Ames'")
+                               .arg(pg ? QStringLiteral("infinity") : QStringLiteral("not a date"))),
+              QString());
+    for (int attempt = 1; attempt <= 2; ++attempt) {  // the second runs what the first prepared
+        ASSERT_TRUE(t->FindKey({QStringLiteral("Ames")}));
+        EXPECT_THROW(t->Edit(), DatabaseError) << "attempt " << attempt;
+        EXPECT_EQ(t->State(), dsBrowse) << "attempt " << attempt;
+    }
+    ASSERT_TRUE(tb->FindKey({QStringLiteral("Ames")}));
+    EXPECT_NO_THROW(tb->Delete()) << "the record is free";
+}

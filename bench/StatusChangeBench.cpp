@@ -1,0 +1,298 @@
+// An employee's change of their own status, as the board makes it: the own row into edit state under its
+// record lock, the status and its defaults (return time, last change) set, the post that writes the row and
+// releases the lock, with the data module's detail and lookup tables told of it. Against one plain UPDATE
+// of the same row on a connection of its own, in the same run, on PostgreSQL (a throwaway cluster) and on
+// SQLite. Prints Google Benchmark's table, then per backend the round trips of one status change (the
+// first, which prepares its statements, and the ones after it; target: at most 3), the rows it read, and
+// status change time / plain UPDATE time timed in turns.
+//
+// Run: build/bench/status_change_bench   (with --benchmark_filter the figures timed in turns are left out)
+
+#include "data/DatabaseSchema.h"
+#include "data/DataMod.h"
+#include "data/EmployeeEdit.h"
+#include "PostgresCluster.h"
+#include "status/StatusRules.h"
+#include "TestEnvironment.h"
+
+#include "datetime/DateTime.h"
+#include "db/Database.h"
+#include "db/Table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+
+using namespace zt::db;
+using namespace zt::datetime;
+
+namespace {
+
+constexpr int kEmployees = 1000;
+constexpr int kOwnKey = 1;
+
+const char *backendName(Backend b) { return b == Backend::Sqlite ? "Sqlite" : "Postgres"; }
+
+zt::testing::PostgresCluster &cluster() {
+    static zt::testing::PostgresCluster instance;
+    return instance;
+}
+
+const TableDef &defOf(const QString &name) {
+    for (const TableDef &def : ClientTableDefs()) {
+        if (def.name == name) return def;
+    }
+    std::fprintf(stderr, "no table %s\n", qPrintable(name));
+    std::abort();
+}
+
+QString firstName(int key) { return QStringLiteral("F%1").arg(key, 5, 10, QLatin1Char('0')); }
+QString lastName(int key) { return QStringLiteral("L%1").arg(key, 5, 10, QLatin1Char('0')); }
+
+// An office of employees, each with two phones and a group.
+void seed(TDatabase &db) {
+    const TDateTime today = Today();
+    std::vector<QVariantMap> employees, phones, memberships, groups;
+    for (int g = 1; g <= 5; ++g) groups.push_back({{"GroupKey", g}, {"GroupName", QStringLiteral("Group %1").arg(g)}});
+    for (int key = 1; key <= kEmployees; ++key) {
+        employees.push_back({{"EmpKey", key},
+                             {"EmpFirstName", firstName(key)},
+                             {"EmpLastName", lastName(key)},
+                             {"EmpStatus", kStatusNames[key % 6]},
+                             {"EmpReturn", kNoReturnDate},
+                             {"EmpLastUpdatedDate", today + EncodeTime(9, key % 60)},
+                             {"EmpLastUpdatedBy", key},
+                             {"EmpShowTime", true},
+                             {"EmpLunchDuration", 30},
+                             {"EmpBreakDuration", 15}});
+        phones.push_back({{"PhoneEmpKey", key}, {"PhoneType", "Office"}, {"PhoneNum", QString::number(1000 + key)}});
+        phones.push_back({{"PhoneEmpKey", key}, {"PhoneType", "Mobile"}, {"PhoneNum", QString::number(9000 + key)}});
+        memberships.push_back({{"EmpKey", key}, {"GroupKey", key % 5 + 1}});
+    }
+    db.EnsureTable(defOf(kEmployeeTable), employees);
+    db.EnsureTable(defOf(kPhoneTable), phones);
+    db.EnsureTable(defOf(kEmpGroupTable), memberships);
+    db.EnsureTable(defOf(kGroupTable), groups);
+    CreateClientTables(db);
+}
+
+struct Office {
+    std::unique_ptr<TDatabase> db;
+    std::unique_ptr<TDataMod> dm;
+    QString plainConnection;
+    int changes = 0;
+};
+
+// Closed before the application object goes.
+std::map<Backend, Office> offices;
+
+Office &office(Backend backend) {
+    Office &o = offices[backend];
+    if (o.dm) return o;
+    ConnectionParams params;
+    params.backend = backend;
+    const QString name = QStringLiteral("status_bench_%1").arg(backendName(backend)).toLower();
+    o.plainConnection = QStringLiteral("plain-") + name;
+    QSqlDatabase plain;
+    if (backend == Backend::Sqlite) {
+        params.sqlitePath = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/%1.db").arg(name);
+        plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), o.plainConnection);
+        plain.setDatabaseName(params.sqlitePath);
+    } else {
+        if (!cluster().running() || !cluster().createDatabase(name)) {
+            std::fprintf(stderr, "no PostgreSQL: %s\n", qPrintable(cluster().error()));
+            std::exit(1);
+        }
+        params.host = cluster().socketDir();
+        params.port = cluster().port();
+        params.databaseName = name;
+        plain = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), o.plainConnection);
+        plain.setHostName(params.host);
+        plain.setPort(params.port);
+        plain.setDatabaseName(name);
+    }
+    o.db = std::make_unique<TDatabase>();
+    o.db->Open(params);
+    seed(*o.db);
+    o.dm = std::make_unique<TDataMod>(o.db.get());
+    o.dm->FUserKey = kOwnKey;
+    o.dm->FUserName = lastName(kOwnKey) + QStringLiteral(", ") + firstName(kOwnKey);
+    if (!plain.open()) {
+        std::fprintf(stderr, "plain connection: %s\n", qPrintable(plain.lastError().text()));
+        std::exit(1);
+    }
+    return o;
+}
+
+// The own row current, as the board has it when a hot key arrives.
+bool toOwnRow(TDataMod &dm) {
+    return dm.TableEmp->IndexName() == kEmpIndexFirstName ? dm.TableEmp->FindKey({firstName(kOwnKey), lastName(kOwnKey)})
+                                                          : dm.TableEmp->FindKey({lastName(kOwnKey), firstName(kOwnKey)});
+}
+
+// One status change of the own row, to the next of the selectable statuses.
+[[gnu::noinline]] void changeOwnStatus(Office &o) {
+    TDataMod &dm = *o.dm;
+    DataMod = &dm;  // the program's one data module, which the edit routines work on
+    const QString status = kSelectableStatuses[++o.changes % kSelectableStatuses.size()];
+    EditEmployeeRow();
+    try {
+        dm.TableEmpEmpStatus->SetAsString(status);
+        dm.ApplyStatusDefaults(status, true, false);
+        PostEmployeeRow();
+    } catch (...) {
+        if (dm.TableEmp->State() != dsBrowse) dm.TableEmp->Cancel();
+        throw;
+    }
+}
+
+// The same row's status, return time and last change written by one UPDATE, nothing else asked.
+bool plainUpdate(Office &o, QString &error) {
+    const QString status = kSelectableStatuses[++o.changes % kSelectableStatuses.size()];
+    const bool pg = o.db->backend() == Backend::Postgres;
+    QSqlQuery q(QSqlDatabase::database(o.plainConnection));
+    if (q.exec(QStringLiteral("UPDATE \"employee\" SET \"EmpStatus\" = '%1', \"EmpReturn\" = NULL, \"EmpLastUpdatedDate\" = "
+                              "%2, \"EmpLastUpdatedBy\" = %3 WHERE \"EmpKey\" = %3")
+                   .arg(status, pg ? QStringLiteral("LOCALTIMESTAMP(3)") : QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now')"))
+                   .arg(kOwnKey)))
+        return true;
+    error = q.lastError().text();
+    return false;
+}
+
+void StatusChange(benchmark::State &state, Backend backend) {
+    Office &o = office(backend);
+    if (!toOwnRow(*o.dm)) {
+        state.SkipWithError("the own row is not on the board");
+        return;
+    }
+    changeOwnStatus(o);  // the first prepares what the others run again
+    o.db->ResetTraffic();
+    std::uint64_t changes = 0;
+    for (auto _ : state) {
+        changeOwnStatus(o);
+        ++changes;
+    }
+    const ServerTraffic traffic = o.db->Traffic();
+    state.counters["round_trips"] = changes ? static_cast<double>(traffic.roundTrips) / static_cast<double>(changes) : 0;
+    state.counters["rows"] = changes ? static_cast<double>(traffic.rowsRead) / static_cast<double>(changes) : 0;
+}
+
+void PlainUpdate(benchmark::State &state, Backend backend) {
+    Office &o = office(backend);
+    QString error;
+    for (auto _ : state) {
+        if (!plainUpdate(o, error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+}
+
+// The time per run of op over a tenth of a second.
+double secondsPerRun(const std::function<void()> &op) {
+    QElapsedTimer timer;
+    qint64 timed = 0;
+    int runs = 0;
+    do {
+        timer.start();
+        op();
+        timed += timer.nsecsElapsed();
+        ++runs;
+    } while (timed < 100'000'000);
+    return static_cast<double>(timed) / 1e9 / runs;
+}
+
+// The machine's speed drifts over seconds: the two are timed in turns, many rounds, alternating which goes
+// first, and the figure is the median of the rounds' ratios, with the middle half's ends.
+struct Paired {
+    double median, low, high, first, second;  // ratios; the medians of each side's times
+};
+Paired pairedRatio(const std::function<void()> &first, const std::function<void()> &second, int rounds = 21) {
+    std::vector<double> ratios, firsts, seconds;
+    for (int round = 0; round < rounds; ++round) {
+        double a, b;
+        if (round % 2 == 0) {
+            a = secondsPerRun(first);
+            b = secondsPerRun(second);
+        } else {
+            b = secondsPerRun(second);
+            a = secondsPerRun(first);
+        }
+        ratios.push_back(a / b);
+        firsts.push_back(a);
+        seconds.push_back(b);
+    }
+    for (auto *v : {&ratios, &firsts, &seconds}) std::sort(v->begin(), v->end());
+    return {ratios[ratios.size() / 2], ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4], firsts[firsts.size() / 2],
+            seconds[seconds.size() / 2]};
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    zt::testing::ScopedXdgDirs dirs;  // the data module reads settings: never the user's
+    QCoreApplication app(argc, argv);
+    setClockForTesting(EncodeDate(2026, 12, 11) + EncodeTime(12, 3, 40));
+    for (Backend backend : {Backend::Postgres, Backend::Sqlite}) {
+        const std::string suffix = std::string("/") + backendName(backend);
+        benchmark::RegisterBenchmark(("StatusChange" + suffix).c_str(), StatusChange, backend)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("PlainUpdate" + suffix).c_str(), PlainUpdate, backend)->Unit(benchmark::kMicrosecond);
+    }
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i) filtered = filtered || std::string_view(argv[i]).starts_with("--benchmark_filter");
+    // The first status change of a connection prepares the statements that the ones after it run again.
+    std::map<Backend, std::pair<ServerTraffic, ServerTraffic>> firstAndNext;
+    if (!filtered) {
+        for (Backend backend : {Backend::Postgres, Backend::Sqlite}) {
+            Office &o = office(backend);
+            if (!toOwnRow(*o.dm)) {
+                std::fprintf(stderr, "%s: the own row is not on the board\n", backendName(backend));
+                return 1;
+            }
+            o.db->ResetTraffic();
+            changeOwnStatus(o);
+            firstAndNext[backend].first = o.db->Traffic();
+            o.db->ResetTraffic();
+            changeOwnStatus(o);
+            firstAndNext[backend].second = o.db->Traffic();
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (!filtered) {
+        std::printf("\nround trips of one status change (target: at most 3), and status change / plain UPDATE, timed in turns\n");
+        for (Backend backend : {Backend::Postgres, Backend::Sqlite}) {
+            Office &o = office(backend);
+            const auto &[first, next] = firstAndNext[backend];
+            QString error;
+            const Paired ratio = pairedRatio([&] { changeOwnStatus(o); }, [&] { plainUpdate(o, error); });
+            std::printf("  %-8s round trips: first %llu, then %llu (rows read %llu; plain UPDATE 1)   status change %.0f us, "
+                        "plain UPDATE %.0f us, ratio %.2f (middle half %.2f to %.2f)%s\n",
+                        backendName(backend), static_cast<unsigned long long>(first.roundTrips),
+                        static_cast<unsigned long long>(next.roundTrips), static_cast<unsigned long long>(next.rowsRead),
+                        ratio.first * 1e6, ratio.second * 1e6, ratio.median, ratio.low, ratio.high,
+                        error.isEmpty() ? "" : qPrintable(QStringLiteral("   plain UPDATE failed: ") + error));
+        }
+    }
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    for (auto &[backend, o] : offices) {
+        o.dm.reset();
+        o.db.reset();
+        QSqlDatabase::removeDatabase(o.plainConnection);
+    }
+    offices.clear();
+    return 0;
+}
