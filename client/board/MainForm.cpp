@@ -1472,13 +1472,27 @@ void TMainForm::ToggleMailEnabled() {
 }
 
 void TMainForm::AppException(QObject *, const std::exception &error) {
-    if (zt::ui::TApplication *app = zt::ui::Application()) app->ShowException(error);
+    // The window is on its way out after a lost connection: its first error was the one box.
+    if (FForcedClose) return;
     zt::db::TDatabase *db = zt::db::TDatabase::Default();
-    if (db && db->CheckConnection()) return;
-    if (IdleHooksLoaded()) UnloadIdleHooks();
-    UnregisterHotKeys();
-    FForcedClose = true;
-    Close();
+    const bool lost = db && !db->ServerUp();
+    if (lost) {
+        // Before the box, whose loop would otherwise run ticks, notices and hot keys into the dead
+        // connection, each with a box of its own.
+        FForcedClose = true;
+        if (FTimerID != 0) {
+            Timers->KillTimer(unsigned(FTimerID));
+            FTimerID = 0;
+        }
+        if (IdleHooksLoaded()) UnloadIdleHooks();
+        UnregisterHotKeys();
+    }
+    if (zt::ui::TApplication *app = zt::ui::Application()) app->ShowException(error);
+    if (!lost) return;
+    // A modal run the loss broke into (a countdown, the Return dialog, a message box) is ended, and the
+    // window closes once every nested loop has returned.
+    zt::ui::EndModalDialogs();
+    QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::FormCloseQuery(QObject *, bool &canClose) {

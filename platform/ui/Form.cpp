@@ -3,8 +3,10 @@
 #include "ui/Application.h"
 #include "ui/Controls.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
@@ -109,6 +111,7 @@ int TForm::ShowModal() {
     QPointer<TForm> self(this);
     modalResult_ = mrNone;
     modal_ = true;
+    abandoned_ = false;
     const Qt::WindowModality oldModality = windowModality();
     setWindowModality(Qt::ApplicationModal);
     show();
@@ -122,7 +125,7 @@ int TForm::ShowModal() {
     for (;;) {
         loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::DialogExec);
         if (!self) return mrCancel;
-        if (TApplication *app = Application(); app && app->Terminated()) {
+        if (TApplication *app = Application(); (app && app->Terminated()) || abandoned_) {
             modalResult_ = mrCancel;
             break;
         }
@@ -140,6 +143,20 @@ int TForm::ShowModal() {
     setWindowModality(oldModality);
     if (action == TCloseAction::Free) Release();
     return modalResult_;
+}
+
+void TForm::AbandonModalRun() {
+    if (!modal_) return;
+    abandoned_ = true;
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+}
+
+void EndModalDialogs() {
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *form = qobject_cast<TForm *>(window); form && form->Modal()) form->AbandonModalRun();
+        else if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    }
 }
 
 bool TForm::CloseQuery() {

@@ -46,6 +46,9 @@ public:
     void SetModalResult(int result);
     bool Modal() const { return modal_; }
     int ShowModal();
+    // Ends a modal run with mrCancel once the current event is handled, without asking the close query:
+    // for a program that has to go (its server connection is lost).
+    void AbandonModalRun();
 
     // Close query, then OnClose; hides the form (a modal one ends its run with mrCancel, the main form
     // ends the message loop) unless the close action says otherwise.
@@ -76,6 +79,7 @@ private:
     QPointer<QWidget> activeControl_;
     int modalResult_ = mrNone;
     bool modal_ = false;
+    bool abandoned_ = false;
     bool placed_ = false;
     bool destroyed_ = false;
 };
@@ -91,5 +95,8 @@ QList<QObject *> Forms();
 // The form of the active window, and the focused control.
 TForm *ActiveForm();
 QWidget *ActiveControl();
+// Ends every open modal run (forms and the toolkit's dialogs and message boxes, innermost first as their
+// loops unwind) without their close queries.
+void EndModalDialogs();
 
 }  // namespace zt::ui

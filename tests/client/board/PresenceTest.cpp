@@ -3,8 +3,9 @@
 // refuses a lock or a post.
 #include "AccountsFixture.h"
 
-#include "db/DatabaseError.h"
+#include "board/AboutBox.h"
 #include "board/BoardView.h"
+#include "db/DatabaseError.h"
 #include "controls/TimePopup.h"
 #include "datetime/DateFormat.h"
 #include "status/StatusRules.h"
@@ -12,9 +13,12 @@
 #include "status/ReturnTime.h"
 #include "status/TickRules.h"
 #include "ui/Timers.h"
+#include "WidgetTesting.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -68,6 +72,17 @@ protected:
     }
     // The tick and the notice as the window's timers run them: an exception goes to the handler.
     void tick() { zt::ui::Guarded(this->form, [this] { win().MinuteTick(); }); }
+    // The server drops every connection of this test's database but the one that asks.
+    void dropConnections() {
+        zt::testing::SharedPostgresCluster().psql(
+            this->params().databaseName,
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+            "pg_backend_pid()");
+    }
+    QByteArray settingsFile() const {
+        QFile file(QDir(this->dirs.configHome()).filePath(QStringLiteral("zentary/current-user.reg")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     void notice() { zt::ui::Guarded(this->form, [this] { win().ActivityNotice(); }); }
     // Whether another client may take the own record's lock now (and gives it back).
     bool lockIsFree() {
@@ -435,15 +450,37 @@ TYPED_TEST(Presence, ASavedLogonWithStartMinimisedStartsMinimised) {
 TYPED_TEST(Presence, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHandler) {
     if (TypeParam::kind != zt::db::Backend::Postgres) GTEST_SKIP() << "a connection the server can drop";
     ASSERT_TRUE(this->win().IdleHooksLoaded());
-    zt::testing::SharedPostgresCluster().psql(
-        this->params().databaseName,
-        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    const QByteArray settings = this->settingsFile();
+    ASSERT_FALSE(settings.isEmpty());
+    this->dropConnections();
     this->tick();
-    ASSERT_FALSE(this->boxes.shown().empty()) << "the error is shown";
+    // Every later call fails at once, and tells nobody: the first error was the one box.
+    this->tick();
+    this->notice();
+    QTRY_VERIFY(!this->win().isVisible());
+    ASSERT_EQ(this->boxes.shown().size(), 1u) << "one error box";
     EXPECT_TRUE(this->win().FForcedClose);
-    EXPECT_FALSE(this->win().isVisible());
     EXPECT_FALSE(this->win().IdleHooksLoaded());
-    EXPECT_FALSE(this->hotKeys->Registered(5));
+    for (int id = 0; id < 6; ++id) EXPECT_FALSE(this->hotKeys->Registered(id)) << id;
+    EXPECT_FALSE(this->win().Timers->Armed(1)) << "no tick after the loss";
+    EXPECT_EQ(DataMod->FUserKey, 1) << "no logoff";
+    EXPECT_EQ(this->settingsFile(), settings) << "no settings written";
+}
+
+// A loss while a modal dialog runs its own loop ends that dialog, and the window closes after it, without
+// returning into a closed dialog or waiting in its loop.
+TYPED_TEST(Presence, ALostConnectionInsideAModalDialogEndsTheDialogAndClosesTheWindow) {
+    if (TypeParam::kind != zt::db::Backend::Postgres) GTEST_SKIP() << "a connection the server can drop";
+    zt::testing::ModalSteps steps;
+    // The steps leave the dialog open: only the loss can end its run, so that the click returns.
+    auto about = steps.when<TAboutBox>([&](TAboutBox &) {
+        this->dropConnections();
+        this->tick();
+    });
+    this->win().OnClick(this->win().HelpAboutItem);
+    ASSERT_TRUE(*about);
+    QTRY_VERIFY(!this->win().isVisible());
+    EXPECT_EQ(this->boxes.shown().size(), 1u);
 }
 
 }  // namespace
