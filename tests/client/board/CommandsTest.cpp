@@ -6,6 +6,7 @@
 #include "app/StartUp.h"
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
+#include "accounts/PasswordCoder.h"
 #include "board/MainForm.h"
 #include "common/ProductInfo.h"
 #include "connection/FormConnParms.h"
@@ -35,6 +36,7 @@
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTest>
@@ -421,6 +423,106 @@ TEST_F(Commands, HolidaysAndGroupsOpenTheirLists) {
     auto groups = steps.when<TFormGroup>([](TFormGroup &d) { d.Close(); });
     form->OnClick(form->MenuItemGroup);
     EXPECT_TRUE(*groups);
+}
+
+}  // namespace
+
+namespace {
+
+// Every command of the window by a table: each enabled menu item, tray item and button, for the
+// administrator browsing and while an employee record is edited, opens its dialog or changes what it
+// changes. A command that is enabled and appears in neither table fails.
+TEST_F(Commands, EveryEnabledCommandHasItsEffect) {
+    zt::testing::StandInMailer mailer;
+    zt::testing::ScopedEnvironmentVariable path("PATH", mailer.folder().toUtf8().constData());
+    zt::ui::UrlOpenRecorder urls;
+    if (!DataMod->TableMasterMailEnabled->AsBoolean()) form->ToggleMailEnabled();
+    // With a password the logon asks through its dialog.
+    DataMod->ChangeMaster([] { DataMod->TableMasterAdminPassword->SetAsString(EncodePassword("boss", 0)); });
+
+    // The commands that open a modal dialog, by the dialog's class.
+    const QHash<QString, QString> dialogs = {
+        {"MenuItemLogon", "TFormLogon"},        {"MenuItemChangePassword", "TFormChangePassword"},
+        {"MenuItemPrint", "QPrintDialog"},     {"MenuItemPrinterFont", "QFontDialog"},
+        {"MenuItemHoliday", "TFormHoliday"},   {"MenuItemGroup", "TFormGroup"},
+        {"MenuItemDefaults", "TFormDefaults"}, {"MenuItemConnectionSettings", "TFormConnParms"},
+        {"HelpAboutItem", "TAboutBox"},        {"BitBtnSendMail", "TFormSendMail"},
+        {"ButtonHotKeys", "TFormHotKeys"},     {"ButtonWorkWeek", "TFormWorkWeek"},
+        {"ButtonSetPassword", "TFormSetPassword"}, {"BitBtnCalendar", "TFormReturn"},
+    };
+    // The commands whose effect is a change of state, each with its check; each is tested further above or
+    // in the list and clipboard tests.
+    const QStringList changes = {
+        "FileExitItem", "MenuItemTrayClose", "MenuItemLogoff", "MenuItemEMail", "HelpContentsItem",
+        "HelpZentaryHome", "MenuItemTrayRestore", "BitBtnEmpInsert", "BitBtnEmpDelete", "BitBtnEmpEdit",
+        "BitBtnEmpRefresh", "BitBtnEmpPost", "BitBtnEmpCancel", "BitBtnHome", "CutItem", "CopyItem", "PasteItem",
+        "CutBtn", "CopyBtn", "PasteBtn", "BitBtnPhoneInsert", "BitBtnPhoneRefresh", "BitBtnEmpGroupInsert",
+        "BitBtnEmpGroupRefresh", "BitBtnPhoneDelete", "BitBtnPhoneEdit", "BitBtnEmpGroupDelete",
+        // The view menu, tested with the board's views.
+        "MenuItemAll", "MenuItemHere", "MenuItemNotHere", "MenuItemFirstLast", "MenuItemLastFirst"};
+
+    // Every enabled command of the window in a state.
+    auto enabledCommands = [&] {
+        QStringList names;
+        for (QAction *item : form->findChildren<QAction *>())
+            if (item->isEnabled() && !item->isSeparator() && !item->menu() && item->objectName().size() &&
+                !item->objectName().startsWith("MenuItemTray"))
+                names << item->objectName();
+        for (QAction *item : form->MenuItemTrayStatusMenu->actions())
+            if (item->isEnabled()) names << item->objectName();
+        for (QAction *item : {form->MenuItemTrayRestore, form->MenuItemTrayClose})
+            if (item->isEnabled()) names << item->objectName();
+        for (QAbstractButton *button : form->findChildren<QAbstractButton *>())
+            if (button->isEnabled() && button->isVisible() && button->objectName().size() &&
+                !button->objectName().startsWith("DBCheckBox") && !button->objectName().startsWith("qt_"))
+                names << button->objectName();
+        names.sort();
+        names.removeDuplicates();
+        return names;
+    };
+    const QStringList trayStatus = {"MenuItemTrayIn", "MenuItemTrayHome", "MenuItemTrayLunch",
+                                    "MenuItemTrayBreak", "MenuItemTrayOut", "MenuItemTrayDesk"};
+    auto checkCovered = [&](const char *state) {
+        for (const QString &name : enabledCommands())
+            EXPECT_TRUE(dialogs.contains(name) || changes.contains(name) || trayStatus.contains(name))
+                << state << ": " << name.toStdString() << " is enabled, and no row says what it does";
+    };
+    auto opens = [&](const QString &name) {
+        QObject *sender = form->findChild<QObject *>(name);
+        EXPECT_NE(sender, nullptr) << name.toStdString();
+        if (!sender) return;
+        QString opened;
+        zt::testing::ModalSteps steps;
+        auto ran = steps.when<QWidget>([&](QWidget &w) {
+            opened = QString::fromLatin1(w.metaObject()->className());
+            if (auto *f = qobject_cast<zt::ui::TForm *>(&w)) f->Close();
+            else if (auto *d = qobject_cast<QDialog *>(&w)) d->reject();
+        });
+        if (auto *item = qobject_cast<QAction *>(sender)) form->OnClick(item);
+        else QTest::mouseClick(static_cast<QWidget *>(sender), Qt::LeftButton);
+        EXPECT_TRUE(*ran) << name.toStdString() << " opened no dialog";
+        EXPECT_EQ(opened, dialogs.value(name)) << name.toStdString();
+    };
+
+    checkCovered("the administrator browsing");
+    for (const QString &name : enabledCommands())
+        if (dialogs.contains(name)) opens(name);
+
+    BeginEmployeeEdit(true);
+    QStringList opened;
+    for (int page : {0, 4}) {
+        form->TabbedNotebookEmp->setCurrentIndex(page);
+        QApplication::processEvents();
+        checkCovered("an employee record edited");
+        for (const QString &name : enabledCommands())
+            if (dialogs.contains(name) && !name.startsWith("Menu") && !name.startsWith("Help")) {
+                opens(name);
+                opened << name;
+            }
+    }
+    for (const char *name : {"ButtonHotKeys", "ButtonWorkWeek"})
+        EXPECT_TRUE(opened.contains(name)) << name << " is enabled while a record is edited";
+    CancelEmployeeEdit();
 }
 
 }  // namespace
