@@ -1,0 +1,48 @@
+// The office's server stopped under a running client: an employee logged on at a real X server, her hot
+// keys grabbed, watching the board. This program has the throwaway server to itself, so that it can stop it.
+#include "AccountsFixture.h"
+
+#include "hotkeys/HotKeys.h"
+#include "XOtherClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <X11/keysym.h>
+
+using zt::testing::kCtrlAlt;
+using zt::testing::XOtherClient;
+
+namespace {
+
+class LostServer : public zt::testing::AccountsTest<zt::testing::PostgresBackend> {
+protected:
+    QByteArray settingsFile() const {
+        QFile file(QDir(dirs.configHome()).filePath(QStringLiteral("zentary/current-user.reg")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(LostServer, OneBoxTheWindowClosesNothingIsWrittenAndTheKeysAreFreeAgain) {
+    form->SetHotKeys(zt::hotkeys::CreateSystemHotKeys());
+    ASSERT_TRUE(form->HotKeys()->Available()) << "this test runs under an X server";
+    setEmployee(1, {{"EmpHotKeyLunch", int(kCtrlAlt | 'L')}});
+    ASSERT_EQ(FindEmployeeByName("Berg, Anna"), 1);
+    PerformLogon("Berg, Anna");
+    ASSERT_EQ(DataMod->FUserKey, 1);
+    ASSERT_FALSE(XOtherClient::KeyIsFree(XK_l, ControlMask | Mod1Mask)) << "her Lunch key is held";
+    boxes.clear();
+    const QByteArray settings = settingsFile();
+
+    zt::testing::SharedPostgresCluster().stop();
+    form->MinuteTick();  // the board's next refresh meets the stopped server
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 30000);
+    EXPECT_EQ(boxes.shown().size(), 1u) << "one error box";
+    EXPECT_TRUE(XOtherClient::KeyIsFree(XK_l, ControlMask | Mod1Mask)) << "another program can take the key";
+    EXPECT_FALSE(form->IdleHooksLoaded());
+    EXPECT_EQ(settingsFile(), settings) << "the settings file is byte for byte as it was";
+    EXPECT_FALSE(DataMod->TableEmp->State() != zt::db::dsBrowse) << "no record left in edit state";
+}
+
+}  // namespace
