@@ -42,4 +42,9 @@ ScopedEnvironmentVariable::~ScopedEnvironmentVariable() {
     }
 }
 
+QByteArray ScopedXdgDirs::userSettingsFile() const {
+    QFile file(configHome() + QStringLiteral("/zentary/current-user.reg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace zt::testing

@@ -21,6 +21,8 @@ public:
     QString configHome() const { return dir_.path() + QStringLiteral("/config"); }
     QString configDir() const { return dir_.path() + QStringLiteral("/xdg"); }
     QString dataHome() const { return dir_.path() + QStringLiteral("/data"); }
+    // The user's settings file as the store keeps it; empty when there is none.
+    QByteArray userSettingsFile() const;
 
 private:
     QTemporaryDir dir_;

@@ -58,11 +58,6 @@ protected:
         DataMod->FUserName = QStringLiteral("admin");
         UpdateMainControls(false);
     }
-    // The user's own settings file, as the store keeps it.
-    QByteArray settingsFile() const {
-        QFile file(QDir(dirs.configHome()).filePath(QStringLiteral("zentary/current-user.reg")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     static void typeKey(QWidget *w, QChar c) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
@@ -126,7 +121,7 @@ TEST_F(Commands, CloseQueryWithoutAnEditAsksNothing) {
 
 TEST_F(Commands, AForcedCloseAsksNothingLogsNobodyOffAndWritesNoSettings) {
     BeginEmployeeEdit(true);
-    const QByteArray before = settingsFile();
+    const QByteArray before = dirs.userSettingsFile();
     form->FForcedClose = true;
     MessageBoxRecorder boxes;
     bool canClose = true;
@@ -137,7 +132,7 @@ TEST_F(Commands, AForcedCloseAsksNothingLogsNobodyOffAndWritesNoSettings) {
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(DataMod->FUserKey, 0);
     EXPECT_FALSE(DataMod->FReady);
-    EXPECT_EQ(settingsFile(), before);
+    EXPECT_EQ(dirs.userSettingsFile(), before);
     EXPECT_FALSE(before.isEmpty()) << "the settings file is there to compare";
     form->FForcedClose = false;
 }
@@ -278,7 +273,7 @@ TEST_F(Commands, TheEndOfTheSessionClosesAsExitDoesUnlessThePendingEditIsKept) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(DataMod->TableEmp->State(), dsEdit);
         EXPECT_TRUE(DataMod->FReady);
-        EXPECT_FALSE(settingsFile().contains("Sort Order")) << "a kept window saves nothing";
+        EXPECT_FALSE(dirs.userSettingsFile().contains("Sort Order")) << "a kept window saves nothing";
     }
     MessageBoxRecorder boxes;
     boxes.answerNext(zt::ui::IDOK);

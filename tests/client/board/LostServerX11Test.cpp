@@ -5,8 +5,6 @@
 #include "hotkeys/HotKeys.h"
 #include "XOtherClient.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
 #include <X11/keysym.h>
@@ -16,13 +14,7 @@ using zt::testing::XOtherClient;
 
 namespace {
 
-class LostServer : public zt::testing::AccountsTest<zt::testing::PostgresBackend> {
-protected:
-    QByteArray settingsFile() const {
-        QFile file(QDir(dirs.configHome()).filePath(QStringLiteral("zentary/current-user.reg")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-};
+using LostServer = zt::testing::AccountsTest<zt::testing::PostgresBackend>;
 
 TEST_F(LostServer, OneBoxTheWindowClosesNothingIsWrittenAndTheKeysAreFreeAgain) {
     form->SetHotKeys(zt::hotkeys::CreateSystemHotKeys());
@@ -33,7 +25,7 @@ TEST_F(LostServer, OneBoxTheWindowClosesNothingIsWrittenAndTheKeysAreFreeAgain) 
     ASSERT_EQ(DataMod->FUserKey, 1);
     ASSERT_FALSE(XOtherClient::KeyIsFree(XK_l, ControlMask | Mod1Mask)) << "her Lunch key is held";
     boxes.clear();
-    const QByteArray settings = settingsFile();
+    const QByteArray settings = dirs.userSettingsFile();
 
     zt::testing::SharedPostgresCluster().stop();
     form->MinuteTick();  // the board's next refresh meets the stopped server
@@ -41,7 +33,7 @@ TEST_F(LostServer, OneBoxTheWindowClosesNothingIsWrittenAndTheKeysAreFreeAgain) 
     EXPECT_EQ(boxes.shown().size(), 1u) << "one error box";
     EXPECT_TRUE(XOtherClient::KeyIsFree(XK_l, ControlMask | Mod1Mask)) << "another program can take the key";
     EXPECT_FALSE(form->IdleHooksLoaded());
-    EXPECT_EQ(settingsFile(), settings) << "the settings file is byte for byte as it was";
+    EXPECT_EQ(dirs.userSettingsFile(), settings) << "the settings file is byte for byte as it was";
     EXPECT_FALSE(DataMod->TableEmp->State() != zt::db::dsBrowse) << "no record left in edit state";
 }
 

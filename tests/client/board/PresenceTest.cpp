@@ -79,10 +79,6 @@ protected:
             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
             "pg_backend_pid()");
     }
-    QByteArray settingsFile() const {
-        QFile file(QDir(this->dirs.configHome()).filePath(QStringLiteral("zentary/current-user.reg")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     void notice() { zt::ui::Guarded(this->form, [this] { win().ActivityNotice(); }); }
     // Whether another client may take the own record's lock now (and gives it back).
     bool lockIsFree() {
@@ -450,7 +446,7 @@ TYPED_TEST(Presence, ASavedLogonWithStartMinimisedStartsMinimised) {
 TYPED_TEST(Presence, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHandler) {
     if (TypeParam::kind != zt::db::Backend::Postgres) GTEST_SKIP() << "a connection the server can drop";
     ASSERT_TRUE(this->win().IdleHooksLoaded());
-    const QByteArray settings = this->settingsFile();
+    const QByteArray settings = this->dirs.userSettingsFile();
     ASSERT_FALSE(settings.isEmpty());
     this->dropConnections();
     this->tick();
@@ -464,7 +460,7 @@ TYPED_TEST(Presence, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHan
     for (int id = 0; id < 6; ++id) EXPECT_FALSE(this->hotKeys->Registered(id)) << id;
     EXPECT_FALSE(this->win().Timers->Armed(1)) << "no tick after the loss";
     EXPECT_EQ(DataMod->FUserKey, 1) << "no logoff";
-    EXPECT_EQ(this->settingsFile(), settings) << "no settings written";
+    EXPECT_EQ(this->dirs.userSettingsFile(), settings) << "no settings written";
 }
 
 // A loss while a modal dialog runs its own loop ends that dialog, and the window closes after it, without
