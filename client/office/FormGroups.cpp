@@ -40,20 +40,6 @@ void undo(Step &&step) noexcept {
     } catch (const std::exception &) {
     }
 }
-
-class RegisteredGroupDialog {
-public:
-    explicit RegisteredGroupDialog(TFormGroup *form) { tell(form); }
-    ~RegisteredGroupDialog() { tell(nullptr); }
-    RegisteredGroupDialog(const RegisteredGroupDialog &) = delete;
-    RegisteredGroupDialog &operator=(const RegisteredGroupDialog &) = delete;
-
-private:
-    static void tell(TFormGroup *form) {
-        if (ListDialogHooks.groupDialog) ListDialogHooks.groupDialog(form);
-    }
-};
-
 }  // namespace
 
 TFormGroup::TFormGroup(QObject *owner) : TForm(owner) {
@@ -161,7 +147,7 @@ void ShowGroupForm(QObject *owner) {
     d.TableGroupName->First();
     auto *form = new TFormGroup(owner);
     {
-        RegisteredGroupDialog registered(form);
+        RegisteredListDialog<TFormGroup> registered(&TListDialogHooks::groupDialog, form);
         // Also here: a display without a window manager may never activate the dialog.
         updateGroupButtons();
         form->ShowModal();

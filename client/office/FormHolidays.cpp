@@ -16,21 +16,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Holiday");
 const QString kRecord = QStringLiteral("Holiday");
-
-// The dialog is known to the list rules from its making to its end, whichever way it ends.
-class RegisteredHolidayDialog {
-public:
-    explicit RegisteredHolidayDialog(TFormHoliday *form) { tell(form); }
-    ~RegisteredHolidayDialog() { tell(nullptr); }
-    RegisteredHolidayDialog(const RegisteredHolidayDialog &) = delete;
-    RegisteredHolidayDialog &operator=(const RegisteredHolidayDialog &) = delete;
-
-private:
-    static void tell(TFormHoliday *form) {
-        if (ListDialogHooks.holidayDialog) ListDialogHooks.holidayDialog(form);
-    }
-};
-
 }  // namespace
 
 TFormHoliday::TFormHoliday(QObject *owner) : TForm(owner) {
@@ -160,7 +145,7 @@ void ShowHolidayForm(QObject *owner) {
     TDataMod &d = *DataMod;
     auto *form = new TFormHoliday(owner);
     {
-        RegisteredHolidayDialog registered(form);
+        RegisteredListDialog<TFormHoliday> registered(&TListDialogHooks::holidayDialog, form);
         try {
             d.LoadHolidays([form](TDateTime day) { return form->DBEditDate->AddHoliday(day); });
             if (d.Hooks.updateHolidayButtons) d.Hooks.updateHolidayButtons();

@@ -15,3 +15,21 @@ struct TListDialogHooks {
     std::function<void(bool keepPosition, bool forcedRefresh)> buildGroupTabs;
 };
 extern TListDialogHooks ListDialogHooks;
+
+// The dialog is known to the list rules from its making to its end, whichever way it ends.
+template <class Form>
+class RegisteredListDialog {
+public:
+    RegisteredListDialog(std::function<void(Form *)> TListDialogHooks::*hook, Form *form) : hook_(hook) {
+        tell(form);
+    }
+    ~RegisteredListDialog() { tell(nullptr); }
+    RegisteredListDialog(const RegisteredListDialog &) = delete;
+    RegisteredListDialog &operator=(const RegisteredListDialog &) = delete;
+
+private:
+    void tell(Form *form) const {
+        if (ListDialogHooks.*hook_) (ListDialogHooks.*hook_)(form);
+    }
+    std::function<void(Form *)> TListDialogHooks::*hook_;
+};
