@@ -10,9 +10,12 @@
 #include "db/Database.h"
 #include "settings/AppSettings.h"
 #include "ui/Application.h"
+#include "ui/Form.h"
 #include "ui/SessionEnd.h"
 
+#include <QApplication>
 #include <QProgressBar>
+#include <QTimer>
 #include <iostream>
 
 void UpperCaseShortNames() {
@@ -72,6 +75,12 @@ bool EndSession() {
     if (!MainForm || !DataMod || !DataMod->FReady) {
         // Start-up has not finished: there is nothing to ask or save yet.
         if (zt::ui::TApplication *app = zt::ui::Application()) app->Terminate();
+        return true;
+    }
+    // An open dialog ends first, as its Cancel would; the board then closes once its loop has returned.
+    if (QApplication::activeModalWidget()) {
+        zt::ui::EndModalDialogs();
+        QTimer::singleShot(0, [] { EndSession(); });
         return true;
     }
     MainForm->Close();

@@ -521,3 +521,18 @@ TEST_F(Commands, EveryEnabledCommandHasItsEffect) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Commands, TheEndOfTheSessionEndsAnOpenDialogFirst) {
+    zt::testing::ModalSteps steps;
+    auto holidays = steps.when<TFormHoliday>([](TFormHoliday &) { EndSession(); });
+    form->OnClick(form->MenuItemHoliday);
+    ASSERT_TRUE(*holidays) << "the dialog was open when the session ended";
+    QTRY_VERIFY(!form->isVisible());
+    EXPECT_FALSE(DataMod->FReady);
+    EXPECT_EQ(DataMod->TableHoliday->State(), dsBrowse);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
