@@ -83,15 +83,7 @@ TFormGroup::TFormGroup(QObject *owner) : TForm(owner) {
     layout->addWidget(DBGridGroup, 1);
     FitGridColumns(DBGridGroup);
 
-    // Made after Post, so that Enter goes to Post while an insert or edit is open.
-    ButtonClose = new TButton(QStringLiteral("Close"), this);
-    ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-    ButtonClose->SetDefault(true);
-    ButtonClose->SetModalResult(mrOk);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(ButtonClose);
-    layout->addLayout(bottom);
+    ButtonClose = AddCloseButton(this, layout);
 
     QWidget::setTabOrder(BitBtnGroupCancel, DBEditGroup);
     QWidget::setTabOrder(DBEditGroup, DBGridGroup);

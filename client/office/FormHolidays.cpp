@@ -71,15 +71,7 @@ TFormHoliday::TFormHoliday(QObject *owner) : TForm(owner) {
     layout->addWidget(DBGridHoliday, 1);
     FitGridColumns(DBGridHoliday);
 
-    // Made after Post, so that Enter goes to Post while an insert or edit is open.
-    ButtonClose = new TButton(QStringLiteral("Close"), this);
-    ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-    ButtonClose->SetDefault(true);
-    ButtonClose->SetModalResult(mrOk);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(ButtonClose);
-    layout->addLayout(bottom);
+    ButtonClose = AddCloseButton(this, layout);
 
     QWidget::setTabOrder(BitBtnHolidayCancel, DBEditDate);
     QWidget::setTabOrder(DBEditDate, DBEditName);

@@ -3,6 +3,7 @@
 #include "common/MessageBoxes.h"
 #include "settings/AppSettings.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -58,4 +59,16 @@ bool ListDialogCanClose(zt::db::DataSetState state, const QString &record) {
     else return true;
     return ProductMessageBox(text, zt::ui::MB_OKCANCEL | zt::ui::MB_ICONEXCLAMATION | zt::ui::MB_DEFBUTTON2) ==
            zt::ui::IDOK;
+}
+
+TButton *AddCloseButton(QWidget *form, QBoxLayout *layout) {
+    auto *button = new TButton(QStringLiteral("Close"), form);
+    button->setObjectName(QStringLiteral("ButtonClose"));
+    button->SetDefault(true);
+    button->SetModalResult(zt::ui::mrOk);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(button);
+    layout->addLayout(bottom);
+    return button;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 
+class QBoxLayout;
 class QGridLayout;
 
 // The record buttons in their order: Insert, Delete, Edit, Refresh, Post, Cancel.
@@ -17,6 +18,10 @@ using RecordButtons = std::array<zt::ui::TButton *, 6>;
 // "BitBtn<list><verb>" with the hints for the record ("Holiday"), three to a row; Post and Cancel start
 // disabled and Cancel is the cancel button.
 QGridLayout *MakeRecordButtons(QWidget *form, const QString &list, const QString &record, RecordButtons &buttons);
+
+// The Close button at the bottom right, the default button, ending the dialog with mrOk. Made after the
+// record buttons, so that Enter goes to Post while an insert or edit is open.
+zt::ui::TButton *AddCloseButton(QWidget *form, QBoxLayout *layout);
 
 // The form's height and width from and to "<section>\Height" and "<section>\Width"; a missing value keeps
 // the size the form has.
