@@ -1178,22 +1178,18 @@ IdleMarking TMainForm::markIdle() {
         if (!lockRefused(error)) throw;
         return IdleMarking::LockRefused;
     }
-    try {
+    IdleMarking result = IdleMarking::Marked;
+    changeOwnRow([&] {
         if (d.TableEmpEmpStatus->AsString() != status::kDesk) {
             d.TableEmp->Cancel();
-            RefreshMyStatus();
-            return IdleMarking::ChangedElsewhere;
+            result = IdleMarking::ChangedElsewhere;
+            return;
         }
         d.TableEmpEmpStatus->SetAsString(status::kIdle);
         d.ApplyStatusDefaults(status::kIdle, false, false);
         PostEmployeeRow();
-    } catch (...) {
-        cancelOwnEdit();
-        RefreshMyStatus();
-        throw;
-    }
-    RefreshMyStatus();
-    return IdleMarking::Marked;
+    });
+    return result;
 }
 
 void TMainForm::ActivityNotice() {
@@ -1216,12 +1212,11 @@ void TMainForm::ActivityNotice() {
         return;
     }
     noticeRefused_ = noticePending_ = false;
-    try {
+    changeOwnRow([&] {
         const NoticeDecision decision = DecideNotice(d.TableEmpEmpStatus->AsString(), d.TableEmpEmpAutoDesk->AsBoolean());
         if (!decision.backToDesk) {
             d.TableEmp->Cancel();
             ShowStatusChangedBy();
-            RefreshMyStatus();
             return;
         }
         // Told while the record is unchanged, so that the box names the status being left.
@@ -1229,21 +1224,22 @@ void TMainForm::ActivityNotice() {
         d.ApplyStatusDefaults(status::kDesk, false, decision.clearRemark);
         d.TableEmpEmpStatus->SetAsString(status::kDesk);
         PostEmployeeRow();
-    } catch (...) {
-        cancelOwnEdit();
-        RefreshMyStatus();
-        throw;
-    }
-    RefreshMyStatus();
+    });
 }
 
 void TMainForm::SetOwnStatus(const QString &status) {
     TDataMod &d = *DataMod;
-    try {
+    changeOwnRow([&] {
         EditEmployeeRow();
         d.TableEmpEmpStatus->SetAsString(status);
         d.ApplyStatusDefaults(status, false, true);
         PostEmployeeRow();
+    });
+}
+
+void TMainForm::changeOwnRow(const std::function<void()> &change) {
+    try {
+        change();
     } catch (...) {
         // Neither a row left in edit state with its lock held, nor controls that show what was not stored.
         cancelOwnEdit();

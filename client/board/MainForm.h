@@ -10,6 +10,7 @@
 #include "ui/Form.h"
 
 #include <QString>
+#include <functional>
 #include <cstdint>
 #include <memory>
 
@@ -220,6 +221,9 @@ private:
     QWidget *createConfigPage();
     void bindHandlers();
     void bindDataModule();
+    // A change of the own row (its edit, its post or its giving up); any failure cancels the row before the
+    // error travels on, and either way the own-status mirrors then show what is stored.
+    void changeOwnRow(const std::function<void()> &change);
     void showEmployeeDurations();
     void bindClipboardCommands();
     bool ClipboardHoldsText() const;
