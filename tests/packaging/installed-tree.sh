@@ -1,0 +1,61 @@
+# Sourced by the install and package tests: checks one installed tree, as cmake --install or the package
+# lays it out under a root folder.
+#   check_installed_tree <root> <prefix> <configuration folder>
+# Every file where the desktop, systemd and the programs look for it, with its mode, and nothing else: a
+# test or benchmark that gets installed is an unexpected file.
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+icon_sizes=(16 22 24 32 48 64 128)
+
+# The width and height of a PNG, from its header.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
+
+check_installed_tree() {
+  local root=$1 prefix=${2#/} conf=${3#/}
+  local programs=("$prefix/bin/zentary" "$prefix/libexec/zentary/ztsvcctl" "$prefix/libexec/zentary/ztserver")
+  local libraries=("$prefix/lib/zentary/libidlesens.so")
+  local data=("$prefix/share/applications/zentary.desktop" "$prefix/share/zentary/help/index.html"
+              "$prefix/lib/systemd/system/ZentaryServer.service" "$prefix/lib/sysusers.d/zentary.conf"
+              "$conf/ztserver.conf")
+  local size
+  for size in "${icon_sizes[@]}"; do data+=("$prefix/share/icons/hicolor/${size}x${size}/apps/zentary.png"); done
+  local link="$prefix/libexec/zentary/ztserver.conf"
+
+  local f mode
+  for f in "${programs[@]}" "${libraries[@]}" "${data[@]}"; do
+    [ -f "$root/$f" ] && [ ! -L "$root/$f" ] || fail "/$f is not installed"
+    mode=$(stat -c %a "$root/$f")
+    # Programs runnable by all; the library (as Debian installs libraries) and the data not executable.
+    case " ${programs[*]} " in
+      *" $f "*) (( (8#$mode & 8#111) == 8#111 )) || fail "/$f has mode $mode, not runnable by all" ;;
+      *) (( (8#$mode & 8#111) == 0 )) || fail "/$f has mode $mode, executable" ;;
+    esac
+    (( (8#$mode & 8#444) == 8#444 )) || fail "/$f has mode $mode, not readable by all"
+    (( (8#$mode & 8#022) == 0 )) || fail "/$f has mode $mode, writable by others"
+  done
+  for f in "${programs[@]}" "${libraries[@]}"; do
+    head -c4 "$root/$f" | grep -q $'^\x7fELF' || fail "/$f is not an ELF file"
+  done
+  [ "$(readlink "$root/$link")" = "/$conf/ztserver.conf" ] || fail "/$link does not link to /$conf/ztserver.conf"
+
+  # The unit starts the installed service, by the prefix of this install.
+  grep -qx "ExecStart=/$prefix/libexec/zentary/ztsvcctl" "$root/$prefix/lib/systemd/system/ZentaryServer.service" ||
+    fail "the unit does not start /$prefix/libexec/zentary/ztsvcctl: $(grep ExecStart "$root/$prefix/lib/systemd/system/ZentaryServer.service")"
+  grep -q '^u zentary ' "$root/$prefix/lib/sysusers.d/zentary.conf" || fail "the sysusers file makes no user zentary"
+  grep -qx 'Exec=zentary' "$root/$prefix/share/applications/zentary.desktop" || fail "the desktop entry does not start zentary"
+  grep -qx 'Icon=zentary' "$root/$prefix/share/applications/zentary.desktop" || fail "the desktop entry names no icon zentary"
+  for size in "${icon_sizes[@]}"; do
+    f="$prefix/share/icons/hicolor/${size}x${size}/apps/zentary.png"
+    [ "$(png_size "$root/$f")" = "${size}x${size}" ] || fail "/$f is $(png_size "$root/$f"), not ${size}x${size}"
+  done
+
+  # Nothing else: no test, benchmark or build-tree file.
+  local expected
+  expected=$(printf '%s\n' "${programs[@]}" "${libraries[@]}" "${data[@]}" "$link" | sort)
+  local found
+  found=$(cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
+  local extra
+  extra=$(comm -13 <(echo "$expected") <(echo "$found"))
+  [ -z "$extra" ] || fail "unexpected files installed: $(echo $extra)"
+}
