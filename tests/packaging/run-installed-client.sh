@@ -65,8 +65,11 @@ wait_for "Set Password dialog" visible_window '^Set Password$'
 xdotool windowfocus --sync "$(visible_window '^Set Password$')" key Escape
 wait_for "board window of Anna Berg at her desk" visible_window '^Zentary - Anna Berg \(Desk\)$'
 
-xdotool windowfocus --sync "$(visible_window '^Zentary - Anna Berg')" key alt+h
-sleep 0.5
+# Help, Contents by the keyboard: the menu's popup is the program's one other window.
+board=$(visible_window '^Zentary - Anna Berg')
+menu_shown() { xdotool search --onlyvisible --class zentary | grep -vx "$board" | grep -q .; }
+xdotool windowfocus --sync "$board" key alt+h
+wait_for "Help menu" menu_shown
 xdotool key c
 wait_for "help page opened" grep -qxF "file://$help_page" "$opened"
 
