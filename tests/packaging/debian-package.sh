@@ -66,10 +66,11 @@ fi
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
-install_deb() {
-  dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless -i "$deb" </dev/null \
-    >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg --root -i failed"; }
+in_root() {
+  dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless "$@" </dev/null \
+    >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg --root $* failed"; }
 }
+install_deb() { in_root -i "$deb"; }
 install_deb
 dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Conffiles}\n' zentary | grep -q "^ $confdir/ztserver.conf [0-9a-f]\{32\}$" ||
   fail "dpkg does not hold $confdir/ztserver.conf as a conffile"
@@ -79,4 +80,10 @@ fi
 printf 'port = 5999\n' >>"$root$confdir/ztserver.conf"
 install_deb
 grep -qx 'port = 5999' "$root$confdir/ztserver.conf" || fail "the reinstall dropped the edited configuration"
-echo "dpkg --root: installed, edited configuration kept"
+# A removal keeps the administrator's configuration and nothing else of ours; a purge takes that too.
+in_root -r zentary
+[ ! -e "$root/usr/bin/zentary" ] && [ ! -e "$root/usr/lib/zentary/libidlesens.so" ] || fail "the removal left the programs"
+grep -qx 'port = 5999' "$root$confdir/ztserver.conf" || fail "the removal dropped the edited configuration"
+in_root -P zentary
+[ ! -e "$root$confdir/ztserver.conf" ] || fail "the purge left $confdir/ztserver.conf"
+echo "dpkg --root: installed, edited configuration kept over a reinstall and a removal, purged"
