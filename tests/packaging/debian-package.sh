@@ -31,7 +31,8 @@ FIELDS
 for name in Maintainer Homepage Description; do
   [ -n "$(field "$name")" ] || fail "no $name"
 done
-[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is not 'Name <address>': $(field Maintainer)"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
+  fail "Maintainer is not 'Name <address>': $(field Maintainer)"
 [[ "$(field Homepage)" =~ ^https:// ]] || fail "Homepage is not a web address: $(field Homepage)"
 
 # Depends: what the programs link (dpkg-shlibdeps), and what they start or load at run time.
@@ -72,7 +73,8 @@ in_root() {
 }
 install_deb() { in_root -i "$deb"; }
 install_deb
-dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Conffiles}\n' zentary | grep -q "^ $confdir/ztserver.conf [0-9a-f]\{32\}$" ||
+dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Conffiles}\n' zentary |
+  grep -q "^ $confdir/ztserver.conf [0-9a-f]\{32\}$" ||
   fail "dpkg does not hold $confdir/ztserver.conf as a conffile"
 if command -v systemd-sysusers >/dev/null; then
   grep -q '^zentary:' "$root/etc/passwd" || fail "the postinst made no user zentary in the root"
@@ -82,7 +84,8 @@ install_deb
 grep -qx 'port = 5999' "$root$confdir/ztserver.conf" || fail "the reinstall dropped the edited configuration"
 # A removal keeps the administrator's configuration and nothing else of ours; a purge takes that too.
 in_root -r zentary
-[ ! -e "$root/usr/bin/zentary" ] && [ ! -e "$root/usr/lib/zentary/libidlesens.so" ] || fail "the removal left the programs"
+[ ! -e "$root/usr/bin/zentary" ] && [ ! -e "$root/usr/lib/zentary/libidlesens.so" ] ||
+  fail "the removal left the programs"
 grep -qx 'port = 5999' "$root$confdir/ztserver.conf" || fail "the removal dropped the edited configuration"
 in_root -P zentary
 [ ! -e "$root$confdir/ztserver.conf" ] || fail "the purge left $confdir/ztserver.conf"

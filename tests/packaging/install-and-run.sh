@@ -18,7 +18,8 @@ trap 'rm -rf "$work"' EXIT
 
 # Another prefix than the build's, so that what the install writes follows the install, not the build.
 root=$work/root prefix=/usr
-DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "the install failed"; }
+DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
+  { cat "$work/install.log"; fail "the install failed"; }
 check_installed_tree "$root" "$prefix" "$confdir"
 desktop-file-validate "$root$prefix/share/applications/zentary.desktop" || fail "the desktop entry does not validate"
 echo "tree: ok"

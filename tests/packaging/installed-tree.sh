@@ -9,7 +9,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 icon_sizes=(16 22 24 32 48 64 128)
 
 # The width and height of a PNG, from its header.
-png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
+png_size() {
+  od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
+}
 
 check_installed_tree() {
   local root=$1 prefix=${2#/} conf=${3#/}
@@ -40,11 +42,13 @@ check_installed_tree() {
   [ "$(readlink "$root/$link")" = "/$conf/ztserver.conf" ] || fail "/$link does not link to /$conf/ztserver.conf"
 
   # The unit starts the installed service, by the prefix of this install.
-  grep -qx "ExecStart=/$prefix/libexec/zentary/ztsvcctl" "$root/$prefix/lib/systemd/system/ZentaryServer.service" ||
-    fail "the unit does not start /$prefix/libexec/zentary/ztsvcctl: $(grep ExecStart "$root/$prefix/lib/systemd/system/ZentaryServer.service")"
+  local unit=$root/$prefix/lib/systemd/system/ZentaryServer.service
+  grep -qx "ExecStart=/$prefix/libexec/zentary/ztsvcctl" "$unit" ||
+    fail "the unit does not start /$prefix/libexec/zentary/ztsvcctl: $(grep ExecStart "$unit")"
   grep -q '^u zentary ' "$root/$prefix/lib/sysusers.d/zentary.conf" || fail "the sysusers file makes no user zentary"
-  grep -qx 'Exec=zentary' "$root/$prefix/share/applications/zentary.desktop" || fail "the desktop entry does not start zentary"
-  grep -qx 'Icon=zentary' "$root/$prefix/share/applications/zentary.desktop" || fail "the desktop entry names no icon zentary"
+  local entry=$root/$prefix/share/applications/zentary.desktop
+  grep -qx 'Exec=zentary' "$entry" || fail "the desktop entry does not start zentary"
+  grep -qx 'Icon=zentary' "$entry" || fail "the desktop entry names no icon zentary"
   for size in "${icon_sizes[@]}"; do
     f="$prefix/share/icons/hicolor/${size}x${size}/apps/zentary.png"
     [ "$(png_size "$root/$f")" = "${size}x${size}" ] || fail "/$f is $(png_size "$root/$f"), not ${size}x${size}"

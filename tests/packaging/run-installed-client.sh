@@ -78,10 +78,10 @@ ours=$(awk '{ print $6 }' "/proc/$client_pid/maps" | grep -E '/(zentary|libidles
 [ "$ours" = "$(printf '%s\n' "$program" "$library" | sort)" ] || fail "the client maps $(echo $ours)"
 ! grep -q "activity library is not loaded" "$log" || fail "the activity library did not load"
 
-# The logout's close: the own status asks for an away status (its countdown picks Home), then the board
+# The logout's close: the own status asks for an away status (its ten-second countdown picks Home), then the board
 # saves its settings and the program ends with success.
 kill -TERM "$client_pid"
-tries=300
+tries=600
 # bash reaps its child as it ends and keeps the status for wait.
 until [ ! -e "/proc/$client_pid" ] || [ "$(awk '{ print $3 }' "/proc/$client_pid/stat" 2>/dev/null)" = Z ]; do
   (( --tries > 0 )) || fail "the client did not end after SIGTERM"
