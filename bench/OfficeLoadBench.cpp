@@ -25,7 +25,6 @@
 #include "status/PresenceHooks.h"
 #include "status/ReturnTime.h"
 #include "status/StatusRules.h"
-#include "status/TickRules.h"
 #include "TestEnvironment.h"
 
 #include "datetime/DateTime.h"
@@ -137,13 +136,21 @@ ConnectionParams tcpConnection(int port) {
 
 double msSince(const QElapsedTimer &timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
+// Milliseconds on the machine's monotonic clock, which every process reads alike.
+qint64 monotonicMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
 // A worker's log: one line per event, written at once, so that a killed worker's log ends where it died.
 //   R                         logged on, waiting for the start
 //   K <index> <key>           an employee added (seeders)
 //   E                         the own row in edit state under its lock
 //   P <row>  /  W <row>       a write about to be posted / posted (row: status, last change, return, by)
-//   C <ms> <d|s>              a status change: d a direct pick, s through the Your Status path
-//   T <ms>  /  S              a tick's refresh / a tick skipped while the row is edited
+//   C <ms> <d|s> <at>         a status change: d a direct pick, s through the Your Status path
+//   T <ms> <at>  /  S         a tick's refresh / a tick that fell due while the row was held in edit
+//                             (at: when it ended, on the monotonic clock)
 //   F <c|t> <message>         a change or a tick failed
 //   X <message>               the worker gave up
 class WorkerLog {
@@ -325,10 +332,11 @@ struct Station {
         const double ms = msSince(timer) - dialogMs;
         log.line(QStringLiteral("W ") + rowText(ownRow()));
         refreshMirrors();
-        log.line(QStringLiteral("C %1 %2").arg(ms, 0, 'f', 3).arg(viaDialog ? 's' : 'd'));
+        log.line(QStringLiteral("C %1 %2 %3").arg(ms, 0, 'f', 3).arg(viaDialog ? 's' : 'd').arg(monotonicMs()));
     }
 
-    // The minute tick as the window runs it, with no activity library: the refresh the decision asks for.
+    // The minute tick's refresh of the board, as the window's tick makes it at the Desk. (Away from the
+    // Desk the window's tick leaves the board as it is; here every tick refreshes, the heavier case.)
     void tick() {
         TDataMod &d = *DataMod;
         if (d.TableEmp->State() != dsBrowse) {
@@ -338,13 +346,12 @@ struct Station {
         QElapsedTimer timer;
         timer.start();
         try {
-            const TickDecision decision = DecideTick({d.FUserKey, d.FMyStatus, d.FMyMarkIdle, false, false});
-            if (decision.refresh) d.TableEmp->Refresh();
+            d.TableEmp->Refresh();
         } catch (const std::exception &error) {
             log.line(QStringLiteral("F t ") + QString::fromUtf8(error.what()).simplified());
             return;
         }
-        log.line(QStringLiteral("T %1").arg(msSince(timer), 0, 'f', 3));
+        log.line(QStringLiteral("T %1 %2").arg(msSince(timer), 0, 'f', 3).arg(monotonicMs()));
     }
 };
 
@@ -383,9 +390,12 @@ int runStation(const WorkerArgs &args, WorkerLog &log) {
         if (due == end) break;
         if (due == nextTick) {
             station.tick();
-            while (nextTick <= clock.elapsed()) nextTick += 1000;  // ticks missed during a change are gone
+            while (nextTick <= clock.elapsed()) nextTick += 1000;  // a late tick does not come twice
         } else {
             station.change();
+            // Ticks that fell due while the Your Status dialog held the row found it in edit state.
+            if (station.dialogMs > 0)
+                for (; nextTick <= clock.elapsed(); nextTick += 1000) log.line(QStringLiteral("S"));
             nextChange = clock.elapsed() + station.uniform(200, 4000);
         }
     }
@@ -556,7 +566,7 @@ public:
             }
             if (g_abort || wait.elapsed() > 180'000) {
                 ::close(barrier[1]);
-                return fail(QStringLiteral("the workstations did not all log on"));
+                return fail(g_abort ? QStringLiteral("interrupted") : QStringLiteral("the workstations did not all log on"));
             }
             if (!ready) QThread::msleep(20);
         }
@@ -623,7 +633,8 @@ private:
                 all = all && c.status >= 0;
             }
             if (all) return true;
-            if (g_abort || timer.elapsed() > limitMs) return fail(QStringLiteral("children did not end in time"));
+            if (g_abort) return fail(QStringLiteral("interrupted"));
+            if (timer.elapsed() > limitMs) return fail(QStringLiteral("children did not end in time"));
             QThread::msleep(5);
         }
     }
@@ -639,7 +650,7 @@ private:
             Child &c = stations[order[n]];
             c.victim = true;
             c.huntLock = n % 2 == 0;
-            c.killAtMs = std::uniform_int_distribution<qint64>(span / 10, span * 7 / 10)(random_);
+            c.killAtMs = std::uniform_int_distribution<qint64>(span / 10, span * 6 / 10)(random_);
         }
     }
 
@@ -651,7 +662,7 @@ private:
 
     bool runToEnd(std::vector<Child> &stations, const QElapsedTimer &clock) {
         const qint64 limit = qint64(seconds_) * 1000 + 120'000;
-        const qint64 huntFor = std::max<qint64>(qint64(seconds_) * 1000 / 5, 2000);
+        const qint64 huntFor = qint64(seconds_) * 1000 / 5;  // every kill done by four fifths of the run
         while (true) {
             bool all = true;
             for (Child &c : stations) {
@@ -661,12 +672,14 @@ private:
                     if (!c.huntLock || late || editOpen(logLines(c.log))) {
                         ::kill(c.pid, SIGKILL);
                         c.killed = true;
+                        lastKill_ = monotonicMs();
                     }
                 }
                 all = all && c.status >= 0;
             }
             if (all) return true;
-            if (g_abort || clock.elapsed() > limit) return fail(QStringLiteral("the workstations did not end in time"));
+            if (g_abort) return fail(QStringLiteral("interrupted"));
+            if (clock.elapsed() > limit) return fail(QStringLiteral("the workstations did not end in time"));
             QThread::msleep(2);
         }
     }
@@ -721,7 +734,7 @@ private:
     bool report(int number, const std::vector<Child> &stations, double cpu, double wall) {
         std::vector<double> ticks, directs, dialogs, changes;
         int tickFailures = 0, changeFailures = 0, skipped = 0, gaveUp = 0, lost = 0, killedHolding = 0, inconsistent = 0;
-        int survivorTickFailures = 0, survivorChangeFailures = 0, killed = 0;
+        int survivorTickFailures = 0, survivorChangeFailures = 0, killed = 0, ticksAfter = 0, changesAfter = 0;
         QStringList failures;
         const std::map<int, RowValues> rows = storedRows();
         for (const Child &c : stations) {
@@ -730,10 +743,14 @@ private:
             for (const QString &line : lines) {
                 const QStringList parts = line.split(QLatin1Char(' '));
                 const QString &kind = parts[0];
-                if (kind == QLatin1String("T") && parts.size() > 1) ticks.push_back(parts[1].toDouble());
+                if (kind == QLatin1String("T") && parts.size() > 2) {
+                    ticks.push_back(parts[1].toDouble());
+                    if (lastKill_ && parts[2].toLongLong() > lastKill_) ++ticksAfter;
+                }
                 else if (kind == QLatin1String("S")) ++skipped;
-                else if (kind == QLatin1String("C") && parts.size() > 2) {
+                else if (kind == QLatin1String("C") && parts.size() > 3) {
                     changes.push_back(parts[1].toDouble());
+                    if (lastKill_ && parts[3].toLongLong() > lastKill_) ++changesAfter;
                     (parts[2] == QLatin1String("s") ? dialogs : directs).push_back(parts[1].toDouble());
                 } else if (kind == QLatin1String("W")) {
                     written = parseRow(parts, 1);
@@ -797,13 +814,16 @@ private:
         if (killed)
             std::printf("  killed                 %d, %d of them holding their record lock; rows not at a write of "
                         "theirs or still locked: %d\n"
-                        "  survivors' failures    changes %d, ticks %d\n",
-                        killed, killedHolding, inconsistent, survivorChangeFailures, survivorTickFailures);
+                        "  survivors' failures    changes %d, ticks %d; after the last kill they made %d changes and "
+                        "%d ticks\n",
+                        killed, killedHolding, inconsistent, survivorChangeFailures, survivorTickFailures, changesAfter,
+                        ticksAfter);
         if (gaveUp) std::printf("  workstations that gave up: %d\n", gaveUp);
         for (const QString &f : failures) std::printf("%s\n", qPrintable(f));
         std::fflush(stdout);
         const bool passed = lost == 0 && sharedKeys == 0 && employees == workers_ && nextKey == workers_ + 1 && locks == 0 &&
-                            gaveUp == 0 && inconsistent == 0 && survivorChangeFailures == 0 && survivorTickFailures == 0;
+                            gaveUp == 0 && inconsistent == 0 && survivorChangeFailures == 0 && survivorTickFailures == 0 &&
+                            (!killed || ticksAfter > 0);
         if (!passed) ok_ = false;
         return true;
     }
@@ -819,6 +839,7 @@ private:
     std::unique_ptr<TDatabase> db_;
     std::unique_ptr<TDataMod> dm_;
     std::map<int, int> keys_;  // employee index -> key, as the adds reported them
+    qint64 lastKill_ = 0;      // on the monotonic clock
 };
 
 int argValue(int argc, char **argv, const char *name, int fallback) {
@@ -871,6 +892,7 @@ int main(int argc, char **argv) {
             ::alarm(60);
         }
         result = completed && bench.ok() && !g_abort ? 0 : 1;
+        std::printf("\n%s\n", result == 0 ? "every check passed" : "A CHECK FAILED (or the run did not complete)");
     }
     return result;
 }
