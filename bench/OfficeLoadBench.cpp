@@ -31,6 +31,7 @@
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Table.h"
+#include "ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -152,6 +153,7 @@ qint64 monotonicMs() {
 //   T <ms> <at>  /  S         a tick's refresh / a tick that fell due while the row was held in edit
 //                             (at: when it ended, on the monotonic clock)
 //   F <c|t> <message>         a change or a tick failed
+//   M <text>                  a message box the routines would have shown (at the end of the run)
 //   X <message>               the worker gave up
 class WorkerLog {
 public:
@@ -405,14 +407,17 @@ int runStation(const WorkerArgs &args, WorkerLog &log) {
 int workerMain(int argc, char **argv, const WorkerArgs &args) {
     zt::testing::ScopedXdgDirs dirs;  // settings of its own: never the user's, nor another worker's
     QCoreApplication app(argc, argv);
+    zt::ui::MessageBoxRecorder boxes;  // a box would wait for a user who is not there
     WorkerLog log(args.log);
     ::alarm(static_cast<unsigned>(args.seconds + 180));  // a worker that hangs ends all the same
+    int result = 2;
     try {
-        return args.mode == QLatin1String("seed") ? runSeeder(args, log) : runStation(args, log);
+        result = args.mode == QLatin1String("seed") ? runSeeder(args, log) : runStation(args, log);
     } catch (const std::exception &error) {
         log.line(QStringLiteral("X ") + QString::fromUtf8(error.what()).simplified());
-        return 2;
     }
+    for (const zt::ui::MessageBoxRecorder::Box &box : boxes.shown()) log.line(QStringLiteral("M ") + box.text.simplified());
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -532,7 +537,8 @@ public:
             for (const QString &line : lines) {
                 const QStringList parts = line.split(QLatin1Char(' '));
                 if (parts[0] == QLatin1String("K") && parts.size() >= 3) keys_[parts[1].toInt()] = parts[2].toInt();
-                if (parts[0] == QLatin1String("X")) return fail(QStringLiteral("a seeder gave up: ") + line);
+                if (parts[0] == QLatin1String("X") || parts[0] == QLatin1String("M"))
+                    return fail(QStringLiteral("a seeder gave up or showed a box: ") + line);
             }
             if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0) return fail(QStringLiteral("a seeder failed"));
         }
@@ -734,7 +740,7 @@ private:
     bool report(int number, const std::vector<Child> &stations, double cpu, double wall) {
         std::vector<double> ticks, directs, dialogs, changes;
         int tickFailures = 0, changeFailures = 0, skipped = 0, gaveUp = 0, lost = 0, killedHolding = 0, inconsistent = 0;
-        int survivorTickFailures = 0, survivorChangeFailures = 0, killed = 0, ticksAfter = 0, changesAfter = 0;
+        int survivorTickFailures = 0, survivorChangeFailures = 0, killed = 0, ticksAfter = 0, changesAfter = 0, boxes = 0;
         QStringList failures;
         const std::map<int, RowValues> rows = storedRows();
         for (const Child &c : stations) {
@@ -761,6 +767,9 @@ private:
                     const bool tick = parts.size() > 1 && parts[1] == QLatin1String("t");
                     (tick ? tickFailures : changeFailures)++;
                     if (!c.killed) (tick ? survivorTickFailures : survivorChangeFailures)++;
+                    if (failures.size() < 5) failures << QStringLiteral("  worker %1: %2").arg(c.index).arg(line);
+                } else if (kind == QLatin1String("M")) {
+                    ++boxes;
                     if (failures.size() < 5) failures << QStringLiteral("  worker %1: %2").arg(c.index).arg(line);
                 } else if (kind == QLatin1String("X")) {
                     ++gaveUp;
@@ -819,10 +828,11 @@ private:
                         killed, killedHolding, inconsistent, survivorChangeFailures, survivorTickFailures, changesAfter,
                         ticksAfter);
         if (gaveUp) std::printf("  workstations that gave up: %d\n", gaveUp);
+        if (boxes) std::printf("  message boxes the routines showed: %d\n", boxes);
         for (const QString &f : failures) std::printf("%s\n", qPrintable(f));
         std::fflush(stdout);
         const bool passed = lost == 0 && sharedKeys == 0 && employees == workers_ && nextKey == workers_ + 1 && locks == 0 &&
-                            gaveUp == 0 && inconsistent == 0 && survivorChangeFailures == 0 && survivorTickFailures == 0 &&
+                            gaveUp == 0 && boxes == 0 && inconsistent == 0 && survivorChangeFailures == 0 && survivorTickFailures == 0 &&
                             (!killed || ticksAfter > 0);
         if (!passed) ok_ = false;
         return true;
