@@ -71,7 +71,7 @@ PostgresCluster &SharedPostgresCluster() {
     return *g_shared;
 }
 
-PostgresCluster::PostgresCluster() { start(); }
+PostgresCluster::PostgresCluster(const PostgresClusterOptions &options) : options_(options) { start(); }
 
 PostgresCluster::~PostgresCluster() { stop(); }
 
@@ -125,8 +125,9 @@ void PostgresCluster::start() {
     });
     server_->start(binDir_ + QStringLiteral("/postgres"),
                    {QStringLiteral("-D"), data, QStringLiteral("-k"), socketDir(), QStringLiteral("-p"), QString::number(port_),
-                    QStringLiteral("-c"), QStringLiteral("listen_addresses="), QStringLiteral("-c"), QStringLiteral("fsync=off"),
-                    QStringLiteral("-c"), QStringLiteral("max_connections=40")});
+                    QStringLiteral("-c"), QStringLiteral("listen_addresses=") + options_.listenAddress, QStringLiteral("-c"),
+                    QStringLiteral("fsync=off"), QStringLiteral("-c"),
+                    QStringLiteral("max_connections=%1").arg(options_.maxConnections)});
     if (!server_->waitForStarted(10000)) {
         error_ = QStringLiteral("cannot start postgres: ") + server_->errorString();
         return;
@@ -151,6 +152,10 @@ void PostgresCluster::start() {
 }
 
 QString PostgresCluster::socketDir() const { return dir_ ? dir_->path() : QString(); }
+
+qint64 PostgresCluster::serverPid() const {
+    return server_ && server_->state() == QProcess::Running ? server_->processId() : 0;
+}
 
 QString PostgresCluster::serverName() const { return QStringLiteral("Zentary@%1:%2").arg(socketDir()).arg(port_); }
 

@@ -13,9 +13,15 @@ class QProcess;
 
 namespace zt::testing {
 
+// What a load benchmark asks beyond the tests' cluster: TCP on a loopback address, more connections.
+struct PostgresClusterOptions {
+    QString listenAddress;  // empty: the Unix socket only
+    int maxConnections = 40;
+};
+
 class PostgresCluster {
 public:
-    PostgresCluster();
+    explicit PostgresCluster(const PostgresClusterOptions &options = {});
     ~PostgresCluster();
     PostgresCluster(const PostgresCluster &) = delete;
     PostgresCluster &operator=(const PostgresCluster &) = delete;
@@ -25,6 +31,8 @@ public:
     bool running() const { return error_.isEmpty(); }
 
     QString socketDir() const;
+    // The postmaster's process id (0 when it is not running): its children are the server's processes.
+    qint64 serverPid() const;
     int port() const { return port_; }
     // The client's server name setting for this cluster: "Zentary@<socket folder>:<port>".
     QString serverName() const;
@@ -38,6 +46,8 @@ public:
 private:
     bool run(const QString &program, const QStringList &args, QString *output = nullptr);
     void start();
+
+    PostgresClusterOptions options_;
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QProcess> server_;
