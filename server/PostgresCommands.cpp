@@ -43,7 +43,17 @@ std::vector<std::string> PostgresCommand(const ServerConfig &config) {
             "-c",
             "unix_socket_directories=" + QuotedListEntry(config.dataFolder),
             "-c",
-            "jit=off"};
+            "jit=off",
+            // A workstation that vanishes from the network (power cut, cable pulled) would otherwise keep
+            // its session, and the record lock it holds, until the system's keepalive gives up after hours.
+            "-c",
+            "tcp_keepalives_idle=10",
+            "-c",
+            "tcp_keepalives_interval=5",
+            "-c",
+            "tcp_keepalives_count=3",
+            "-c",
+            "tcp_user_timeout=25000"};
 }
 
 std::string QuotedListEntry(const std::string &entry) {

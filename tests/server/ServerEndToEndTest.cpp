@@ -257,6 +257,19 @@ bool HasChild(pid_t parent, const std::string &name) {
     return found;
 }
 
+TEST_F(ServerEndToEnd, AWorkstationsNetworkSessionIsWatchedSoThatAVanishedOneEndsWithinAMinute) {
+    std::unique_ptr<ChildProcess> server = startServer();
+    waitUntilServing();
+    psql("CREATE ROLE ada LOGIN PASSWORD 'secret' IN ROLE zentary_users");
+    // Values as a network session sees them: over the local socket PostgreSQL shows 0 for each.
+    Psql settings = psqlFrom("127.0.0.2", "ada",
+                             "SELECT current_setting('tcp_keepalives_idle') || ' ' || current_setting('tcp_keepalives_interval')"
+                             " || ' ' || current_setting('tcp_keepalives_count') || ' ' || current_setting('tcp_user_timeout')");
+    EXPECT_EQ(settings.output, "10 5 3 25000\n");
+    server->signal(SIGTERM);
+    expectExitStatus(*server, 0);
+}
+
 TEST_F(ServerEndToEnd, AKilledServerTakesPostgreSQLWithItAndTheNextStartServes) {
     std::unique_ptr<ChildProcess> server = startServer();
     waitUntilServing();
