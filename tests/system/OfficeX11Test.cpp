@@ -203,6 +203,7 @@ TEST_F(Office, SetUpUsedByTwoWorkstationsSurvivesACrashAndStopsCleanly) {
     ASSERT_TRUE(service->started());
     for (;;) {
         const NotifyReport report = nextReport();
+        ASSERT_FALSE(report.fields.empty()) << "no READY=1";
         ASSERT_NE(report.state(), "STOPPED") << ReadFile(folder.file("output"));
         if (report.has("READY")) break;
     }
@@ -271,8 +272,7 @@ TEST_F(Office, SetUpUsedByTwoWorkstationsSurvivesACrashAndStopsCleanly) {
     EXPECT_EQ(a->read({"row", "Ida Adler"}).section(u'\t', 0, 0), "Desk") << "not before A's tick";
     ASSERT_TRUE(a->ok({"tick"}));
     const QString lunch = a->read({"row", "Ida Adler"});
-    EXPECT_EQ(lunch.section(u'\t', 0, 0), "Lunch");
-    EXPECT_TRUE(lunch.section(u'\t', 1, 1).contains("11:00")) << "back from lunch an hour after ten: " << lunch.toStdString();
+    EXPECT_EQ(lunch, "Lunch\tWED MAR03 11:00\t") << "back from her hour's lunch at eleven";
     EXPECT_EQ(b->read({"row", "Ida Adler"}), lunch) << "both boards show the same row";
 
     // 5. At her desk again by her Desk key; idle past her limit (ten minutes) she turns Idle, and any
@@ -300,7 +300,7 @@ TEST_F(Office, SetUpUsedByTwoWorkstationsSurvivesACrashAndStopsCleanly) {
     // 6. A dies while it edits her record: the lock goes with A's connection.
     ASSERT_TRUE(a->ok({"edit", "Ida Adler"}, "edit"));
     ASSERT_TRUE(b->ok({"edit", "Ida Adler"}, "refused")) << "A holds the record";
-    EXPECT_EQ(b->takeBoxes().size(), 1u);
+    EXPECT_EQ(b->takeBoxes(), QStringList{"The record is being edited by another user. Try again later."});
     a->process().kill();
     ASSERT_TRUE(a->process().waitForFinished(int(kPatience / 1ms)));
     QElapsedTimer sinceDeath;
@@ -323,17 +323,23 @@ TEST_F(Office, SetUpUsedByTwoWorkstationsSurvivesACrashAndStopsCleanly) {
     service->signal(SIGTERM);
     bool stopping = false;
     NotifyReport report;
-    while ((report = nextReport()).state() != "STOPPED") stopping = stopping || report.has("STOPPING");
+    while ((report = nextReport()).state() != "STOPPED") {
+        ASSERT_FALSE(report.fields.empty()) << "the service never reported its end";
+        stopping = stopping || report.has("STOPPING");
+    }
     EXPECT_TRUE(stopping) << "STOPPING=1 before the end";
     EXPECT_EQ(report.record("exit"), 0);
     EXPECT_EQ(report.record("specific"), 0);
     const std::optional<int> serviceStatus = service->waitFor(kPatience);
     ASSERT_TRUE(serviceStatus);
     EXPECT_TRUE(WIFEXITED(*serviceStatus) && WEXITSTATUS(*serviceStatus) == 0) << *serviceStatus;
+    EXPECT_FALSE(FileExists(folder.file("data/postmaster.pid"))) << "PostgreSQL is still up";
 
     b->send({"tick"});
     ASSERT_TRUE(b->waitForEnd()) << "B is still open";
-    EXPECT_EQ(b->takeBoxes().size(), 1u) << "one box";
+    const QStringList lost = b->takeBoxes();
+    ASSERT_EQ(lost.size(), 1) << "one box: " << lost.join(" | ").toStdString();
+    EXPECT_TRUE(lost[0].startsWith("The connection to the database server was lost")) << lost[0].toStdString();
     EXPECT_EQ(b->process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(b->process().exitCode(), 0);
     EXPECT_EQ(b->userSettingsFile(), settings) << "the settings file is byte for byte as it was";

@@ -28,7 +28,6 @@
 #include "common/ACComboBox.h"
 #include "data/DataMod.h"
 #include "datetime/DateTime.h"
-#include "db/Table.h"
 #include "office/FormGroups.h"
 #include "office/FormHolidays.h"
 #include "office/HotKeysDialog.h"
@@ -48,7 +47,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -150,21 +148,28 @@ QString boardCell(int row, const QString &column) {
     fail("the board has no column " + column);
 }
 
-std::atomic<int> advancedMs{0};
+int advancedMs = 0;
+
+// Why a password dialog refused what was typed; told with the answer.
+QString refusedByDialog;
 
 void fillLogon(TFormLogon &d, const QString &name, const QString &password) {
     d.EditName->lineEdit()->clear();
     QTest::keyClicks(d.EditName->lineEdit(), name);
     QTest::keyClicks(d.EditPassword, password);
     QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
-    if (d.ModalResult() == zt::ui::mrNone) d.ButtonCancel->click();
+    if (d.ModalResult() != zt::ui::mrNone) return;
+    refusedByDialog = QStringLiteral("the Logon dialog refused the logon");
+    d.ButtonCancel->click();
 }
 
 void fillNewPassword(TFormSetPassword &d, const QString &password) {
     QTest::keyClicks(d.EditNewPassword, password);
     QTest::keyClicks(d.EditNewPasswordRetype, password);
     QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
-    if (d.ModalResult() == zt::ui::mrNone) d.ButtonCancel->click();
+    if (d.ModalResult() != zt::ui::mrNone) return;
+    refusedByDialog = QStringLiteral("the New Password dialog refused the password");
+    d.ButtonCancel->click();
 }
 
 const std::map<QString, THotKey *TFormHotKeys::*> kHotKeyBoxes = {
@@ -203,6 +208,7 @@ public:
             }
             withDialog<TFormLogon>([] { form().MenuItemLogon->trigger(); },
                                    [&](TFormLogon &d) { fillLogon(d, arg(1), arg(2)); });
+            if (!refusedByDialog.isEmpty()) fail(std::exchange(refusedByDialog, {}));
             return {};
         }
         TMainForm &f = form();
@@ -284,6 +290,7 @@ public:
             f.TabbedNotebookEmp->setCurrentIndex(4);
             withDialog<TFormSetPassword>([&] { click(f.ButtonSetPassword); },
                                          [&](TFormSetPassword &d) { fillNewPassword(d, arg(1)); });
+            if (!refusedByDialog.isEmpty()) fail(std::exchange(refusedByDialog, {}));
             return {};
         }
         if (what == QStringLiteral("post")) {
@@ -357,7 +364,7 @@ int main(int argc, char **argv) {
     zt::datetime::setClockForTesting(zt::datetime::EncodeDate(clock.date().year(), clock.date().month(), clock.date().day()) +
                                      zt::datetime::EncodeTime(clock.time().hour(), clock.time().minute(), clock.time().second()));
     // Ahead of the system's by a base the activity library takes on at its load, plus what "advance" adds.
-    zt::ui::SetTickCountForTesting([] { return zt::ui::SystemTickCount() + 5'000'000u + std::uint32_t(advancedMs.load()); });
+    zt::ui::SetTickCountForTesting([] { return zt::ui::SystemTickCount() + 5'000'000u + std::uint32_t(advancedMs); });
 
     zt::ui::TApplication app(argc, argv);
     RegWriteGroup(HKEY_LOCAL_MACHINE)
@@ -389,7 +396,7 @@ int main(int argc, char **argv) {
     answerLater.callOnTimeout([&] {
         if (!ready()) return;
         answerLater.stop();
-        answer(QStringLiteral("ok"));
+        answer(refusedByDialog.isEmpty() ? QStringLiteral("ok") : QStringLiteral("error ") + std::exchange(refusedByDialog, {}));
     });
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char chunk[4096];
