@@ -265,6 +265,10 @@ TEST_F(Office, SetUpUsedByTwoWorkstationsSurvivesACrashAndStopsCleanly) {
     ASSERT_TRUE(b->ok({"logon", "Adler, Ida", "ida1"}));
     EXPECT_EQ(b->takeBoxes(), QStringList{});
     EXPECT_EQ(b->read({"caption"}), "Zentary - Ida Adler (Desk)");
+    EXPECT_EQ(stored("SELECT DISTINCT a.usename || ' ' || a.client_addr || ' ' || s.ssl FROM pg_stat_activity a "
+                     "JOIN pg_stat_ssl s USING (pid) WHERE a.usename LIKE 'desk_%' ORDER BY 1"),
+              QStringList({"desk_a 127.0.0.1/32 true", "desk_b 127.0.0.1/32 true"}))
+        << "each workstation by its own login, over TCP/IP and TLS";
     ASSERT_TRUE(a->ok({"tick"}));
     EXPECT_EQ(a->read({"row", "Ida Adler"}).section(u'\t', 0, 0), "Desk");
     ASSERT_TRUE(Xdotool({"key", "ctrl+alt+l"}));
@@ -315,6 +319,7 @@ TEST_F(Office, SetUpUsedByTwoWorkstationsSurvivesACrashAndStopsCleanly) {
     b->takeBoxes();
     ASSERT_TRUE(b->ok({"cancel"}));
     EXPECT_EQ(b->takeBoxes(), QStringList{});
+    EXPECT_EQ(stored("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"), QStringList{"0"}) << "no lock left held";
 
     // 7. The service stops: B's next tick finds the server gone, shows one box and closes, writing
     // nothing; the service reports a clean stop.
