@@ -56,7 +56,9 @@ void TActivityLibrary::Unload() {
 }
 
 void TActivityLibrary::SetStatus(bool atDesk, std::uint32_t tick) {
-    if (handle_) setStatus_(atDesk ? 1 : 0, tick - tickOffset_);
+    if (!handle_) return;
+    const std::uint32_t atLoad = tick - tickOffset_, byNow = tick - (ui::GetTickCount() - ui::SystemTickCount());
+    setStatus_(atDesk ? 1 : 0, std::int32_t(byNow - atLoad) < 0 ? byNow : atLoad);
 }
 
 std::uint32_t TActivityLibrary::GetLastTime() const { return handle_ ? getLastTime_() + tickOffset_ : 0; }

@@ -36,7 +36,9 @@ public:
 
     // Only while loaded. Times are on the client's tick counter (GetTickCount) as it stood against the
     // system's at the load: a test that set the counter ahead before the load, and moves it on
-    // afterwards, makes time pass for the client's comparisons with the real library.
+    // afterwards, makes time pass for the client's comparisons with the real library. A status's time
+    // is placed by the counter as it stood at the load or as it stands now, whichever is earlier: a
+    // counter moved on never holds off input that comes after the status, as real time would not.
     void SetStatus(bool atDesk, std::uint32_t tick);
     std::uint32_t GetLastTime() const;
 

@@ -106,8 +106,9 @@ TEST_F(PresenceOnX11, IdleAfterTheLimitAndAtTheDeskAgainAtTheNextInput) {
 TEST_F(PresenceOnX11, AutoDeskBringsLunchBackToTheDeskAtTheNextInput) {
     setEmployee(1, {{"EmpAutoDesk", true}, {"EmpIdleTime", 10}});
     logOnAnna();
-    // Lunch was chosen more than the idle limit ago: the library reports input only after that.
-    moveClock(-(10 * 60000 + 1000));
+    // Lunch was chosen the idle limit ago: the library reports input only from now on, not the input of a
+    // moment ago (another test's).
+    moveClock(-(10 * 60000));
     form->MenuItemTrayLunch->trigger();
     moveClock(0);
     ASSERT_EQ(DataMod->FMyStatus, "Lunch");
