@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <optional>
 #include <unistd.h>
 
@@ -76,17 +77,23 @@ std::optional<double> cpuMs(qint64 pid) {
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-// The same to the nanosecond: the time on a CPU of every thread, from /proc/<pid>/task/*/schedstat
-// (threads that ended meanwhile are not in it).
-std::optional<double> onCpuMs(qint64 pid) {
-    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (tasks.isEmpty()) return std::nullopt;
-    double ns = 0;
-    for (const QString &task : tasks) {
+// The time on a CPU of each thread, in nanoseconds, by thread id (/proc/<pid>/task/*/schedstat): finer than
+// the ticks of utime+stime, but a thread that ends takes its time with it.
+std::map<qint64, double> threadCpuNs(qint64 pid) {
+    std::map<qint64, double> threads;
+    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile schedstat(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task));
-        if (schedstat.open(QIODevice::ReadOnly)) ns += schedstat.readAll().split(' ').value(0).toDouble();
+        if (schedstat.open(QIODevice::ReadOnly)) threads[task.toLongLong()] = schedstat.readAll().split(' ').value(0).toDouble();
     }
-    return ns / 1e6;
+    return threads;
+}
+
+// The main thread's wake-ups so far: every one is a context switch.
+long mainThreadSwitches(qint64 pid) {
+    long count = 0;
+    for (const char *name : {"voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"})
+        count += statusKb(pid, name).value_or(0);
+    return count;
 }
 
 // Resident memory by kind, from /proc/<pid>/status: anonymous (heap, stacks), file-backed (code and data of
@@ -141,10 +148,14 @@ void stop(QProcess &process) {
     process.waitForFinished(10000);
 }
 
-QProcessEnvironment childEnvironment() {
+// A program of the run: on the X display, in the throwaway folders, its errors on ours. Its standard output
+// goes nowhere: a pipe that nobody reads while it rests would stop it once full.
+void prepareChild(QProcess &process) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();  // with the throwaway XDG folders
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return env;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
 struct TextSize {
@@ -238,7 +249,7 @@ int main(int argc, char **argv) {
     }
 
     QProcess empty;
-    empty.setProcessEnvironment(childEnvironment());
+    prepareChild(empty);
     empty.start(QStringLiteral(ZT_EMPTY_WINDOW_PATH), QStringList());
     std::optional<long> emptyKb;
     if (empty.waitForStarted() && waitForWindow(empty, QString())) emptyKb = settledRssKb(empty);
@@ -250,8 +261,7 @@ int main(int argc, char **argv) {
     }
 
     QProcess client;
-    client.setProcessEnvironment(childEnvironment());
-    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    prepareChild(client);
     QElapsedTimer started;
     started.start();
     client.start(QStringLiteral(ZT_CLIENT_PATH), QStringList());
@@ -263,18 +273,20 @@ int main(int argc, char **argv) {
     const double upSeconds = double(started.elapsed()) / 1000.0;
     const std::optional<long> clientUpKb = settledRssKb(client);
     const std::optional<double> cpuBefore = cpuMs(client.processId());
-    const std::optional<double> onCpuBefore = onCpuMs(client.processId());
+    const std::map<qint64, double> threadsBefore = threadCpuNs(client.processId());
+    const long switchesBefore = mainThreadSwitches(client.processId());
     QElapsedTimer wall;
     wall.start();
     QThread::sleep(seconds);
     const std::optional<double> cpuAfter = cpuMs(client.processId());
-    const std::optional<double> onCpuAfter = onCpuMs(client.processId());
+    const std::map<qint64, double> threadsAfter = threadCpuNs(client.processId());
+    const long switches = mainThreadSwitches(client.processId()) - switchesBefore;
     const double elapsedMs = double(wall.elapsed());
     const std::optional<long> clientRestKb = statusKb(client.processId(), "VmRSS");
     const RssParts clientParts = rssParts(client.processId());
     const bool stillThere = showsWindow(client.processId(), kShownUser);
     stop(client);
-    if (!clientUpKb || !cpuBefore || !cpuAfter || !onCpuBefore || !onCpuAfter || !clientRestKb || !stillThere) {
+    if (!clientUpKb || !cpuBefore || !cpuAfter || !clientRestKb || !stillThere) {
         std::fprintf(stderr, "client_resources_bench: the client ended or left the board before the measurement ended\n");
         return 1;
     }
@@ -300,7 +312,8 @@ int main(int argc, char **argv) {
     std::printf("| Client at rest, CPU over %d s | %.0f ms = %.3f %% of one core | < 0.1 %% | %s |\n\n", seconds, cpu, cpuShare,
                 cpuShare < 0.1 ? "met" : "MISSED");
     std::printf("Rows' text: every text field of every row of the board's table, stored and calculated: %s. "
-                "The employee list and the phones that its columns look up hold %.2f MB more (UTF-16), not counted above.\n",
+                "The lookup tables behind its columns (the employee list by key, the phones) hold %.2f MB of text (UTF-16) "
+                "besides, partly shared with those rows; not counted.\n",
                 qPrintable(office->board.fields.join(QStringLiteral(", "))), mb(double(office->lookup.utf16) / 1024.0));
     auto parts = [](const char *who, long total, const RssParts &p) {
         std::printf("- %s: %.1f MB = anonymous %.1f + file-backed %.1f + shared memory %.1f MB\n", who, mb(double(total)),
@@ -309,8 +322,22 @@ int main(int argc, char **argv) {
     std::printf("\nWhere the resident memory is (/proc/<pid>/status):\n\n");
     parts("empty window", *emptyKb, emptyParts);
     parts("client after the rest", *clientRestKb, clientParts);
-    std::printf("\nCPU: utime+stime of every thread from /proc/<pid>/stat, counted in ticks of %.0f ms; the time on a CPU "
-                "from the threads' schedstat, to the nanosecond: %.1f ms = %.4f %% of one core.\n",
-                1000.0 / double(sysconf(_SC_CLK_TCK)), *onCpuAfter - *onCpuBefore, 100.0 * (*onCpuAfter - *onCpuBefore) / elapsedMs);
+    // The threads that lived through the rest, to the nanosecond; those that came or went are counted.
+    double threadsMs = 0;
+    int lived = 0, cameOrWent = 0;
+    for (const auto &[thread, ns] : threadsAfter) {
+        const auto before = threadsBefore.find(thread);
+        if (before == threadsBefore.end()) {
+            ++cameOrWent;
+        } else {
+            ++lived;
+            threadsMs += (ns - before->second) / 1e6;
+        }
+    }
+    for (const auto &entry : threadsBefore) cameOrWent += threadsAfter.count(entry.first) ? 0 : 1;
+    std::printf("\nCPU: utime+stime of every thread from /proc/<pid>/stat, counted in ticks of %.0f ms. To the nanosecond "
+                "(schedstat), the %d threads that lived through the rest used %.2f ms = %.4f %% of one core (%d came or "
+                "went meanwhile); the main thread was woken %ld times (the board ticks once a minute).\n",
+                1000.0 / double(sysconf(_SC_CLK_TCK)), lived, threadsMs, 100.0 * threadsMs / elapsedMs, cameOrWent, switches);
     return 0;
 }
