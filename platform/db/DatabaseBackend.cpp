@@ -12,6 +12,7 @@
 
 #include <libpq-fe.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -253,12 +254,36 @@ bool DatabaseBackend::isOpen() const { return QSqlDatabase::database(connectionN
 
 namespace {
 
+// The PostgreSQL driver's own libpq, for the connection's status. It is taken from the driver, which has
+// loaded it, never linked: a Single User client maps neither libpq nor the TLS, Kerberos and LDAP libraries
+// it brings (some 5 MB of resident memory).
+struct LibPq {
+    decltype(&PQstatus) status = nullptr;
+    decltype(&PQsocket) socket = nullptr;
+    decltype(&PQconsumeInput) consumeInput = nullptr;
+    bool usable() const { return status && socket && consumeInput; }
+};
+
+const LibPq &libPq() {
+    static const LibPq lib = [] {
+        LibPq l;
+        // The driver's copy when it is loaded; kept for the life of the program.
+        if (void *handle = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL)) {
+            l.status = reinterpret_cast<decltype(&PQstatus)>(dlsym(handle, "PQstatus"));
+            l.socket = reinterpret_cast<decltype(&PQsocket)>(dlsym(handle, "PQsocket"));
+            l.consumeInput = reinterpret_cast<decltype(&PQconsumeInput)>(dlsym(handle, "PQconsumeInput"));
+        }
+        return l;
+    }();
+    return lib;
+}
+
 PGconn *pgConnection(const QSqlDatabase &db) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     // The driver names the type by its struct tag (PGconn is a typedef of it).
     if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
+    return libPq().usable() ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
 }
 
 const QString kLost = QStringLiteral("The connection to the database server was lost");
@@ -269,7 +294,7 @@ bool DatabaseBackend::connectionBroken() {
     if (lost_) return true;
     if (params_.backend != Backend::Postgres) return false;
     PGconn *conn = pgConnection(QSqlDatabase::database(connectionName_, false));
-    if (conn && PQstatus(conn) == CONNECTION_BAD) lost_ = true;
+    if (conn && libPq().status(conn) == CONNECTION_BAD) lost_ = true;
     return lost_;
 }
 
@@ -290,10 +315,10 @@ bool DatabaseBackend::serverUp() {
     PGconn *conn = pgConnection(QSqlDatabase::database(connectionName_, false));
     // What the server sent unasked (its shutdown notice, then the end of the stream) or a socket error is
     // taken in without waiting; only a closed or failed socket marks the connection broken.
-    for (int reads = 0; reads < 8; ++reads) {
-        pollfd fd{PQsocket(conn), POLLIN, 0};
+    for (int reads = 0; conn && reads < 8; ++reads) {
+        pollfd fd{libPq().socket(conn), POLLIN, 0};
         if (fd.fd < 0 || ::poll(&fd, 1, 0) <= 0) break;
-        if (!PQconsumeInput(conn)) break;
+        if (!libPq().consumeInput(conn)) break;
     }
     return !connectionBroken();
 }
