@@ -98,9 +98,13 @@ void TFormConnParms::OnClick(QObject *) {
         EditNetAddr->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // Machine values left as they were need no write: a user who may not write the machine's settings
+    // still stores their own laptop switch.
+    const bool machineUnchanged = RegReadString(HKEY_LOCAL_MACHINE, kProtocolPath, QString()) == choice->protocol &&
+                                  RegReadString(HKEY_LOCAL_MACHINE, kServerNamePath, QString()) == choice->serverName;
     // Both values or neither: a new protocol with the old address reaches no server. A refused write is
     // told, not passed off as stored; the dialog stays open.
-    if (!RegWriteGroup(HKEY_LOCAL_MACHINE)
+    if (!machineUnchanged && !RegWriteGroup(HKEY_LOCAL_MACHINE)
              .WriteString(kProtocolPath, choice->protocol)
              .WriteString(kServerNamePath, choice->serverName)
              .Store()) {

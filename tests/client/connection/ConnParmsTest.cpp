@@ -233,6 +233,35 @@ TEST(ConnectionSettings, ARefusedMachineWriteIsToldStoresNeitherValueAndTheDialo
     }
 }
 
+TEST(ConnectionSettings, AUserWhoMayNotWriteTheMachinesSettingsStillStoresTheLaptopSwitch) {
+    struct Case {
+        Stored stored;
+        QString protocol, serverName;  // as they stay
+    } cases[] = {
+        {{"TCP/IP", "Zentary@db.office.lan", {}}, "TCP/IP", "Zentary@db.office.lan"},
+        {{"Single User", "Zentary", {}}, "Single User", "Zentary"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.protocol.toStdString());
+        zt::testing::ScopedXdgDirs dirs;
+        store(c.stored);
+        // Every write of the machine's settings is refused, even for root: its lock cannot be opened.
+        const QString lock = zt::registry::rootFilePath(zt::registry::Root::LocalMachine) + QStringLiteral(".lock");
+        QFile::remove(lock);
+        ASSERT_TRUE(QDir().mkpath(lock));
+        zt::ui::MessageBoxRecorder boxes;
+        OnNextModal<TFormConnParms>([](TFormConnParms &d) {
+            d.CheckBoxAbort->setChecked(true);
+            d.ButtonOK->click();
+        });
+        RunConnectionSettings(nullptr);
+        EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text.toStdString();
+        EXPECT_EQ(abortValue(), "Yes");
+        EXPECT_EQ(machine(kProtocolPath), c.protocol);
+        EXPECT_EQ(machine(kServerNamePath), c.serverName);
+    }
+}
+
 TEST(ConnectionSettings, TheDialogsLayoutAndAccelerators) {
     TFormConnParms d(nullptr);
     d.show();
