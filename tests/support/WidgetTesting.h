@@ -1,16 +1,22 @@
 #pragma once
-// Helpers for tests that drive forms: steps for the next modal dialog, and a check that every text of
-// a form fits the place it has on the fonts of this machine.
+// Helpers for tests that drive forms: steps for the next modal dialog, a bounded wait for a value, and
+// a check that every text of a form fits the place it has on the fonts of this machine.
+//
+// Waits go under an assertion: ASSERT_TRUE(QTest::qWaitFor(condition)) << "what was awaited", or
+// ASSERT_TRUE(Becomes(value, expected)). QTest's QTRY macros do not fail a GoogleTest test: on a timeout
+// they only return from it, and it passes.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace zt::testing {
@@ -63,6 +69,26 @@ public:
 private:
     std::vector<QTimer *> timers_;
 };
+
+// How a waited-for value is shown in a failure: Qt's strings as text, the rest as GoogleTest prints it.
+template <class T>
+std::string Shown(const T &value) {
+    if constexpr (std::is_convertible_v<const T &, QStringList> && !std::is_convertible_v<const T &, QString>)
+        return value.isEmpty() ? "{}" : "{\"" + value.join(QStringLiteral("\", \"")).toStdString() + "\"}";
+    else if constexpr (std::is_convertible_v<const T &, QString>)
+        return "\"" + QString(value).toStdString() + "\"";
+    else
+        return ::testing::PrintToString(value);
+}
+
+// Runs the event loop until value() equals expected, for at most timeoutMs; the failure names the value
+// it was left with.
+template <class Value, class Expected>
+::testing::AssertionResult Becomes(Value value, const Expected &expected, int timeoutMs = 5000) {
+    if (QTest::qWaitFor([&] { return value() == expected; }, timeoutMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "still " << Shown(value()) << " after " << timeoutMs
+                                         << " ms, awaited " << Shown(expected);
+}
 
 // Texts of labels, buttons, check boxes, radio buttons and group boxes that do not fit their control,
 // and visible controls that reach outside their parent; empty when nothing is clipped.

@@ -123,10 +123,10 @@ TEST_F(BoardWindow, AltVOpensTheViewMenuBelowTheViewLine) {
     QKeyEvent altV(QEvent::KeyPress, Qt::Key_V, Qt::AltModifier, "v");
     bool handled = false;
     form->activateWindow();
-    QTRY_VERIFY(zt::ui::ActiveForm() == form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zt::ui::ActiveForm() == form; })) << "the board became the active form";
     form->AppMessage(form, &altV, handled);
     EXPECT_TRUE(handled);
-    QTRY_VERIFY(form->PopupMenuView->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PopupMenuView->isVisible(); })) << "the view menu opened";
     EXPECT_EQ(form->PopupMenuView->pos(), form->PanelView->mapToGlobal(QPoint(0, form->PanelView->height() + 2)));
     form->PopupMenuView->hide();
 

@@ -529,7 +529,7 @@ TEST_F(Commands, TheEndOfTheSessionEndsAnOpenDialogFirst) {
     auto holidays = steps.when<TFormHoliday>([](TFormHoliday &) { EndSession(); });
     form->OnClick(form->MenuItemHoliday);
     ASSERT_TRUE(*holidays) << "the dialog was open when the session ended";
-    QTRY_VERIFY(!form->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); })) << "the board closed with the session";
     EXPECT_FALSE(DataMod->FReady);
     EXPECT_EQ(DataMod->TableHoliday->State(), dsBrowse);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

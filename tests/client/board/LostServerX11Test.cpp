@@ -29,7 +29,7 @@ TEST_F(LostServer, OneBoxTheWindowClosesNothingIsWrittenAndTheKeysAreFreeAgain) 
 
     zt::testing::SharedPostgresCluster().stop();
     form->MinuteTick();  // the board's next refresh meets the stopped server
-    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 30000)) << "the board closed on the lost server";
     EXPECT_EQ(boxes.shown().size(), 1u) << "one error box";
     EXPECT_TRUE(XOtherClient::KeyIsFree(XK_l, ControlMask | Mod1Mask)) << "another program can take the key";
     EXPECT_FALSE(form->IdleHooksLoaded());

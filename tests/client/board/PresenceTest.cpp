@@ -24,6 +24,7 @@
 #include <QTest>
 
 using zt::testing::AccountsTest;
+using zt::testing::Becomes;
 using zt::testing::kCtrlAlt;
 
 namespace {
@@ -130,7 +131,7 @@ TYPED_TEST(Presence, EveryEntryPointStoresTheStatusAndTheMirrorsFollow) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
         c.pick(this->win());
-        QTRY_COMPARE(DataMod->FMyStatus, QString(c.status));
+        ASSERT_TRUE(Becomes([] { return DataMod->FMyStatus; }, QString(c.status))) << "my status";
         this->expectMirrorsShow(c.status);
         EXPECT_EQ(this->storedStatus(), c.status);
         EXPECT_TRUE(this->lockIsFree());
@@ -235,7 +236,7 @@ TYPED_TEST(Presence, InAndOutAskThroughTheStatusDialogOnlyWhileTheWindowIsAlone)
     this->win().UpdateTrayStatusItems();  // as at the window's creation, with the dialog there
     zt::ui::BeepRecorder beeps;
     ASSERT_TRUE(this->hotKeys->Press(kCtrlAlt | 'I'));
-    QTRY_COMPARE(asked, QStringList{"In"});
+    ASSERT_TRUE(Becomes([&] { return asked; }, QStringList{"In"})) << "the statuses asked for";
     this->win().MenuItemTrayOut->trigger();
     EXPECT_EQ(asked, (QStringList{"In", "Out"}));
     EXPECT_EQ(beeps.count(), 0);
@@ -453,7 +454,7 @@ TYPED_TEST(Presence, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHan
     // Every later call fails at once, and tells nobody: the first error was the one box.
     this->tick();
     this->notice();
-    QTRY_VERIFY(!this->win().isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !this->win().isVisible(); })) << "the board closed";
     ASSERT_EQ(this->boxes.shown().size(), 1u) << "one error box";
     EXPECT_TRUE(this->win().FForcedClose);
     EXPECT_FALSE(this->win().IdleHooksLoaded());
@@ -475,7 +476,7 @@ TYPED_TEST(Presence, ALostConnectionInsideAModalDialogEndsTheDialogAndClosesTheW
     });
     this->win().OnClick(this->win().HelpAboutItem);
     ASSERT_TRUE(*about);
-    QTRY_VERIFY(!this->win().isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !this->win().isVisible(); })) << "the board closed";
     EXPECT_EQ(this->boxes.shown().size(), 1u);
 }
 

@@ -6,12 +6,14 @@
 #include "XInput.h"
 #include "ui/TickClock.h"
 #include "ui/Timers.h"
+#include "WidgetTesting.h"
 
 #include <QComboBox>
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
 
+using zt::testing::Becomes;
 using zt::testing::kCtrlAlt;
 
 namespace {
@@ -58,10 +60,10 @@ TEST_F(PresenceOnX11, AHotKeySetsTheStatusWhileAnotherWindowHasTheFocus) {
     elsewhere.setWindowTitle("another program");
     elsewhere.show();
     elsewhere.activateWindow();
-    QTRY_VERIFY(elsewhere.isActiveWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere.isActiveWindow(); })) << "the other window became active";
 
     ASSERT_TRUE(zt::testing::Xdotool({"key", "ctrl+alt+l"}));
-    QTRY_COMPARE(DataMod->FMyStatus, QString("Lunch"));
+    ASSERT_TRUE(Becomes([] { return DataMod->FMyStatus; }, QString("Lunch"))) << "my status";
     EXPECT_EQ(checkedTrayItem(), "Lunch");
     EXPECT_EQ(form->windowTitle(), "Zentary - Anna Berg (Lunch)");
     EXPECT_EQ(form->ComboBoxStatus->currentText(), "Lunch");
@@ -69,7 +71,7 @@ TEST_F(PresenceOnX11, AHotKeySetsTheStatusWhileAnotherWindowHasTheFocus) {
     EXPECT_TRUE(elsewhere.isActiveWindow()) << "a status stored at once takes no focus";
 
     ASSERT_TRUE(zt::testing::Xdotool({"key", "ctrl+alt+d"}));
-    QTRY_COMPARE(DataMod->FMyStatus, QString("Desk"));
+    ASSERT_TRUE(Becomes([] { return DataMod->FMyStatus; }, QString("Desk"))) << "my status";
     EXPECT_EQ(checkedTrayItem(), "Desk");
     EXPECT_EQ(form->windowTitle(), "Zentary - Anna Berg (Desk)");
     EXPECT_TRUE(boxes.shown().empty());
@@ -96,7 +98,7 @@ TEST_F(PresenceOnX11, IdleAfterTheLimitAndAtTheDeskAgainAtTheNextInput) {
     EXPECT_TRUE(form->Timers->Armed(1));
 
     ASSERT_TRUE(zt::testing::MovePointer());
-    QTRY_COMPARE(DataMod->FMyStatus, QString("Desk"));
+    ASSERT_TRUE(Becomes([] { return DataMod->FMyStatus; }, QString("Desk"))) << "my status";
     EXPECT_EQ(DataMod->TableEmpEmpRemark->AsString(), "call me") << "back from Idle keeps the remark";
     EXPECT_EQ(form->ComboBoxStatus->count(), 6);
     EXPECT_EQ(checkedTrayItem(), "Desk");
@@ -116,7 +118,7 @@ TEST_F(PresenceOnX11, AutoDeskBringsLunchBackToTheDeskAtTheNextInput) {
     QTest::qWait(50);
     ASSERT_EQ(DataMod->FMyStatus, "Lunch") << "no notice without input";
     ASSERT_TRUE(zt::testing::MovePointer());
-    QTRY_COMPARE(DataMod->FMyStatus, QString("Desk"));
+    ASSERT_TRUE(Becomes([] { return DataMod->FMyStatus; }, QString("Desk"))) << "my status";
     EXPECT_EQ(DataMod->TableEmpEmpStatus->AsString(), "Desk");
     EXPECT_EQ(DataMod->TableEmpEmpRemark->AsString(), "") << "Auto Desk clears the remark";
     EXPECT_EQ(checkedTrayItem(), "Desk");

@@ -57,7 +57,8 @@ TEST_P(SelectRecipientsX11, FitsAndOpensItsViewMenuBelowThePanel) {
         shoot(&d, "select-recipients.png");
 
         QTest::keyClick(&d, Qt::Key_V, Qt::AltModifier);
-        QTRY_VERIFY(d.PopupMenuView->isVisible());
+        // Not an ASSERT: the dialog is still to be closed below, or its run would never end.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.PopupMenuView->isVisible(); })) << "Alt+V opened the view menu";
         EXPECT_EQ(d.PopupMenuView->pos(), d.PanelView->mapToGlobal(QPoint(0, d.PanelView->height() + 2)));
         EXPECT_TRUE(d.MenuItemFirstLast->isChecked());
         QTest::qWait(100);

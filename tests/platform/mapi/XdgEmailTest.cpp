@@ -199,14 +199,15 @@ TEST_F(XdgEmailTest, AComposerStillRunningHasOpenedAndIsReapedWhenItEnds) {
     EXPECT_TRUE(mapi.SendMail().ok());
 
     QFile file(pidFile);
-    QTRY_VERIFY(file.exists());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file.exists(); })) << "the mailer wrote its process id";
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const pid_t pid = file.readAll().trimmed().toInt();
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     // Once it has ended nobody is left to wait for it: the process entry goes (a zombie keeps it).
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 20000))
+        << "the ended mailer left no zombie";
 }
 
 }  // namespace
