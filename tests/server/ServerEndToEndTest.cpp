@@ -3,6 +3,7 @@
 #include "ChildProcess.h"
 #include "LoopbackRelay.h"
 #include "NotifyListener.h"
+#include "OfficeServerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,36 +22,8 @@ namespace {
 
 constexpr auto kPatience = 60s;  // a guard against a hang (a first start runs initdb), never the expected time
 
-class ServerEndToEnd : public ::testing::Test {
+class ServerEndToEnd : public OfficeServerFixture {
 protected:
-    TempFolder folder;
-    NotifyListener notify{folder.file("notify")};
-    bool userAvailable = false;
-    std::optional<std::string> user = DatabaseUser(userAvailable);
-    int port = FreePort();
-    std::unique_ptr<ChildProcess> service;
-
-    void SetUp() override {
-        if (!userAvailable) GTEST_SKIP() << "run as root, and there is no \"postgres\" user to run the database";
-        ASSERT_NE(port, 0);
-        CopyProgram(ZT_SVCCTL, folder.file("ztsvcctl"));
-        CopyProgram(ZT_SERVER, folder.file("ztserver"));
-        WriteFile(folder.file("ztserver.conf"),
-                  "data = data\nlisten = 127.0.0.1\nport = " + std::to_string(port) + "\n");
-        GiveTo(folder.path(), user);
-    }
-
-    void TearDown() override {
-        if (service && service->running()) {
-            service->signal(SIGTERM);
-            service->waitFor(kPatience);
-        }
-        service.reset();  // kills whatever is left of its process group
-        // PostgreSQL's helpers live in sessions of their own; its immediate shutdown takes them down.
-        const std::string pidFile = ReadFile(folder.file("data/postmaster.pid"));
-        if (!pidFile.empty()) kill(std::stoi(pidFile), SIGQUIT);
-    }
-
     // ztserver alone, as the service would start it.
     std::unique_ptr<ChildProcess> startServer() {
         auto server = std::make_unique<ChildProcess>(ChildOptions{

@@ -8,6 +8,7 @@
 #include "accounts/PasswordCoder.h"
 #include "ChildProcess.h"
 #include "NotifyListener.h"
+#include "OfficeServerFixture.h"
 #include "XInput.h"
 
 #include <gtest/gtest.h>
@@ -134,34 +135,8 @@ private:
     QStringList boxes_;
 };
 
-class Office : public ::testing::Test {
+class Office : public OfficeServerFixture {
 protected:
-    TempFolder folder;
-    NotifyListener notify{folder.file("notify")};
-    bool userAvailable = false;
-    std::optional<std::string> user = DatabaseUser(userAvailable);
-    int port = FreePort();
-    std::unique_ptr<ChildProcess> service;
-
-    void SetUp() override {
-        if (!userAvailable) GTEST_SKIP() << "run as root, and there is no \"postgres\" user to run the database";
-        ASSERT_NE(port, 0);
-        CopyProgram(ZT_SVCCTL, folder.file("ztsvcctl"));
-        CopyProgram(ZT_SERVER, folder.file("ztserver"));
-        WriteFile(folder.file("ztserver.conf"), "data = data\nlisten = 127.0.0.1\nport = " + std::to_string(port) + "\n");
-        GiveTo(folder.path(), user);
-    }
-    void TearDown() override {
-        if (service && service->running()) {
-            service->signal(SIGTERM);
-            service->waitFor(kPatience);
-        }
-        service.reset();
-        // PostgreSQL's helpers live in sessions of their own; its immediate shutdown takes them down.
-        const std::string pidFile = ReadFile(folder.file("data/postmaster.pid"));
-        if (!pidFile.empty()) kill(std::stoi(pidFile), SIGQUIT);
-    }
-
     NotifyReport nextReport() { return NextReport(notify, kPatience, folder.file("output")); }
 
     // psql over the data folder's socket, as the user who owns the database.
