@@ -6,10 +6,12 @@
 
 namespace zt::db {
 
-int compareText(const QString &a, const QString &b) {
+int compareText(const QString &a, const QString &b) { return compareText(QStringView(a), QStringView(b)); }
+
+int compareText(QStringView a, QStringView b) {
     const qsizetype n = std::min(a.size(), b.size());
-    const char16_t *pa = reinterpret_cast<const char16_t *>(a.constData());
-    const char16_t *pb = reinterpret_cast<const char16_t *>(b.constData());
+    const char16_t *pa = a.utf16();
+    const char16_t *pb = b.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         char16_t x = pa[i], y = pb[i];
         if (x == y) continue;

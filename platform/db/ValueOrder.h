@@ -5,11 +5,13 @@
 
 #include "db/FieldType.h"
 
+#include <QStringView>
 #include <QVariant>
 
 namespace zt::db {
 
 int compareText(const QString &a, const QString &b);
+int compareText(QStringView a, QStringView b);
 int compareValues(const QVariant &a, const QVariant &b, FieldType type);
 
 }  // namespace zt::db
