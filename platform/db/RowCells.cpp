@@ -5,6 +5,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -22,9 +23,23 @@ int compareMoments(double x, double y) {
 
 }  // namespace
 
+RowCells &RowCells::operator=(const RowCells &other) {
+    if (this == &other) return *this;
+    if (count_ != other.count_ || !words_) {
+        count_ = other.count_;
+        words_ = std::make_unique<std::uint64_t[]>(static_cast<size_t>(wordCount()));
+    }
+    std::copy_n(other.words_.get(), wordCount(), words_.get());
+    texts_ = other.texts_;
+    return *this;
+}
+
 void RowCells::reset(int count) {
-    count_ = count;
-    words_.assign(static_cast<size_t>(count_ + 2 * bitWords()), 0);
+    if (count != count_ || !words_) {
+        count_ = count;
+        words_ = std::make_unique<std::uint64_t[]>(static_cast<size_t>(wordCount()));
+    }
+    std::fill_n(words_.get(), wordCount(), 0);
     for (int w = 0; w < bitWords(); ++w) words_[count_ + w] = ~std::uint64_t(0);
     texts_.clear();
 }

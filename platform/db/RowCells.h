@@ -14,6 +14,7 @@
 #include <QStringView>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,12 @@ namespace zt::db {
 
 class RowCells {
 public:
+    RowCells() = default;
+    RowCells(const RowCells &other) { *this = other; }
+    RowCells &operator=(const RowCells &other);
+    RowCells(RowCells &&) noexcept = default;
+    RowCells &operator=(RowCells &&) noexcept = default;
+
     int size() const { return count_; }
     // count fields, all null (the storage held is reused).
     void reset(int count);
@@ -55,11 +62,14 @@ public:
 
 private:
     // The slots, then the null bits, then the bits of the slots that place a text (offset << 32 | length).
-    std::vector<std::uint64_t> words_;
+    // (An array, not a vector: a board holds thousands of rows, and every byte of a row counts twice, once
+    // for the rows held and once for the rows of the read before, kept for the next read.)
+    std::unique_ptr<std::uint64_t[]> words_;
     QString texts_;
     int count_ = 0;
 
     int bitWords() const { return (count_ + 63) / 64; }
+    int wordCount() const { return count_ + 2 * bitWords(); }
     int nullWord(int i) const { return count_ + i / 64; }
     int textWord(int i) const { return count_ + bitWords() + i / 64; }
     bool bit(int word, int i) const { return (words_[word] >> (i % 64)) & 1u; }
