@@ -151,7 +151,7 @@ std::int32_t TField::AsInteger() const {
         return cells->integer(index_) != 0 ? 1 : 0;
     case FieldType::String:
     case FieldType::Memo: {
-        const QStringView text = cells->text(index_);
+        const QString text = cells->text(index_).toString();
         bool ok = false;
         const int number = text.trimmed().toInt(&ok);
         if (!ok)
@@ -171,7 +171,7 @@ bool TField::AsBoolean() const {
     if (!cells || cells->isNull(index_)) return false;
     if (type_ == FieldType::Boolean || type_ == FieldType::Integer || type_ == FieldType::AutoInc) return cells->integer(index_) != 0;
     if (isTextType(type_)) {
-        const QStringView text = cells->text(index_).trimmed();
+        const QString text = cells->text(index_).toString().trimmed();
         if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
         if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
     }

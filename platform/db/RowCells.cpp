@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace zt::db {
 
@@ -16,6 +17,59 @@ namespace {
 bool isText(FieldType type) { return type == FieldType::String || type == FieldType::Memo; }
 
 int compareNumbers(auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); }
+
+// A text's units: UTF-16 or Latin-1 (the only forms held or given here).
+struct Units {
+    const char16_t *wide = nullptr;
+    const uchar *narrow = nullptr;
+    qsizetype size = 0;
+};
+
+Units unitsOf(QAnyStringView text) {
+    return text.visit([](auto view) -> Units {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QStringView>) return {view.utf16(), nullptr, view.size()};
+        else if constexpr (std::is_same_v<View, QLatin1StringView>)
+            return {nullptr, reinterpret_cast<const uchar *>(view.data()), view.size()};
+        else return {};
+    });
+}
+
+// In code point order, as compareText: surrogates (U+10000 and up) after U+E000..U+FFFF.
+template <typename A, typename B>
+int compareUnits(const A *a, qsizetype na, const B *b, qsizetype nb) {
+    const qsizetype n = std::min(na, nb);
+    for (qsizetype k = 0; k < n; ++k) {
+        char16_t x = a[k], y = b[k];
+        if (x == y) continue;
+        if (x >= 0xD800) x = x >= 0xE000 ? x - 0x800 : x + 0x2000;
+        if (y >= 0xD800) y = y >= 0xE000 ? y - 0x800 : y + 0x2000;
+        return x < y ? -1 : 1;
+    }
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+int compareHeld(QAnyStringView a, QAnyStringView b) {
+    const Units x = unitsOf(a), y = unitsOf(b);
+    if (x.wide && y.wide) return compareText(QStringView(x.wide, x.size), QStringView(y.wide, y.size));
+    if (x.wide) return compareUnits(x.wide, x.size, y.narrow, y.size);
+    if (y.wide) return compareUnits(x.narrow, x.size, y.wide, y.size);
+    return compareUnits(x.narrow, x.size, y.narrow, y.size);
+}
+
+bool fitsLatin1(const Units &text) {
+    return !text.wide || std::all_of(text.wide, text.wide + text.size, [](char16_t c) { return c < 0x100; });
+}
+
+void copyUnits(const Units &text, char *out) {
+    if (text.narrow) std::memcpy(out, text.narrow, static_cast<size_t>(text.size));
+    else std::transform(text.wide, text.wide + text.size, out, [](char16_t c) { return static_cast<char>(c); });
+}
+
+void copyUnits(const Units &text, char16_t *out) {
+    if (text.wide) std::memcpy(out, text.wide, static_cast<size_t>(text.size) * sizeof(char16_t));
+    else std::copy(text.narrow, text.narrow + text.size, out);
+}
 
 int compareMoments(double x, double y) {
     return compareNumbers(zt::datetime::toMsSinceEpoch(x), zt::datetime::toMsSinceEpoch(y));
@@ -31,6 +85,7 @@ RowCells &RowCells::operator=(const RowCells &other) {
     }
     std::copy_n(other.words_.get(), wordCount(), words_.get());
     texts_ = other.texts_;
+    wide_ = other.wide_;
     return *this;
 }
 
@@ -40,6 +95,7 @@ void RowCells::reset(int count) {
         words_ = std::make_unique<std::uint64_t[]>(static_cast<size_t>(wordCount()));
     }
     std::fill_n(words_.get(), wordCount(), 0);
+    wide_ = false;
     for (int w = 0; w < bitWords(); ++w) words_[count_ + w] = ~std::uint64_t(0);
     texts_.clear();
 }
@@ -57,10 +113,16 @@ void RowCells::setNull(int i) {
 
 double RowCells::number(int i) const { return std::bit_cast<double>(words_[i]); }
 
-QStringView RowCells::text(int i) const {
-    if (isNull(i) || !holdsText(i)) return {};
+QAnyStringView RowCells::held(int i) const {
     const std::uint64_t slot = words_[i];
-    return QStringView(texts_.constData() + (slot >> 32), static_cast<qsizetype>(slot & 0xffffffffu));
+    const qsizetype offset = static_cast<qsizetype>(slot >> 32), length = static_cast<qsizetype>(slot & 0xffffffffu);
+    if (wide_) return QStringView(reinterpret_cast<const char16_t *>(texts_.constData()) + offset, length);
+    return QLatin1StringView(texts_.constData() + offset, length);
+}
+
+QAnyStringView RowCells::text(int i) const {
+    if (isNull(i) || !holdsText(i)) return {};
+    return held(i);
 }
 
 void RowCells::setInteger(int i, std::int64_t value) {
@@ -80,34 +142,40 @@ void RowCells::placeText(int i, qsizetype offset, qsizetype length) {
     words_[i] = (static_cast<std::uint64_t>(offset) << 32) | static_cast<std::uint64_t>(length);
 }
 
-void RowCells::rebuild(const QStringView *replacement, const bool *replaced) {
+void RowCells::rebuild(const QAnyStringView *replacement, const bool *replaced) {
+    QVarLengthArray<Units, 64> pieces(count_);
     qsizetype total = 0;
+    bool wide = false;
     for (int i = 0; i < count_; ++i) {
-        if (replaced[i]) total += replacement[i].size();
-        else if (holdsText(i)) total += static_cast<qsizetype>(words_[i] & 0xffffffffu);
+        if (replaced[i]) pieces[i] = unitsOf(replacement[i]);
+        else if (holdsText(i)) pieces[i] = unitsOf(held(i));
+        else continue;
+        total += pieces[i].size;
+        if (!wide) wide = !fitsLatin1(pieces[i]);
     }
-    QString buffer;
-    QChar *out = nullptr;
-    if (total > 0) {
-        buffer = QString(total, Qt::Uninitialized);
-        out = buffer.data();
-    }
+    QByteArray buffer;
+    if (total > 0) buffer = QByteArray(wide ? 2 * total : total, Qt::Uninitialized);
+    char *out = buffer.data();
     qsizetype at = 0;
     for (int i = 0; i < count_; ++i) {
-        QStringView piece;
-        if (replaced[i]) piece = replacement[i];
-        else if (holdsText(i)) piece = QStringView(texts_.constData() + (words_[i] >> 32), static_cast<qsizetype>(words_[i] & 0xffffffffu));
-        else continue;
-        if (!piece.isEmpty()) std::memcpy(out + at, piece.data(), static_cast<size_t>(piece.size()) * sizeof(QChar));
-        placeText(i, at, piece.size());
-        at += piece.size();
+        if (!replaced[i] && !holdsText(i)) continue;
+        const Units &piece = pieces[i];
+        if (piece.size > 0) {
+            if (wide) copyUnits(piece, reinterpret_cast<char16_t *>(out) + at);
+            else copyUnits(piece, out + at);
+        }
+        placeText(i, at, piece.size);
+        at += piece.size;
     }
     texts_ = std::move(buffer);  // the pieces may have come from the old buffer: it goes only now
+    wide_ = wide;
 }
 
-void RowCells::setText(int i, QStringView text) {
-    if (!holdsText(i) || QStringView(texts_.constData() + (words_[i] >> 32), static_cast<qsizetype>(words_[i] & 0xffffffffu)) != text) {
-        QVarLengthArray<QStringView, 64> replacement(count_);
+void RowCells::setText(int i, QStringView text) { setHeld(i, text); }
+
+void RowCells::setHeld(int i, QAnyStringView text) {
+    if (!holdsText(i) || !QAnyStringView::equal(held(i), text)) {
+        QVarLengthArray<QAnyStringView, 64> replacement(count_);
         QVarLengthArray<bool, 64> replaced(count_);
         std::fill(replaced.begin(), replaced.end(), false);
         replacement[i] = text;
@@ -118,14 +186,11 @@ void RowCells::setText(int i, QStringView text) {
 }
 
 void RowCells::setTexts(const std::pair<int, QStringView> *texts, qsizetype count) {
-    bool held = true;
-    for (qsizetype k = 0; held && k < count; ++k) {
-        const int i = texts[k].first;
-        held = holdsText(i) &&
-               QStringView(texts_.constData() + (words_[i] >> 32), static_cast<qsizetype>(words_[i] & 0xffffffffu)) == texts[k].second;
-    }
-    if (!held) {
-        QVarLengthArray<QStringView, 64> replacement(count_);
+    bool same = true;
+    for (qsizetype k = 0; same && k < count; ++k)
+        same = holdsText(texts[k].first) && QAnyStringView::equal(held(texts[k].first), texts[k].second);
+    if (!same) {
+        QVarLengthArray<QAnyStringView, 64> replacement(count_);
         QVarLengthArray<bool, 64> replaced(count_);
         std::fill(replaced.begin(), replaced.end(), false);
         for (qsizetype k = 0; k < count; ++k) {
@@ -185,8 +250,7 @@ void RowCells::copyField(int i, const RowCells &other, int j, FieldType type) {
         return;
     }
     if (isText(type)) {
-        const std::uint64_t slot = other.words_[j];
-        setText(i, QStringView(other.texts_.constData() + (slot >> 32), static_cast<qsizetype>(slot & 0xffffffffu)));
+        setHeld(i, other.held(j));
         if (other.isNull(j)) clearKeepingText(i);
         return;
     }
@@ -196,6 +260,7 @@ void RowCells::copyField(int i, const RowCells &other, int j, FieldType type) {
 void RowCells::takeFrom(const RowCells &other, const std::vector<std::pair<int, int>> &columns) {
     if (count_ != static_cast<int>(columns.size())) reset(static_cast<int>(columns.size()));
     texts_ = other.texts_;
+    wide_ = other.wide_;
     for (const auto &[mine, theirs] : columns) {
         words_[mine] = other.words_[theirs];
         setBit(nullWord(mine), mine, other.isNull(theirs));
@@ -210,8 +275,8 @@ int RowCells::compare(int i, FieldType type, const QVariant &value) const {
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        if (held == QMetaType::fromType<QString>()) return compareText(text(i), QStringView(*static_cast<const QString *>(value.constData())));
-        return compareText(text(i), QStringView(value.toString()));
+        if (held == QMetaType::fromType<QString>()) return compareHeld(text(i), QStringView(*static_cast<const QString *>(value.constData())));
+        return compareHeld(text(i), QStringView(value.toString()));
     case FieldType::Integer:
     case FieldType::AutoInc:
         return compareNumbers(integer(i), held == QMetaType::fromType<int>() ? qlonglong(*static_cast<const int *>(value.constData()))
@@ -231,7 +296,7 @@ int RowCells::compare(int i, FieldType type, const RowCells &other, int j) const
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        return compareText(text(i), other.text(j));
+        return compareHeld(text(i), other.text(j));
     case FieldType::Integer:
     case FieldType::AutoInc:
         return compareNumbers(integer(i), other.integer(j));

@@ -1,7 +1,8 @@
 #pragma once
 // RowCells: one row's field values, held densely. Each field has an 8-byte slot in the form its type
 // gives (integers and Booleans as an integer, date-times as their double, texts as a place in one buffer
-// that holds all the row's texts back to back) and a null bit. Values become QVariant or QString only
+// that holds all the row's texts back to back, in Latin-1 when every character fits, else in UTF-16) and
+// a null bit. Values become QVariant or QString only
 // when they are read. A row of a board holds a few dozen fields and the board thousands of rows: a
 // QVariant per field and an allocation per text cost several times the values themselves.
 //
@@ -10,6 +11,8 @@
 
 #include "db/FieldType.h"
 
+#include <QAnyStringView>
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -40,7 +43,7 @@ public:
 
     std::int64_t integer(int i) const { return static_cast<std::int64_t>(words_[i]); }
     double number(int i) const;
-    QStringView text(int i) const;  // empty when null or not a text
+    QAnyStringView text(int i) const;  // Latin-1 or UTF-16; empty when null or not a text
     void setInteger(int i, std::int64_t value);
     void setNumber(int i, double value);
     void setText(int i, QStringView text);
@@ -65,8 +68,9 @@ private:
     // (An array, not a vector: a board holds thousands of rows, and every byte of a row counts twice, once
     // for the rows held and once for the rows of the read before, kept for the next read.)
     std::unique_ptr<std::uint64_t[]> words_;
-    QString texts_;
+    QByteArray texts_;
     int count_ = 0;
+    bool wide_ = false;  // texts_ holds UTF-16 units, not Latin-1 bytes
 
     int bitWords() const { return (count_ + 63) / 64; }
     int wordCount() const { return count_ + 2 * bitWords(); }
@@ -76,8 +80,10 @@ private:
     void setBit(int word, int i, bool on);
     bool holdsText(int i) const { return bit(textWord(i), i); }
     void placeText(int i, qsizetype offset, qsizetype length);
+    QAnyStringView held(int i) const;  // the text placed for field i, null or not
+    void setHeld(int i, QAnyStringView text);  // a text in UTF-16 or Latin-1
     // A new buffer of every text held, with replacement[i] (when given) in place of field i's.
-    void rebuild(const QStringView *replacement, const bool *replaced);
+    void rebuild(const QAnyStringView *replacement, const bool *replaced);
 };
 
 }  // namespace zt::db

@@ -32,7 +32,7 @@ const QString kEmoji = QStringLiteral("\U0001F600");  // a surrogate pair in UTF
 std::vector<Person> people() {
     return {
         {QStringLiteral("Ames"), QStringLiteral("Al"), 1, 30, true, EncodeDate(2026, 12, 15) + EncodeTime(9, 30, 0, 1),
-         QStringLiteral("short")},
+         QStringLiteral("short\u00ff")},
         {QStringLiteral("Zo\u00eb"), QVariant(), 2, -5, false, EncodeDate(1899, 12, 29) + 0.25, QVariant()},
         {kEmoji + QStringLiteral("x"), QStringLiteral("\uFFFD"), 3, QVariant(), QVariant(), EncodeDate(2000, 2, 29),
          QString(5000, QChar(u'n')) + kEmoji},
@@ -112,11 +112,11 @@ TYPED_TEST(TableTest, EveryKindOfValueReadsBackThroughPostRefreshEditAndCancel) 
     ASSERT_TRUE(other->FindKey({2}));
     other->Edit();
     other->FieldByName(QStringLiteral("First"))->SetAsString(kEmoji + kEmoji);
-    other->FieldByName(QStringLiteral("Notes"))->SetAsString(QStringLiteral("now a note"));
+    other->FieldByName(QStringLiteral("Notes"))->SetAsString(QStringLiteral("now \u0100 note"));
     other->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Zed"));
     other->Post();
     all[1].first = kEmoji + kEmoji;
-    all[1].notes = QStringLiteral("now a note");
+    all[1].notes = QStringLiteral("now \u0100 note");
     all[1].name = QStringLiteral("Zed");
     ASSERT_TRUE(other->FindKey({3}));
     other->Edit();
@@ -158,7 +158,8 @@ TYPED_TEST(TableTest, EveryKindOfValueReadsBackThroughPostRefreshEditAndCancel) 
     other->Refresh();
     expectAll(*other, all, "the written field, read by another client");
 
-    // An edit posted: the new texts in place of the old, the other fields as they were.
+    // Edits posted: the new texts in place of the old, the other fields as they were; a row's texts
+    // gain a character beyond Latin-1, another's lose their last one.
     ASSERT_TRUE(t->FindKey({1}));
     t->Edit();
     t->FieldByName(QStringLiteral("First"))->SetAsString(kEmoji + QStringLiteral("Alina"));
@@ -166,6 +167,13 @@ TYPED_TEST(TableTest, EveryKindOfValueReadsBackThroughPostRefreshEditAndCancel) 
     t->Post();
     all[0].first = kEmoji + QStringLiteral("Alina");
     all[0].notes = QVariant();
+    ASSERT_TRUE(t->FindKey({4}));
+    t->Edit();
+    t->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Plain"));
+    t->FieldByName(QStringLiteral("First"))->SetAsString(QStringLiteral("\u00d6"));
+    t->Post();
+    all[3].name = QStringLiteral("Plain");
+    all[3].first = QStringLiteral("\u00d6");
     expectAll(*t, all, "posted edit");
     other->Refresh();
     expectAll(*other, all, "posted edit, read by another client");
@@ -175,8 +183,9 @@ TYPED_TEST(TableTest, RowsAreOrderedAndFoundByCodePointAmongTextsOfEveryPlane) {
     auto t = this->people(this->a.get());
     t->Open();
     // By character code: the surrogates of U+1F600 come after U+E000..U+FFFF, not before.
-    const QStringList names{QStringLiteral("Ames"), QStringLiteral("Zo\u00eb"), QStringLiteral("\uE000a"),
-                            QStringLiteral("\uFFFD"), kEmoji, kEmoji + QStringLiteral("x")};
+    const QStringList names{QStringLiteral("Ames"),   QStringLiteral("Zo\u00eb"), QStringLiteral("\u00ffz"),
+                            QStringLiteral("\u0100"), QStringLiteral("\uE000a"),  QStringLiteral("\uFFFD"),
+                            kEmoji,                   kEmoji + QStringLiteral("x")};
     for (int i = names.size() - 1; i >= 0; --i) this->appendPerson(*t, names[i], QStringLiteral("F%1").arg(i), i + 1);
     auto b = this->client();
     auto readBack = this->people(b.get());
@@ -197,6 +206,8 @@ TYPED_TEST(TableTest, RowsAreOrderedAndFoundByCodePointAmongTextsOfEveryPlane) {
         EXPECT_EQ(table->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("\uFFFD"));
         table->FindNearest({QStringLiteral("\uFFFF")});
         EXPECT_EQ(table->FieldByName(QStringLiteral("Name"))->AsString(), kEmoji);
+        table->FindNearest({QStringLiteral("\u00ffzz")});
+        EXPECT_EQ(table->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("\u0100"));
         EXPECT_FALSE(table->FindKey({QStringLiteral("Amex")}));
     }
 }
