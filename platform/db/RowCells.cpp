@@ -35,23 +35,9 @@ Units unitsOf(QAnyStringView text) {
     });
 }
 
-// In code point order, as compareText: surrogates (U+10000 and up) after U+E000..U+FFFF.
-template <typename A, typename B>
-int compareUnits(const A *a, qsizetype na, const B *b, qsizetype nb) {
-    const qsizetype n = std::min(na, nb);
-    for (qsizetype k = 0; k < n; ++k) {
-        char16_t x = a[k], y = b[k];
-        if (x == y) continue;
-        if (x >= 0xD800) x = x >= 0xE000 ? x - 0x800 : x + 0x2000;
-        if (y >= 0xD800) y = y >= 0xE000 ? y - 0x800 : y + 0x2000;
-        return x < y ? -1 : 1;
-    }
-    return na < nb ? -1 : (na > nb ? 1 : 0);
-}
-
 int compareHeld(QAnyStringView a, QAnyStringView b) {
     const Units x = unitsOf(a), y = unitsOf(b);
-    if (x.wide && y.wide) return compareText(QStringView(x.wide, x.size), QStringView(y.wide, y.size));
+    if (x.wide && y.wide) return compareUnits(x.wide, x.size, y.wide, y.size);
     if (x.wide) return compareUnits(x.wide, x.size, y.narrow, y.size);
     if (y.wide) return compareUnits(x.narrow, x.size, y.wide, y.size);
     return compareUnits(x.narrow, x.size, y.narrow, y.size);

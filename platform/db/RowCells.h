@@ -2,9 +2,9 @@
 // RowCells: one row's field values, held densely. Each field has an 8-byte slot in the form its type
 // gives (integers and Booleans as an integer, date-times as their double, texts as a place in one buffer
 // that holds all the row's texts back to back, in Latin-1 when every character fits, else in UTF-16) and
-// a null bit. Values become QVariant or QString only
-// when they are read. A row of a board holds a few dozen fields and the board thousands of rows: a
-// QVariant per field and an allocation per text cost several times the values themselves.
+// a null bit. Values become QVariant or QString only when they are read. A row of a board holds a few
+// dozen fields and the board thousands of rows: a QVariant per field and an allocation per text cost
+// several times the values themselves.
 //
 // The owner knows each field's type and passes it where it matters; a field keeps the kind of value it
 // was last given.
