@@ -29,7 +29,7 @@ struct Person {
 
 const QString kEmoji = QStringLiteral("\U0001F600");  // a surrogate pair in UTF-16
 
-std::vector<Person> people() {
+std::vector<Person> everyKind() {
     return {
         {QStringLiteral("Ames"), QStringLiteral("Al"), 1, 30, true, EncodeDate(2026, 12, 15) + EncodeTime(9, 30, 0, 1),
          QStringLiteral("short\u00ff")},
@@ -85,7 +85,7 @@ void expectAll(TTable &t, const std::vector<Person> &all, const std::string &whe
 }  // namespace
 
 TYPED_TEST(TableTest, EveryKindOfValueReadsBackThroughPostRefreshEditAndCancel) {
-    std::vector<Person> all = people();
+    std::vector<Person> all = everyKind();
     // A calculated text of two stored ones, and a lookup table over the same rows that takes this table's read.
     auto withLabel = [&](TDatabase *db) {
         auto t = this->people(db, QStringLiteral("ById"));
