@@ -204,6 +204,9 @@ DatabaseBackend::DatabaseBackend(const ConnectionParams &params) : params_(param
             throw DatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(sqliteFile_, text),
                                 DatabaseError::Kind::Connection);
         }
+        // A small page cache: a refresh reads whole tables, larger than SQLite's default 2 MB cache, so
+        // the pages come from the system's file cache either way, and the default's memory buys nothing.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -256"));
         return;
     }
 

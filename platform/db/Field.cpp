@@ -2,6 +2,7 @@
 
 #include "datetime/DateFormat.h"
 #include "db/DatabaseError.h"
+#include "db/RowCells.h"
 #include "db/Table.h"
 
 #include <limits>
@@ -132,32 +133,30 @@ QString TField::textOf(const QVariant &value) const {
 
 // The readers look at the value where the row holds it: calculations read many per row.
 QString TField::AsString() const {
-    const QVariant *value = table_.fieldValueRef(*this);
-    if (!value) return {};
-    if (isTextType(type_) && value->metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString *>(value->constData());
-    return textOf(*value);
+    const RowCells *cells = table_.fieldCells(*this);
+    if (!cells || cells->isNull(index_)) return {};
+    if (isTextType(type_)) return cells->text(index_).toString();
+    return textOf(cells->value(index_, type_));
 }
 void TField::SetAsString(const QString &text) { SetValue(text); }
 
 std::int32_t TField::AsInteger() const {
-    const QVariant *held = table_.fieldValueRef(*this);
-    if (!held || !held->isValid()) return 0;
-    if ((type_ == FieldType::Integer || type_ == FieldType::AutoInc) && held->metaType() == QMetaType::fromType<int>())
-        return *static_cast<const int *>(held->constData());
-    const QVariant &value = *held;
+    const RowCells *cells = table_.fieldCells(*this);
+    if (!cells || cells->isNull(index_)) return 0;
     switch (type_) {
     case FieldType::Integer:
     case FieldType::AutoInc:
-        return value.toInt();
+        return static_cast<std::int32_t>(cells->integer(index_));
     case FieldType::Boolean:
-        return value.toBool() ? 1 : 0;
+        return cells->integer(index_) != 0 ? 1 : 0;
     case FieldType::String:
     case FieldType::Memo: {
+        const QString text = cells->text(index_).toString();
         bool ok = false;
-        const int number = value.toString().trimmed().toInt(&ok);
+        const int number = text.trimmed().toInt(&ok);
         if (!ok)
             throw DatabaseError(QStringLiteral("'%1' is not a valid integer value for field '%2'.")
-                                    .arg(value.toString(), DisplayLabel()));
+                                    .arg(text, DisplayLabel()));
         return number;
     }
     case FieldType::DateTime:
@@ -168,14 +167,11 @@ std::int32_t TField::AsInteger() const {
 void TField::SetAsInteger(std::int32_t value) { SetValue(value); }
 
 bool TField::AsBoolean() const {
-    const QVariant *held = table_.fieldValueRef(*this);
-    if (!held || !held->isValid()) return false;
-    if (type_ == FieldType::Boolean && held->metaType() == QMetaType::fromType<bool>()) return *static_cast<const bool *>(held->constData());
-    const QVariant &value = *held;
-    if (type_ == FieldType::Boolean || type_ == FieldType::Integer || type_ == FieldType::AutoInc)
-        return value.toBool();
+    const RowCells *cells = table_.fieldCells(*this);
+    if (!cells || cells->isNull(index_)) return false;
+    if (type_ == FieldType::Boolean || type_ == FieldType::Integer || type_ == FieldType::AutoInc) return cells->integer(index_) != 0;
     if (isTextType(type_)) {
-        const QString text = value.toString().trimmed();
+        const QString text = cells->text(index_).toString().trimmed();
         if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
         if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
     }
@@ -184,12 +180,11 @@ bool TField::AsBoolean() const {
 void TField::SetAsBoolean(bool value) { SetValue(value); }
 
 zt::datetime::TDateTime TField::AsDateTime() const {
-    const QVariant *held = table_.fieldValueRef(*this);
-    if (!held || !held->isValid()) return 0.0;
-    const QVariant &value = *held;
+    const RowCells *cells = table_.fieldCells(*this);
+    if (!cells || cells->isNull(index_)) return 0.0;
     if (type_ != FieldType::DateTime)
         throw DatabaseError(QStringLiteral("Field '%1' cannot be read as a date and time.").arg(DisplayLabel()));
-    return value.toDouble();
+    return cells->number(index_);
 }
 void TField::SetAsDateTime(zt::datetime::TDateTime value) {
     if (type_ != FieldType::DateTime)

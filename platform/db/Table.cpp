@@ -4,6 +4,7 @@
 #include "db/DataSource.h"
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
+#include "db/RowCells.h"
 #include "db/ValueOrder.h"
 
 #include <QPointer>
@@ -19,7 +20,7 @@ namespace zt::db {
 
 struct TTable::Row {
     std::int64_t id = 0;  // 0 for a row not posted yet
-    std::vector<QVariant> values;
+    RowCells cells;
     // The table's calculation epoch when the calculated fields were last filled from these values; 0 once
     // the values change.
     std::uint64_t calcEpoch = 0;
@@ -35,7 +36,7 @@ struct TTable::Impl {
     std::vector<Row *> shown;                // the rows the filter accepted (and a pending insert)
     std::unique_ptr<Row> inserting;
     int cur = -1;
-    std::vector<QVariant> original;  // the row as it was when the edit began
+    RowCells original;  // the row as it was when the edit began
     std::vector<bool> changed;
     std::int64_t lockedId = 0;
     Row *context = nullptr;  // the row being calculated or filtered
@@ -100,14 +101,6 @@ QStringList splitNames(const QString &names) {
     for (const QString &part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (!part.trimmed().isEmpty()) list << part.trimmed();
     return list;
-}
-
-// True when both hold the same text (a held text that equals a new one is kept: it saves the allocator
-// work of trading every row's texts for equal new ones at each refresh).
-bool sameText(const QVariant &a, const QVariant &b) {
-    const QMetaType text = QMetaType::fromType<QString>();
-    return a.metaType() == text && b.metaType() == text &&
-           *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
 }
 
 // Field types that are read and held alike.
@@ -342,25 +335,32 @@ void TTable::readRow(Row &row, const QSqlQuery &query) const {
     ++sql.traffic().rowsRead;
     row.id = query.value(0).toLongLong();
     row.calcEpoch = 0;
-    // A row taken back for reuse keeps its storage; the fields not read (calculated, lookup) start empty.
-    row.values.resize(fields_.size());
-    for (int index : d_->otherColumns) row.values[index].clear();
+    // A row taken back for reuse keeps its storage; the fields not read (calculated, lookup) start empty,
+    // their texts kept for a calculation that gives them the same again.
+    RowCells &cells = row.cells;
+    if (cells.size() != FieldCount()) cells.reset(FieldCount());
+    for (int index : d_->otherColumns) cells.clearKeepingText(index);
+    // The texts read are set together: a refresh mostly reads what the row holds already, and keeps it.
+    QVarLengthArray<QVariant, 32> texts;
+    QVarLengthArray<std::pair<int, QStringView>, 32> textViews;
     int column = 1;
     const QMetaType text = QMetaType::fromType<QString>();
     for (const auto &[index, type] : d_->dataColumns) {
         QVariant value = query.value(column++);
-        QVariant &held = row.values[index];
-        if ((type == FieldType::String || type == FieldType::Memo) && value.metaType() == text && !value.isNull()) {
-            // A refresh mostly reads what the row held already: the text held is kept, and the one just
-            // read goes with the driver's row, while it is still in the cache.
-            if (static_cast<const QString *>(value.constData())->isEmpty())
-                held.clear();
-            else if (!sameText(held, value))
-                held = std::move(value);
+        if (type == FieldType::String || type == FieldType::Memo) {
+            if (value.metaType() != text || value.isNull()) value = sql.fromStored(type, std::move(value));
+            if (!value.isValid() || static_cast<const QString *>(value.constData())->isEmpty()) {
+                cells.setNull(index);
+                continue;
+            }
+            texts.push_back(std::move(value));
+            textViews.emplace_back(index, QStringView());
             continue;
         }
-        held = sql.fromStored(type, std::move(value));
+        cells.setValue(index, type, sql.fromStored(type, std::move(value)));
     }
+    for (qsizetype k = 0; k < texts.size(); ++k) textViews[k].second = *static_cast<const QString *>(texts[k].constData());
+    cells.setTexts(textViews.constData(), textViews.size());
 }
 
 QVariantList TTable::masterValues(bool &usable) const {
@@ -464,24 +464,20 @@ void TTable::calculate(Row &row, bool inputsNoted) {
             return;
         }
     }
-    // Calculated fields start empty. What they held is kept aside: a text that comes out the same keeps
-    // its old copy, so a refresh does not trade every row's texts for equal new ones.
-    QVarLengthArray<QVariant, 8> before;
-    for (const auto &field : fields_)
-        if (field->Kind() == FieldKind::Calculated) before.push_back(std::move(row.values[field->Index()]));
-    if (before.empty() && !OnCalcFields) return;
+    // Calculated fields start empty. Their texts stay held: a text that comes out the same is kept, so a
+    // refresh does not trade every row's texts for equal new ones.
+    bool anyCalculated = false;
+    for (const auto &field : fields_) {
+        if (field->Kind() != FieldKind::Calculated) continue;
+        row.cells.clearKeepingText(field->Index());
+        anyCalculated = true;
+    }
+    if (!anyCalculated && !OnCalcFields) return;
     {
         ContextGuard guard{state_, state_, d_->context, d_->context};
         state_ = DataSetState::CalcFields;
         d_->context = &row;
         if (OnCalcFields) OnCalcFields(*this);
-    }
-    size_t k = 0;
-    for (const auto &field : fields_) {
-        if (field->Kind() != FieldKind::Calculated) continue;
-        QVariant &now = row.values[field->Index()];
-        QVariant &old = before[k++];
-        if (sameText(now, old)) now = std::move(old);
     }
     row.calcEpoch = d_->calcEpoch;
 }
@@ -520,13 +516,14 @@ void TTable::computeLookups(Row &row, const TField *changedKey, std::vector<TFie
             QVariantList values;
             bool complete = true;
             for (const QString &key : keys) {
-                const QVariant value = row.values[FieldByName(key)->Index()];
+                const TField *keyField = FieldByName(key);
+                const QVariant value = row.cells.value(keyField->Index(), keyField->DataType());
                 complete = complete && value.isValid();
                 values << value;
             }
             if (complete) result = field->normalize(source->lookupValue(splitNames(field->LookupKeyFields()), values, field->LookupResultField()));
         }
-        row.values[field->Index()] = result;
+        row.cells.setValue(field->Index(), field->DataType(), result);
         if (changed) changed->push_back(field.get());
     }
 }
@@ -536,11 +533,13 @@ QVariant TTable::lookupValue(const QStringList &keyFields, const QVariantList &v
     std::vector<const TField *> keys;
     for (const QString &name : keyFields) keys.push_back(FieldByName(name));
     const TField *result = FieldByName(resultField);
+    QVarLengthArray<QVariant, 4> wanted;
+    for (size_t i = 0; i < keys.size(); ++i) wanted.push_back(keys[i]->normalize(values[i]));
     for (const auto &row : d_->rows) {
         bool match = true;
         for (size_t i = 0; match && i < keys.size(); ++i)
-            match = compareValues(row->values[keys[i]->Index()], keys[i]->normalize(values[i]), keys[i]->DataType()) == 0;
-        if (match) return row->values[result->Index()];
+            match = row->cells.compare(keys[i]->Index(), keys[i]->DataType(), wanted[i]) == 0;
+        if (match) return row->cells.value(result->Index(), result->DataType());
     }
     return {};
 }
@@ -622,7 +621,7 @@ std::exception_ptr TTable::dropEdit() {
         d_->inserting.reset();
     } else if (state_ == DataSetState::Edit) {
         if (Row *row = currentRow()) {
-            row->values = d_->original;
+            row->cells = d_->original;
             row->calcEpoch = 0;
         }
     }
@@ -723,16 +722,21 @@ void TTable::MoveToShown(int index) {
 
 QVariant TTable::ValueAt(int shownIndex, const TField &field) const {
     if (shownIndex < 0 || shownIndex >= static_cast<int>(d_->shown.size()) || &field.DataSet() != this) return {};
-    return d_->shown[shownIndex]->values[field.Index()];
+    return d_->shown[shownIndex]->cells.value(field.Index(), field.DataType());
 }
 
-QString TTable::TextAt(int shownIndex, const TField &field) const { return field.textOf(ValueAt(shownIndex, field)); }
+QString TTable::TextAt(int shownIndex, const TField &field) const {
+    if ((field.DataType() == FieldType::String || field.DataType() == FieldType::Memo) && shownIndex >= 0 &&
+        shownIndex < static_cast<int>(d_->shown.size()) && &field.DataSet() == this)
+        return d_->shown[shownIndex]->cells.text(field.Index()).toString();
+    return field.textOf(ValueAt(shownIndex, field));
+}
 
 // ---- searching
 
 int TTable::compareRows(const Row &a, const Row &b, const std::vector<int> &keyIndexes) const {
     for (int index : keyIndexes)
-        if (int c = compareValues(a.values[index], b.values[index], fields_[index]->DataType())) return c;
+        if (int c = a.cells.compare(index, fields_[index]->DataType(), b.cells, index)) return c;
     return a.id < b.id ? -1 : (a.id > b.id ? 1 : 0);
 }
 
@@ -750,6 +754,13 @@ double keyNumber(const QVariant &value, FieldType type) {
     return value.toDouble();
 }
 
+// The same, of a row's field.
+double keyNumber(const RowCells &cells, int index, FieldType type) {
+    if (cells.isNull(index)) return -std::numeric_limits<double>::infinity();
+    if (type == FieldType::DateTime) return static_cast<double>(zt::datetime::toMsSinceEpoch(cells.number(index)));
+    return static_cast<double>(cells.integer(index));
+}
+
 constexpr int kSearchesBeforeFirstKeys = 16;
 
 }  // namespace
@@ -763,7 +774,7 @@ int TTable::lowerBound(const QVariant *keys, qsizetype count, const std::vector<
         if (!d_->firstKeysBuilt) {
             column.clear();
             column.reserve(d_->shown.size());
-            for (const Row *row : d_->shown) column.push_back(keyNumber(row->values[first], fields_[first]->DataType()));
+            for (const Row *row : d_->shown) column.push_back(keyNumber(row->cells, first, fields_[first]->DataType()));
             d_->firstKeysBuilt = true;
         }
         const double wanted = keyNumber(keys[0], fields_[first]->DataType());
@@ -776,7 +787,7 @@ int TTable::lowerBound(const QVariant *keys, qsizetype count, const std::vector<
     auto less = [&](const Row *row) {
         for (qsizetype i = from; i < count; ++i) {
             const int index = keyIndexes[i];
-            if (int c = compareValues(row->values[index], keys[i], fields_[index]->DataType())) return c < 0;
+            if (int c = row->cells.compare(index, fields_[index]->DataType(), keys[i])) return c < 0;
         }
         return false;
     };
@@ -820,7 +831,7 @@ bool TTable::findKey(const QVariant *keyValues, qsizetype count) {
     const int pos = lowerBound(keys.constData(), keys.size(), indexes);
     if (pos >= static_cast<int>(d_->shown.size())) return false;
     for (qsizetype i = 0; i < keys.size(); ++i)
-        if (compareValues(d_->shown[pos]->values[indexes[i]], keys[i], fields_[indexes[i]]->DataType()) != 0) return false;
+        if (d_->shown[pos]->cells.compare(indexes[i], fields_[indexes[i]]->DataType(), keys[i]) != 0) return false;
     bof_ = eof_ = false;
     moveTo(pos);
     return true;
@@ -866,7 +877,7 @@ void TTable::sortRows() {
         std::vector<std::tuple<double, std::int64_t, Row *>> order;
         order.reserve(rows.size());
         for (auto &row : rows) {
-            const double key = keyNumber(row->values[keys.front()], fields_[keys.front()]->DataType());
+            const double key = keyNumber(row->cells, keys.front(), fields_[keys.front()]->DataType());
             const std::int64_t id = row->id;
             order.emplace_back(key, id, row.release());
         }
@@ -893,14 +904,14 @@ void TTable::relocate(std::int64_t id, int fallback) {
 // ---- changing
 
 QVariant TTable::fieldValue(const TField &field) const {
-    const QVariant *value = fieldValueRef(field);
-    return value ? *value : QVariant();
+    const RowCells *cells = fieldCells(field);
+    return cells ? cells->value(field.Index(), field.DataType()) : QVariant();
 }
 
-const QVariant *TTable::fieldValueRef(const TField &field) const {
+const RowCells *TTable::fieldCells(const TField &field) const {
     if (&field.DataSet() != this || !Active()) return nullptr;
     Row *row = currentRow();
-    return row ? &row->values[field.Index()] : nullptr;
+    return row ? &row->cells : nullptr;
 }
 
 void TTable::setFieldValue(const TField &field, QVariant value) {
@@ -909,7 +920,7 @@ void TTable::setFieldValue(const TField &field, QVariant value) {
         if (field.Kind() == FieldKind::Data)
             throw DatabaseError(QStringLiteral("Field '%1' cannot be changed while table %2 calculates.").arg(field.DisplayLabel(), tableName_),
                                 DatabaseError::Kind::NotEditing);
-        d_->context->values[field.Index()] = std::move(value);
+        d_->context->cells.setValue(field.Index(), field.DataType(), value);
         return;
     }
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
@@ -921,7 +932,7 @@ void TTable::setFieldValue(const TField &field, QVariant value) {
         return;
     }
     Row *row = currentRow();
-    row->values[field.Index()] = std::move(value);
+    row->cells.setValue(field.Index(), field.DataType(), value);
     row->calcEpoch = 0;
     ++d_->generation;
     std::vector<TField *> lookups;
@@ -952,9 +963,12 @@ QVariantList TTable::lookupRow(const QString &field, const QVariant &value, cons
     const TField *match = FieldByName(field);
     const QVariant wanted = match->normalize(value);
     for (const auto &row : d_->rows) {
-        if (compareValues(row->values[match->Index()], wanted, match->DataType()) != 0) continue;
+        if (row->cells.compare(match->Index(), match->DataType(), wanted) != 0) continue;
         QVariantList result;
-        for (const QString &name : resultFields) result << row->values[FieldByName(name)->Index()];
+        for (const QString &name : resultFields) {
+            const TField *field = FieldByName(name);
+            result << row->cells.value(field->Index(), field->DataType());
+        }
         return result;
     }
     return {};
@@ -966,7 +980,7 @@ void TTable::Insert() {
     if (BeforeInsert) BeforeInsert(*this);
     d_->rowsChanged();
     auto row = std::make_unique<Row>();
-    row->values.assign(fields_.size(), QVariant());
+    row->cells.reset(FieldCount());
     const int at = d_->cur < 0 ? 0 : d_->cur;
     d_->shown.insert(d_->shown.begin() + at, row.get());
     d_->cur = at;
@@ -980,7 +994,7 @@ void TTable::Insert() {
         const QVariantList values = masterValues(usable);
         const std::vector<int> keys = keyFieldIndexes();
         for (int i = 0; usable && i < masterNames.size(); ++i) {
-            d_->inserting->values[keys[i]] = fields_[keys[i]]->normalize(values[i]);
+            d_->inserting->cells.setValue(keys[i], fields_[keys[i]]->DataType(), fields_[keys[i]]->normalize(values[i]));
             d_->changed[keys[i]] = true;
         }
     }
@@ -1017,24 +1031,24 @@ void TTable::Edit() {
     if (!read) throw RecordLockedError();
     d_->lockedId = row->id;
     d_->rowsChanged();  // the row is read again: its keys may have changed at the server
-    std::vector<QVariant> old = row->values;
+    RowCells old = row->cells;
     try {
         if (!read->found) throw DatabaseError(kRowGone);
         readRow(*row, read->query());
         read->query().finish();
         for (const auto &field : fields_)
-            if (field->Kind() == FieldKind::Calculated) row->values[field->Index()] = old[field->Index()];
+            if (field->Kind() == FieldKind::Calculated) row->cells.copyField(field->Index(), old, field->Index(), field->DataType());
         computeLookups(*row);
         calculate(*row);
     } catch (...) {
         // The edit has not begun: the row as it was, and no lock.
         read->query().finish();
-        row->values = std::move(old);
+        row->cells = std::move(old);
         d_->lockedId = 0;
         unlockAfterFailure(sql, tableName_, row->id, this);
         throw;
     }
-    d_->original = row->values;
+    d_->original = row->cells;
     d_->changed.assign(fields_.size(), false);
     state_ = DataSetState::Edit;
     modified_ = false;
@@ -1081,7 +1095,7 @@ void TTable::Post() {
     if (BeforePost) BeforePost(*this);
     Row *row = currentRow();
     for (const auto &field : fields_)
-        if (field->Kind() == FieldKind::Data && field->Required() && !row->values[field->Index()].isValid())
+        if (field->Kind() == FieldKind::Data && field->Required() && row->cells.isNull(field->Index()))
             throw DatabaseError(QStringLiteral("Field '%1' must have a value.").arg(field->DisplayLabel()),
                                 DatabaseError::Kind::RequiredField);
     DatabaseBackend &sql = d_->openedOn->backendImpl();
@@ -1091,7 +1105,7 @@ void TTable::Post() {
         if (field->Kind() != FieldKind::Data) continue;
         if (state_ == DataSetState::Edit && !d_->changed[field->Index()]) continue;
         columns << field->FieldName();
-        values << sql.toStored(field->DataType(), row->values[field->Index()]);
+        values << sql.toStored(field->DataType(), row->cells.value(field->Index(), field->DataType()));
     }
     std::exception_ptr failure;
     bool released = false;
@@ -1149,9 +1163,9 @@ void TTable::WriteField(const TField &field) {
         sql.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                      .arg(DatabaseBackend::quoted(tableName_), DatabaseBackend::quoted(field.FieldName()),
                           DatabaseBackend::quoted(kRowIdColumn)),
-                 {sql.toStored(field.DataType(), row->values[field.Index()]), static_cast<qlonglong>(row->id)}, tableName_);
+                 {sql.toStored(field.DataType(), row->cells.value(field.Index(), field.DataType())), static_cast<qlonglong>(row->id)}, tableName_);
     if (update.numRowsAffected() == 0) throw DatabaseError(kRowGone);
-    d_->original[field.Index()] = row->values[field.Index()];
+    d_->original.copyField(field.Index(), row->cells, field.Index(), field.DataType());
     d_->changed[field.Index()] = false;
 }
 
@@ -1323,8 +1337,7 @@ void TTable::takeRowsFrom(const TTable &other) {
         std::unique_ptr<Row> row = spare.take();
         row->id = theirs->id;
         row->calcEpoch = 0;
-        row->values.resize(fields_.size());
-        for (const auto &[mine, from] : columns) row->values[mine] = theirs->values[from];
+        row->cells.takeFrom(theirs->cells, columns);
         d_->rows.push_back(std::move(row));
     }
     sortRows();

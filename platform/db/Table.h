@@ -64,6 +64,7 @@ namespace zt::db {
 class TDatabase;
 class TDataSource;
 class TDataLink;
+class RowCells;
 
 // The row id of a record; empty = no record.
 using TBookmark = std::optional<std::int64_t>;
@@ -180,8 +181,9 @@ public:
 
     // For fields, data sources and links.
     QVariant fieldValue(const TField &field) const;
-    // The current record's value where it is held (no copy); null when there is no record.
-    const QVariant *fieldValueRef(const TField &field) const;
+    // The current record's values where they are held (no copy; the field's own is at its index); null
+    // when there is no record.
+    const RowCells *fieldCells(const TField &field) const;
     void setFieldValue(const TField &field, QVariant value);
     // The result field of the first row read whose key fields hold the values (null when none).
     QVariant lookupValue(const QStringList &keyFields, const QVariantList &values, const QString &resultField) const;

@@ -2,24 +2,13 @@
 
 #include "datetime/DateTime.h"
 
-#include <algorithm>
+#include <cstdint>
 
 namespace zt::db {
 
-int compareText(const QString &a, const QString &b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    const char16_t *pa = reinterpret_cast<const char16_t *>(a.constData());
-    const char16_t *pb = reinterpret_cast<const char16_t *>(b.constData());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = pa[i], y = pb[i];
-        if (x == y) continue;
-        // UTF-16 units in code point order: surrogates (U+10000 and up) sort after U+E000..U+FFFF.
-        if (x >= 0xD800) x = x >= 0xE000 ? x - 0x800 : x + 0x2000;
-        if (y >= 0xD800) y = y >= 0xE000 ? y - 0x800 : y + 0x2000;
-        return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
+int compareText(const QString &a, const QString &b) { return compareText(QStringView(a), QStringView(b)); }
+
+int compareText(QStringView a, QStringView b) { return compareUnits(a.utf16(), a.size(), b.utf16(), b.size()); }
 
 namespace {
 
