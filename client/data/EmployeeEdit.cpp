@@ -336,6 +336,13 @@ void SaveEmployeeEdit() {
         if (!failure) failure = std::current_exception();
     }
     discardSnapshots();
+    // The board's Office column looks the phones up in a list that is read again with the board: the
+    // phones this edit posted show once the board is.
+    try {
+        d.TableEmp->Refresh();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
     if (failure) std::rethrow_exception(failure);
 }
 

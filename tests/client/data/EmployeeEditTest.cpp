@@ -62,6 +62,31 @@ TEST_P(EmployeeEdit, AnAddPostsThePlaceholderAndOpensANewEmployeeWithTheOfficeDe
     EXPECT_TRUE(otherClientTakesTheMaster());
 }
 
+TEST_P(EmployeeEdit, TheBoardShowsTheOfficePhoneOfTheEditOnceItIsSaved) {
+    seedAnnWithDetails();
+    TDataMod &dm = openAsAdministrator();
+    // An add with its office phone; an edit that changes the office phone.
+    AddEmployee();
+    dm.TableEmpEmpFirstName->SetAsString("Bo");
+    dm.TableEmpEmpLastName->SetAsString("Ek");
+    addPhone(dm, "Office", "410");
+    SaveEmployeeEdit();
+    EXPECT_EQ(dm.TableEmpEmpFirstName->AsString(), "Bo") << "the saved record stays the current one";
+    EXPECT_EQ(dm.TableEmpCalcOffice->AsString(), "410");
+
+    ASSERT_TRUE(findKey(dm, 1));
+    ASSERT_EQ(dm.TableEmpCalcOffice->AsString(), "100");
+    BeginEmployeeEdit(true);
+    dm.TablePhone->First();
+    while (dm.TablePhonePhoneType->AsString() != "Office") dm.TablePhone->Next();
+    dm.TablePhone->Edit();
+    dm.TablePhonePhoneNum->SetAsString("555");
+    dm.TablePhone->Post();
+    SaveEmployeeEdit();
+    EXPECT_EQ(dm.TableEmpEmpKey->AsInteger(), 1);
+    EXPECT_EQ(dm.TableEmpCalcOffice->AsString(), "555");
+}
+
 TEST_P(EmployeeEdit, ASaveWithoutANameFailsAndTheAddStaysOpen) {
     TDataMod &dm = openAsAdministrator();
     AddEmployee();
