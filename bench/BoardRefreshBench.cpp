@@ -10,9 +10,9 @@
 // the table is the median of five runs unless --benchmark_repetitions says otherwise; with
 // --benchmark_filter the figure timed in turns is left out)
 
+#include "BenchOffice.h"
 #include "data/DatabaseSchema.h"
 #include "data/DataMod.h"
-#include "PostgresCluster.h"
 #include "status/StatusRules.h"
 #include "TestEnvironment.h"
 
@@ -23,39 +23,22 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <string_view>
 #include <utility>
 #include <map>
 #include <memory>
 
 using namespace zt::db;
+using namespace zt::bench;
 using namespace zt::datetime;
 
 namespace {
-
-const char *backendName(Backend b) { return b == Backend::Sqlite ? "Sqlite" : "Postgres"; }
-
-zt::testing::PostgresCluster &cluster() {
-    static zt::testing::PostgresCluster instance;
-    return instance;
-}
-
-const TableDef &defOf(const QString &name) {
-    for (const TableDef &def : ClientTableDefs()) {
-        if (def.name == name) return def;
-    }
-    std::fprintf(stderr, "no table %s\n", qPrintable(name));
-    std::abort();
-}
 
 // An office of n employees, each with an Office and a Mobile phone and one membership, in various states.
 void seed(TDatabase &db, int n) {
@@ -99,36 +82,14 @@ std::map<std::pair<Backend, int>, Office> offices;
 Office &office(Backend backend, int n) {
     Office &o = offices[{backend, n}];
     if (o.dm) return o;
-    ConnectionParams params;
-    params.backend = backend;
     const QString name = QStringLiteral("bench_%1_%2").arg(backendName(backend)).arg(n).toLower();
-    QSqlDatabase plain;
     o.plainConnection = QStringLiteral("plain-") + name;
-    if (backend == Backend::Sqlite) {
-        params.sqlitePath = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/%1.db").arg(name);
-        plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), o.plainConnection);
-        plain.setDatabaseName(params.sqlitePath);
-    } else {
-        if (!cluster().running() || !cluster().createDatabase(name)) {
-            std::fprintf(stderr, "no PostgreSQL: %s\n", qPrintable(cluster().error()));
-            std::exit(1);
-        }
-        params.host = cluster().socketDir();
-        params.port = cluster().port();
-        params.databaseName = name;
-        plain = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), o.plainConnection);
-        plain.setHostName(params.host);
-        plain.setPort(params.port);
-        plain.setDatabaseName(name);
-    }
+    const ConnectionParams params = benchDatabase(backend, name, o.plainConnection);
     o.db = std::make_unique<TDatabase>();
     o.db->Open(params);
     seed(*o.db, n);
     o.dm = std::make_unique<TDataMod>(o.db.get());
-    if (!plain.open()) {
-        std::fprintf(stderr, "plain connection: %s\n", qPrintable(plain.lastError().text()));
-        std::exit(1);
-    }
+    openOrExit(QSqlDatabase::database(o.plainConnection, false));
     return o;
 }
 
@@ -298,45 +259,6 @@ QString plainSql(Backend backend) {
 
 void PlainQuery(benchmark::State &state, Backend backend, int n) { RunQuery(state, backend, n, plainSql(backend)); }
 
-// The target's own figure. The machine's speed drifts over seconds, which moves the medians of separate
-// runs apart: here the two are timed in turns of a tenth of a second, many rounds, alternating which
-// goes first, and the figure is the median of the rounds' ratios.
-// prepare, when given, runs before each op and is not timed.
-double secondsPerRun(const std::function<void()> &op, const std::function<void()> &prepare = {}) {
-    QElapsedTimer timer;
-    qint64 timed = 0;
-    int runs = 0;
-    do {
-        if (prepare) prepare();
-        timer.start();
-        op();
-        timed += timer.nsecsElapsed();
-        ++runs;
-    } while (timed < 100'000'000);
-    return static_cast<double>(timed) / 1e9 / runs;
-}
-
-struct Paired {
-    double median, low, high;  // the median ratio and the middle half's ends
-};
-
-Paired pairedRatio(const std::function<void()> &refresh, const std::function<void()> &plain, int rounds = 31,
-                   const std::function<void()> &prepareRefresh = {}, const std::function<void()> &preparePlain = {}) {
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) {
-        double r, p;
-        if (round % 2 == 0) {
-            r = secondsPerRun(refresh, prepareRefresh);
-            p = secondsPerRun(plain, preparePlain);
-        } else {
-            p = secondsPerRun(plain, preparePlain);
-            r = secondsPerRun(refresh, prepareRefresh);
-        }
-        ratios.push_back(r / p);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return {ratios[ratios.size() / 2], ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4]};
-}
 
 // Where a refresh's time goes: one table component alone re-reading a table (no calculated fields, no
 // filter), beside the plain query that reads the same rows in the same order.

@@ -8,10 +8,10 @@
 //
 // Run: build/bench/status_change_bench   (with --benchmark_filter the figures timed in turns are left out)
 
+#include "BenchOffice.h"
 #include "data/DatabaseSchema.h"
 #include "data/DataMod.h"
 #include "data/EmployeeEdit.h"
-#include "PostgresCluster.h"
 #include "status/StatusRules.h"
 #include "TestEnvironment.h"
 
@@ -22,40 +22,23 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
 
 using namespace zt::db;
+using namespace zt::bench;
 using namespace zt::datetime;
 
 namespace {
 
 constexpr int kEmployees = 1000;
 constexpr int kOwnKey = 1;
-
-const char *backendName(Backend b) { return b == Backend::Sqlite ? "Sqlite" : "Postgres"; }
-
-zt::testing::PostgresCluster &cluster() {
-    static zt::testing::PostgresCluster instance;
-    return instance;
-}
-
-const TableDef &defOf(const QString &name) {
-    for (const TableDef &def : ClientTableDefs()) {
-        if (def.name == name) return def;
-    }
-    std::fprintf(stderr, "no table %s\n", qPrintable(name));
-    std::abort();
-}
 
 QString firstName(int key) { return QStringLiteral("F%1").arg(key, 5, 10, QLatin1Char('0')); }
 QString lastName(int key) { return QStringLiteral("L%1").arg(key, 5, 10, QLatin1Char('0')); }
@@ -100,38 +83,16 @@ std::map<Backend, Office> offices;
 Office &office(Backend backend) {
     Office &o = offices[backend];
     if (o.dm) return o;
-    ConnectionParams params;
-    params.backend = backend;
     const QString name = QStringLiteral("status_bench_%1").arg(backendName(backend)).toLower();
     o.plainConnection = QStringLiteral("plain-") + name;
-    QSqlDatabase plain;
-    if (backend == Backend::Sqlite) {
-        params.sqlitePath = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/%1.db").arg(name);
-        plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), o.plainConnection);
-        plain.setDatabaseName(params.sqlitePath);
-    } else {
-        if (!cluster().running() || !cluster().createDatabase(name)) {
-            std::fprintf(stderr, "no PostgreSQL: %s\n", qPrintable(cluster().error()));
-            std::exit(1);
-        }
-        params.host = cluster().socketDir();
-        params.port = cluster().port();
-        params.databaseName = name;
-        plain = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), o.plainConnection);
-        plain.setHostName(params.host);
-        plain.setPort(params.port);
-        plain.setDatabaseName(name);
-    }
+    const ConnectionParams params = benchDatabase(backend, name, o.plainConnection);
     o.db = std::make_unique<TDatabase>();
     o.db->Open(params);
     seed(*o.db);
     o.dm = std::make_unique<TDataMod>(o.db.get());
     o.dm->FUserKey = kOwnKey;
     o.dm->FUserName = lastName(kOwnKey) + QStringLiteral(", ") + firstName(kOwnKey);
-    if (!plain.open()) {
-        std::fprintf(stderr, "plain connection: %s\n", qPrintable(plain.lastError().text()));
-        std::exit(1);
-    }
+    openOrExit(QSqlDatabase::database(o.plainConnection, false));
     return o;
 }
 
@@ -200,44 +161,6 @@ void PlainUpdate(benchmark::State &state, Backend backend) {
     }
 }
 
-// The time per run of op over a tenth of a second.
-double secondsPerRun(const std::function<void()> &op) {
-    QElapsedTimer timer;
-    qint64 timed = 0;
-    int runs = 0;
-    do {
-        timer.start();
-        op();
-        timed += timer.nsecsElapsed();
-        ++runs;
-    } while (timed < 100'000'000);
-    return static_cast<double>(timed) / 1e9 / runs;
-}
-
-// The machine's speed drifts over seconds: the two are timed in turns, many rounds, alternating which goes
-// first, and the figure is the median of the rounds' ratios, with the middle half's ends.
-struct Paired {
-    double median, low, high, first, second;  // ratios; the medians of each side's times
-};
-Paired pairedRatio(const std::function<void()> &first, const std::function<void()> &second, int rounds = 21) {
-    std::vector<double> ratios, firsts, seconds;
-    for (int round = 0; round < rounds; ++round) {
-        double a, b;
-        if (round % 2 == 0) {
-            a = secondsPerRun(first);
-            b = secondsPerRun(second);
-        } else {
-            b = secondsPerRun(second);
-            a = secondsPerRun(first);
-        }
-        ratios.push_back(a / b);
-        firsts.push_back(a);
-        seconds.push_back(b);
-    }
-    for (auto *v : {&ratios, &firsts, &seconds}) std::sort(v->begin(), v->end());
-    return {ratios[ratios.size() / 2], ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4], firsts[firsts.size() / 2],
-            seconds[seconds.size() / 2]};
-}
 
 }  // namespace
 
@@ -277,7 +200,7 @@ int main(int argc, char **argv) {
             Office &o = office(backend);
             const auto &[first, next] = firstAndNext[backend];
             QString error;
-            const Paired ratio = pairedRatio([&] { changeOwnStatus(o); }, [&] { plainUpdate(o, error); });
+            const Paired ratio = pairedRatio([&] { changeOwnStatus(o); }, [&] { plainUpdate(o, error); }, 21);
             std::printf("  %-8s round trips: first %llu, then %llu (rows read %llu; plain UPDATE 1)   status change %.0f us, "
                         "plain UPDATE %.0f us, ratio %.2f (middle half %.2f to %.2f)%s\n",
                         backendName(backend), static_cast<unsigned long long>(first.roundTrips),
