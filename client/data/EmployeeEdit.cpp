@@ -4,6 +4,7 @@
 #include "data/DataMod.h"
 #include "data/DatabaseSchema.h"
 #include "data/SavedPlace.h"
+#include "data/UndoStep.h"
 #include "status/BoardTexts.h"
 #include "status/PresenceHooks.h"
 #include "status/StatusRules.h"
@@ -29,14 +30,6 @@ void updateMainControls(bool editing) {
     if (EmployeeEditHooks.updateMainControls) EmployeeEditHooks.updateMainControls(editing);
 }
 
-// An undo step on the way out of a failure: the failure's own error is the one that travels on.
-template <typename Step>
-void undo(Step &&step) noexcept {
-    try {
-        step();
-    } catch (const std::exception &) {
-    }
-}
 
 void discardSnapshots() {
     g_snapshotsTaken = false;
@@ -126,7 +119,7 @@ void endMasterLock(bool adding) {
     try {
         master.Post();
     } catch (...) {
-        undo([&] { master.Cancel(); });
+        UndoStep([&] { master.Cancel(); });
         throw;
     }
 }
@@ -192,7 +185,7 @@ void BeginEmployeeEdit(bool showAll) {
     try {
         EditEmployeeRow();
     } catch (...) {
-        if (takeMaster) undo([&] { d.TableMaster->Cancel(); });
+        if (takeMaster) UndoStep([&] { d.TableMaster->Cancel(); });
         throw;
     }
     try {
@@ -206,10 +199,10 @@ void BeginEmployeeEdit(bool showAll) {
         g_snapshotsTaken = true;
     } catch (...) {
         // A half-open edit would let a later cancel restore from partial snapshots.
-        undo([&] { d.TableEmp->Cancel(); });
-        if (takeMaster) undo([&] { d.TableMaster->Cancel(); });
-        undo([] { AfterEmployeeEdit(); });
-        undo([] { updateMainControls(false); });
+        UndoStep([&] { d.TableEmp->Cancel(); });
+        if (takeMaster) UndoStep([&] { d.TableMaster->Cancel(); });
+        UndoStep([] { AfterEmployeeEdit(); });
+        UndoStep([] { updateMainControls(false); });
         discardSnapshots();
         throw;
     }
@@ -226,7 +219,7 @@ void AddEmployee() {
         d.TableMasterEmpNext->SetAsInteger(key + 1);
         master.WriteField(*d.TableMasterEmpNext);
     } catch (...) {
-        undo([&] { master.Cancel(); });
+        UndoStep([&] { master.Cancel(); });
         throw;
     }
     // Before anything of the add reached the server the key is free again.
@@ -259,14 +252,14 @@ void AddEmployee() {
     } catch (...) {
         // A post that wrote the row leaves the table in browse state: that row is undone below.
         if (!posting || d.TableEmp->State() == dsInsert) {
-            undo([&] { d.TableEmp->Cancel(); });
-            undo(giveBackKey);
-            undo([&] { master.Cancel(); });
+            UndoStep([&] { d.TableEmp->Cancel(); });
+            UndoStep(giveBackKey);
+            UndoStep([&] { master.Cancel(); });
             throw;
         }
         const std::exception_ptr failure = std::current_exception();
-        undo([&] { d.TableEmp->Delete(); });
-        undo([&] { master.Cancel(); });
+        UndoStep([&] { d.TableEmp->Delete(); });
+        UndoStep([&] { master.Cancel(); });
         std::rethrow_exception(failure);
     }
 
@@ -298,15 +291,15 @@ void AddEmployee() {
     } catch (...) {
         // Undone: the placeholder row removed, the lock released, the controls back to browsing.
         d.FAddingNew = false;
-        undo([&] { d.TableEmp->Cancel(); });
-        undo([&] {
+        UndoStep([&] { d.TableEmp->Cancel(); });
+        UndoStep([&] {
             if (!d.TableEmp->BookmarkValid(placeholder)) return;
             d.TableEmp->GotoBookmark(placeholder);
             d.TableEmp->Delete();
         });
-        if (controlsDisabled) undo([&] { d.EnableEmpControls(); });
-        undo([&] { master.Cancel(); });
-        undo([] { updateMainControls(false); });
+        if (controlsDisabled) UndoStep([&] { d.EnableEmpControls(); });
+        UndoStep([&] { master.Cancel(); });
+        UndoStep([] { updateMainControls(false); });
         throw;
     }
 }
@@ -383,12 +376,12 @@ void CancelEmployeeEdit() {
             failure = std::current_exception();
         } else {
             // The edit stays open and the cancel can be tried again; the details show what the server holds.
-            undo([&] { db.Rollback(); });
+            UndoStep([&] { db.Rollback(); });
             for (TTable *table : {d.TablePhone, d.TableEmpGroup}) {
-                undo([&] { table->Cancel(); });
-                undo([&] { table->Refresh(); });
+                UndoStep([&] { table->Cancel(); });
+                UndoStep([&] { table->Refresh(); });
             }
-            undo([&] { d.EnableEmpControls(); });
+            UndoStep([&] { d.EnableEmpControls(); });
             throw;
         }
     }
@@ -420,8 +413,8 @@ void DeleteEmployee() {
     try {
         d.TableEmp->Edit();
     } catch (...) {
-        undo([&] { d.EnableEmpControls(); });
-        undo([&] { d.TableMaster->Cancel(); });
+        UndoStep([&] { d.EnableEmpControls(); });
+        UndoStep([&] { d.TableMaster->Cancel(); });
         throw;
     }
     try {
@@ -435,13 +428,13 @@ void DeleteEmployee() {
         db.Commit();
     } catch (...) {
         // Nothing of the delete stays: the record, its details and the locks as before.
-        undo([&] { db.Rollback(); });
-        if (d.TableEmp->State() == dsEdit) undo([&] { d.TableEmp->Cancel(); });
-        else undo([&] { d.TableEmp->Refresh(); });
-        undo([&] { d.TablePhone->Refresh(); });
-        undo([&] { d.TableEmpGroup->Refresh(); });
-        undo([&] { d.EnableEmpControls(); });
-        undo([&] { d.TableMaster->Cancel(); });
+        UndoStep([&] { db.Rollback(); });
+        if (d.TableEmp->State() == dsEdit) UndoStep([&] { d.TableEmp->Cancel(); });
+        else UndoStep([&] { d.TableEmp->Refresh(); });
+        UndoStep([&] { d.TablePhone->Refresh(); });
+        UndoStep([&] { d.TableEmpGroup->Refresh(); });
+        UndoStep([&] { d.EnableEmpControls(); });
+        UndoStep([&] { d.TableMaster->Cancel(); });
         throw;
     }
     d.EnableEmpControls();

@@ -6,6 +6,7 @@
 
 #include "common/ControlEditable.h"
 #include "data/DataMod.h"
+#include "data/UndoStep.h"
 
 #include "datetime/DateTime.h"
 
@@ -176,12 +177,7 @@ void RunDefaultsDialog(QObject *owner, bool editable) {
     } catch (...) {
         // A master left in edit state would keep the office-wide lock until this client exits. An edit
         // someone else in this client holds is theirs to end.
-        if (locked && d.TableMaster->State() == zt::db::dsEdit) {
-            try {
-                d.TableMaster->Cancel();
-            } catch (const std::exception &) {
-            }
-        }
+        if (locked && d.TableMaster->State() == zt::db::dsEdit) UndoStep([&] { d.TableMaster->Cancel(); });
         throw;
     }
 }

@@ -3,6 +3,7 @@
 #include "data/DataMod.h"
 #include "data/DatabaseSchema.h"
 #include "data/EmployeeEdit.h"
+#include "data/UndoStep.h"
 #include "office/ListDialogHooks.h"
 #include "office/ListDialogParts.h"
 
@@ -32,14 +33,6 @@ void commonStep() {
     buildGroupTabs(true, true);
 }
 
-// An undo step on the way out of a failure: the failure's own error is the one that travels on.
-template <typename Step>
-void undo(Step &&step) noexcept {
-    try {
-        step();
-    } catch (const std::exception &) {
-    }
-}
 }  // namespace
 
 TFormGroup::TFormGroup(QObject *owner) : TForm(owner) {
@@ -173,9 +166,9 @@ void DeleteGroup() {
         db.Commit();
     } catch (...) {
         // Nothing of the delete stays; the tables show what is stored, and the office lock is let go.
-        undo([&] { db.Rollback(); });
-        undo([&] { d.TableGroupName->Refresh(); });
-        undo([&] { d.TableMaster->Cancel(); });
+        UndoStep([&] { db.Rollback(); });
+        UndoStep([&] { d.TableGroupName->Refresh(); });
+        UndoStep([&] { d.TableMaster->Cancel(); });
         throw;
     }
     d.TableMaster->Cancel();
