@@ -36,11 +36,7 @@ void commonStep() {
 }  // namespace
 
 TFormGroup::TFormGroup(QObject *owner) : TForm(owner) {
-    setObjectName(QStringLiteral("FormGroup"));
-    setWindowTitle(QStringLiteral("Groups"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    SetPosition(TPosition::ScreenCenter);
+    SetUpListDialog(this, QStringLiteral("FormGroup"), QStringLiteral("Groups"));
     TDataMod &d = *DataMod;
 
     auto *layout = new QVBoxLayout(this);

@@ -19,11 +19,7 @@ const QString kRecord = QStringLiteral("Holiday");
 }  // namespace
 
 TFormHoliday::TFormHoliday(QObject *owner) : TForm(owner) {
-    setObjectName(QStringLiteral("FormHoliday"));
-    setWindowTitle(QStringLiteral("Holidays"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    SetPosition(TPosition::ScreenCenter);
+    SetUpListDialog(this, QStringLiteral("FormHoliday"), QStringLiteral("Holidays"));
     TDataMod &d = *DataMod;
 
     auto *layout = new QVBoxLayout(this);

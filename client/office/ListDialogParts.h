@@ -13,6 +13,10 @@
 class QBoxLayout;
 class QGridLayout;
 
+// The dialog's name and caption, a title bar with the system menu and the close button only, centred on
+// the screen.
+void SetUpListDialog(zt::ui::TForm *form, const QString &objectName, const QString &title);
+
 // The record buttons in their order: Insert, Delete, Edit, Refresh, Post, Cancel.
 using RecordButtons = std::array<zt::ui::TButton *, 6>;
 // "BitBtn<list><verb>" with the hints for the record ("Holiday"), three to a row; Post and Cancel start
