@@ -58,15 +58,25 @@ protected:
         win().UnloadIdleHooks();
         QCoreApplication::processEvents();
     }
+    // Another workstation's view of the employees' keys and statuses, on a connection of its own.
+    struct OtherClient {
+        std::unique_ptr<zt::db::TDatabase> db;
+        std::unique_ptr<zt::db::TTable> employees;
+    };
+    OtherClient otherClient() {
+        OtherClient other{this->connect(), nullptr};
+        other.db->DefineTable(*this->database->tableDef(kEmployeeTable));
+        other.employees = std::make_unique<zt::db::TTable>(other.db.get());
+        other.employees->SetTableName(kEmployeeTable);
+        other.employees->AddField("EmpKey", zt::db::FieldType::Integer);
+        other.employees->AddField("EmpStatus", zt::db::FieldType::String, 7);
+        other.employees->Open();
+        return other;
+    }
     // What the own record holds at the server, read by another client.
     QString storedStatus() {
-        auto other = this->connect();
-        other->DefineTable(*this->database->tableDef(kEmployeeTable));
-        zt::db::TTable row(other.get());
-        row.SetTableName(kEmployeeTable);
-        row.AddField("EmpKey", zt::db::FieldType::Integer);
-        row.AddField("EmpStatus", zt::db::FieldType::String, 7);
-        row.Open();
+        OtherClient other = otherClient();
+        zt::db::TTable &row = *other.employees;
         for (row.First(); !row.Eof(); row.Next())
             if (row.FieldByName("EmpKey")->AsInteger() == 1) return row.FieldByName("EmpStatus")->AsString();
         return QString();
@@ -384,13 +394,8 @@ TYPED_TEST(Presence, ANoticeFollowsTheRulesOfTheStoredStatus) {
 TYPED_TEST(Presence, AStatusChangeOnOneClientShowsOnTheOtherAtItsNextTick) {
     // This board watches as Guest; another workstation, on a connection of its own, sets Bruno to Lunch.
     PerformLogon(QString());
-    auto other = this->connect();
-    other->DefineTable(*this->database->tableDef(kEmployeeTable));
-    zt::db::TTable row(other.get());
-    row.SetTableName(kEmployeeTable);
-    row.AddField("EmpKey", zt::db::FieldType::Integer);
-    row.AddField("EmpStatus", zt::db::FieldType::String, 7);
-    row.Open();
+    auto other = this->otherClient();
+    zt::db::TTable &row = *other.employees;
     while (!row.Eof() && row.FieldByName("EmpKey")->AsInteger() != 2) row.Next();
     ASSERT_FALSE(row.Eof());
     row.Edit();
