@@ -364,21 +364,39 @@ QString DatabaseBackend::nullsFirst() const {
     return params_.backend == Backend::Postgres ? QStringLiteral(" NULLS FIRST") : QString();
 }
 
+// The date-times the client holds: the years 1 to 9999. Another program may store one outside them (a
+// PostgreSQL 'infinity', a year 300000, text that is no date at all); it reads, orders and compares as the
+// no-return date, as a null does, so that one such row never keeps a table from being read.
+namespace {
+const QString kFirstHeld = QStringLiteral("'0001-01-01 00:00:00.000'");
+const QString kLastHeld = QStringLiteral("'9999-12-31 23:59:59.999'");
+QString noReturnLiteral() { return QLatin1Char('\'') + isoText(zt::datetime::kNoReturnDate) + QLatin1Char('\''); }
+}  // namespace
+
 // PostgreSQL's timestamps are read as whole milliseconds, with no text for the driver to parse. date_part's
 // double is about twice as fast for the server as EXTRACT's numeric, and close enough to every millisecond
-// of the years 1 to 9999 to round back to it exactly.
+// of the years 1 to 9999 to round back to it exactly. Outside them the read is a null.
 QString DatabaseBackend::selectColumn(const QString &column, FieldType type) const {
     if (type != FieldType::DateTime || params_.backend != Backend::Postgres) return quoted(column);
-    return QStringLiteral("CAST(date_part('epoch', %1) * 1000 AS bigint) + %2").arg(quoted(column)).arg(kPostgresEpochMs);
+    return QStringLiteral("CASE WHEN %1 BETWEEN TIMESTAMP %3 AND TIMESTAMP %4 THEN CAST(date_part('epoch', %1) * 1000 "
+                          "AS bigint) + %2 END")
+        .arg(quoted(column))
+        .arg(kPostgresEpochMs)
+        .arg(kFirstHeld, kLastHeld);
 }
 
 // SQLite compares the text: one that another program wrote in another ISO form ("T" between date and
-// time, no milliseconds) is brought into the stored form first.
+// time, no milliseconds) is brought into the stored form first. Text that does not begin with a year of
+// four digits (a number, which strftime would take as a Julian day) is no date the client reads.
 QString DatabaseBackend::comparedColumn(const QString &column, FieldType type) const {
     if (type != FieldType::DateTime) return quoted(column);
-    const QString noReturn = QLatin1Char('\'') + isoText(zt::datetime::kNoReturnDate) + QLatin1Char('\'');
-    if (params_.backend == Backend::Postgres) return QStringLiteral("COALESCE(%1, TIMESTAMP %2)").arg(quoted(column), noReturn);
-    return QStringLiteral("COALESCE(strftime('%Y-%m-%d %H:%M:%f', %1), %2)").arg(quoted(column), noReturn);
+    const QString noReturn = noReturnLiteral();
+    if (params_.backend == Backend::Postgres)
+        return QStringLiteral("CASE WHEN %1 BETWEEN TIMESTAMP %3 AND TIMESTAMP %4 THEN %1 ELSE TIMESTAMP %2 END")
+            .arg(quoted(column), noReturn, kFirstHeld, kLastHeld);
+    return QStringLiteral("CASE WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-*' AND %1 >= '0001' THEN COALESCE(strftime('%Y-%m-%d "
+                          "%H:%M:%f', %1), %2) ELSE %2 END")
+        .arg(quoted(column), noReturn);
 }
 
 void DatabaseBackend::fail(const QSqlQuery &query, const QString &table) { fail(query.lastError(), table); }
@@ -1023,7 +1041,8 @@ QVariant DatabaseBackend::fromStored(FieldType type, QVariant value) const {
             return zt::datetime::fromMsSinceEpoch(static_cast<std::int64_t>(*static_cast<const qulonglong *>(value.constData())));
         const std::optional<std::int64_t> ms =
             held == QMetaType::fromType<QString>() ? isoMs(*static_cast<const QString *>(value.constData())) : std::nullopt;
-        if (!ms) throw DatabaseError(QStringLiteral("'%1' is stored where a date and time belongs, and cannot be read as one.").arg(value.toString()));
+        // No date of the years 1 to 9999 (see comparedColumn).
+        if (!ms) return zt::datetime::kNoReturnDate;
         return zt::datetime::fromMsSinceEpoch(*ms);
     }
     }

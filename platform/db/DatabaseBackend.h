@@ -46,7 +46,8 @@ public:
     QString nullsFirst() const;
     // How a column is read (a date-time on PostgreSQL as its milliseconds, which fromStored takes).
     QString selectColumn(const QString &column, FieldType type) const;
-    // How a column is ordered and compared: a null date-time counts as the no-return date, as it reads.
+    // How a column is ordered and compared: a date-time that is null or outside the years 1 to 9999 counts as
+    // the no-return date, as it reads.
     QString comparedColumn(const QString &column, FieldType type) const;
 
     // Runs a statement with its values bound; throws DatabaseError naming the table.
@@ -105,7 +106,8 @@ public:
     // A value as the backend stores it (date-times as ISO text "YYYY-MM-DD HH:MM:SS.SSS", which PostgreSQL
     // takes as its timestamp; Booleans as 0/1 in SQLite). A date-time outside the years 1 to 9999 is refused.
     QVariant toStored(FieldType type, const QVariant &value) const;
-    // A value as selectColumn reads it; a null date-time reads as the no-return date.
+    // A value as selectColumn reads it; a date-time that is null or no date of the years 1 to 9999 reads as
+    // the no-return date.
     QVariant fromStored(FieldType type, QVariant value) const;
 
 private:

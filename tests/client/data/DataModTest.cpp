@@ -81,20 +81,48 @@ TEST_P(DataModule, NegativeSavedColumnWidthsAreAppliedAsRead) {
     EXPECT_EQ(dm.TableEmpCalcReturn->DisplayWidth(), -1);
 }
 
-TEST_P(DataModule, ATableThatCannotOpenFailsTheConstruction) {
+// Runs statements on a connection of their own, as another program would.
+void runRaw(const ConnectionParams &params, const QStringList &statements) {
     {
-        QSqlDatabase raw = QSqlDatabase::addDatabase(GetParam() == Backend::Sqlite ? "QSQLITE" : "QPSQL", "raw");
-        raw.setDatabaseName(params_.backend == Backend::Sqlite ? params_.sqlitePath : params_.databaseName);
-        raw.setHostName(params_.host);
-        raw.setPort(params_.port);
+        QSqlDatabase raw = QSqlDatabase::addDatabase(params.backend == Backend::Sqlite ? "QSQLITE" : "QPSQL", "raw");
+        raw.setDatabaseName(params.backend == Backend::Sqlite ? params.sqlitePath : params.databaseName);
+        raw.setHostName(params.host);
+        raw.setPort(params.port);
         ASSERT_TRUE(raw.open());
-        EXPECT_TRUE(QSqlQuery(raw).exec("DROP TABLE \"holiday\""));
+        for (const QString &statement : statements) EXPECT_TRUE(QSqlQuery(raw).exec(statement)) << statement.toStdString();
         raw.close();
     }
     QSqlDatabase::removeDatabase("raw");
+}
+
+TEST_P(DataModule, ATableThatCannotOpenFailsTheConstruction) {
+    runRaw(params_, {"DROP TABLE \"holiday\""});
     EXPECT_THROW(openDataMod(), DatabaseError);
     EXPECT_EQ(opened_, (std::vector<int>{1, 2, 3, 4})) << "the tables before it opened";
     EXPECT_EQ(::DataMod, nullptr);
+}
+
+// A date-time that another program stored outside what the client holds (PostgreSQL's infinities, a year
+// past 9999, text that is no date) reads as the no-return date: the client starts and the rows show.
+TEST_P(DataModule, ADateTimeTheClientCannotHoldReadsAsTheNoReturnDate) {
+    insertRows(kEmployeeTable, {employee(1, "Ann", "Lee", "Out", kFriday, 1, {{"EmpReturn", kNow}}),
+                                employee(2, "Bob", "Hall", "Home", kFriday, 2, {{"EmpReturn", kNow}}),
+                                employee(3, "Cy", "Ray", "Home", kFriday, 3, {{"EmpReturn", kNow}})});
+    const bool pg = GetParam() == Backend::Postgres;
+    const QStringList unheld = pg ? QStringList{"'infinity'", "'-infinity'", "'200000-01-01'"}
+                                  : QStringList{"'300000-01-01'", "'not a date'", "12345"};
+    for (int key = 1; key <= 3; ++key)
+        runRaw(params_, {QStringLiteral("UPDATE \"employee\" SET \"EmpReturn\" = %1, \"EmpLastUpdatedDate\" = %1 "
+                                        "WHERE \"EmpKey\" = %2").arg(unheld[key - 1]).arg(key)});
+
+    TDataMod &dm = openDataMod();
+    EXPECT_EQ(boardNames(dm), (QStringList{"Ann Lee", "Bob Hall", "Cy Ray"}));
+    for (int key = 1; key <= 3; ++key) {
+        ASSERT_TRUE(findEmployee(dm, key));
+        EXPECT_EQ(dm.TableEmpEmpReturn->AsDateTime(), kNoReturnDate) << unheld[key - 1].toStdString();
+        EXPECT_EQ(dm.TableEmpCalcReturn->AsString(), "None") << unheld[key - 1].toStdString();
+        EXPECT_EQ(dm.TableEmpEmpLastUpdatedDate->AsDateTime(), kNoReturnDate) << unheld[key - 1].toStdString();
+    }
 }
 
 TEST_P(DataModule, SortOrderTextPicksTheIndex) {

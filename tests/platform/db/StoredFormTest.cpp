@@ -126,13 +126,16 @@ TYPED_TEST(TableTest, DateTimesAreStoredInTheBackendsOwnTypeToTheMillisecond) {
     tb->Cancel();
 }
 
+// A date-time the client cannot hold (outside the years 1 to 9999, or no date at all) reads, orders and is
+// found as the no-return date, like a null: the table opens and the row shows.
 TYPED_TEST(TableTest, DateTimesAnotherProgramStoresAreReadAndANullIsTheNoReturnDate) {
     struct Case {
         const char *literal;  // as another program writes it
         double read;
     };
     const double day = EncodeDate(2026, 12, 11);
-    const Case cases[] = {
+    const bool pg = this->params().backend == Backend::Postgres;
+    std::vector<Case> cases = {
         {"'2026-12-11 09:05:00'", day + EncodeTime(9, 5)},
         {"'2026-12-11T09:06'", day + EncodeTime(9, 6)},
         {"'2026-12-11'", day},
@@ -141,7 +144,15 @@ TYPED_TEST(TableTest, DateTimesAnotherProgramStoresAreReadAndANullIsTheNoReturnD
         {"NULL", kNoReturnDate},
         {"'1950-01-01 00:00:00.000'", EncodeDate(1950, 1, 1)},
     };
-    const int count = static_cast<int>(std::size(cases));
+    const std::vector<Case> unheld =
+        pg ? std::vector<Case>{{"'infinity'", kNoReturnDate}, {"'-infinity'", kNoReturnDate},
+                               {"'294000-01-01'", kNoReturnDate}, {"'0100-01-01 BC'", kNoReturnDate},
+                               {"'10000-01-01'", kNoReturnDate}}
+           : std::vector<Case>{{"'300000-01-01'", kNoReturnDate}, {"'infinity'", kNoReturnDate},
+                               {"'not a date'", kNoReturnDate}, {"12345", kNoReturnDate},
+                               {"'0000-06-01 10:00'", kNoReturnDate}, {"X'00'", kNoReturnDate}};
+    cases.insert(cases.end(), unheld.begin(), unheld.end());
+    const int count = static_cast<int>(cases.size());
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(this->runSql(QStringLiteral("INSERT INTO \"person\" (\"Id\", \"Seen\") VALUES (%1, %2)").arg(i).arg(QLatin1String(cases[i].literal))),
                   QString()) << cases[i].literal;

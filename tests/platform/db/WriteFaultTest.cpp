@@ -302,26 +302,53 @@ TYPED_TEST(TableTest, AWriteRefusedAtItsStatementsEndKeepsTheEditAndItsLock) {
     tb->Cancel();
 }
 
-// An edit whose re-read fails after the lock was taken (a value another program stored that the server or
-// the client cannot read as a date and time) leaves no lock: another client deletes the record at once.
+// An edit whose re-read fails after the lock was taken leaves no lock: another client deletes the record at
+// once. On PostgreSQL the statement that took the lock fails as it reads the row (another program holds the
+// row, and the server gives up waiting for it); on SQLite the read after the program's own lock fails (the
+// table is gone under its name for a moment).
 TYPED_TEST(TableTest, AnEditWhoseReadFailsLeavesNoLock) {
     this->storeAmesAndBell();
-    auto t = this->people(this->a.get());
+    const bool pg = this->params().backend == Backend::Postgres;
+    if (pg) {
+        ASSERT_EQ(this->runSql(QStringLiteral("ALTER DATABASE \"%1\" SET lock_timeout = '200ms'").arg(this->params().databaseName)),
+                  QString());
+    }
+    auto c = this->client();  // a session that takes the setting
+    auto t = this->people(c.get());
     t->Open();
     auto b = this->client();
     auto tb = this->people(b.get());
     tb->Open();
-    // PostgreSQL reads a date-time as its milliseconds, which an infinite one has none of; SQLite's text is
-    // read by the client.
-    const bool pg = this->params().backend == Backend::Postgres;
-    ASSERT_EQ(this->runSql(QStringLiteral("UPDATE person SET \"Seen\" = '%1' WHERE \"Name\" = 'Ames'")
-                               .arg(pg ? QStringLiteral("infinity") : QStringLiteral("not a date"))),
-              QString());
+    const QString holder = QStringLiteral("row holder");
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), holder);
+        raw.setDatabaseName(pg ? this->params().databaseName : this->params().sqlitePath);
+        raw.setHostName(this->params().host);
+        raw.setPort(this->params().port);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        if (pg) {
+            ASSERT_TRUE(raw.transaction());
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT 1 FROM person WHERE \"Name\" = 'Ames' FOR UPDATE")));
+        } else {
+            ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE person RENAME TO person_away")));
+        }
+    }
     for (int attempt = 1; attempt <= 2; ++attempt) {  // the second runs what the first prepared
         ASSERT_TRUE(t->FindKey({QStringLiteral("Ames")}));
         EXPECT_THROW(t->Edit(), DatabaseError) << "attempt " << attempt;
         EXPECT_EQ(t->State(), dsBrowse) << "attempt " << attempt;
     }
+    {
+        QSqlDatabase raw = QSqlDatabase::database(holder, false);
+        if (pg) {
+            raw.rollback();
+        } else {
+            ASSERT_TRUE(QSqlQuery(raw).exec(QStringLiteral("ALTER TABLE person_away RENAME TO person")));
+        }
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(holder);
     ASSERT_TRUE(tb->FindKey({QStringLiteral("Ames")}));
     EXPECT_NO_THROW(tb->Delete()) << "the record is free";
 }
