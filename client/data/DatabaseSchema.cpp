@@ -14,8 +14,9 @@ ColumnDef integer(const char *name) { return {QString::fromLatin1(name), FieldTy
 ColumnDef boolean(const char *name) { return {QString::fromLatin1(name), FieldType::Boolean, 0}; }
 ColumnDef moment(const char *name) { return {QString::fromLatin1(name), FieldType::DateTime, 0}; }
 IndexDef index(const QString &name, QStringList fields) { return {name, std::move(fields)}; }
-// An index the server keeps unique: the board goes by the key (group tabs and views by the name, a
-// holiday by its day).
+// An index the server keeps unique: the key is a row's identity (an employee's or a group's key, a
+// membership, a group's name, a holiday's day). The phone type is not one: the record panel lets any phone
+// take any type, so an employee may have two of one type.
 IndexDef uniqueIndex(const QString &name, QStringList fields) { return {name, std::move(fields), true}; }
 
 // A new office's work week: Saturday and Sunday off (bit weekday - 1, 1 = Sunday).
@@ -36,14 +37,14 @@ const std::vector<TableDef> &ClientTableDefs() {
           integer("EmpHotKeyBreak"), integer("EmpWorkDaysMask")},
          {index(kEmpIndexFirstName, {QStringLiteral("EmpFirstName"), QStringLiteral("EmpLastName")}),
           index(kEmpIndexLastName, {QStringLiteral("EmpLastName"), QStringLiteral("EmpFirstName")}),
-          index("Key", {QStringLiteral("EmpKey")})}},
+          uniqueIndex("Key", {QStringLiteral("EmpKey")})}},
         {kEmpGroupTable,
          {integer("EmpKey"), integer("GroupKey")},
-         {index("Primary", {QStringLiteral("EmpKey"), QStringLiteral("GroupKey")}),
+         {uniqueIndex("Primary", {QStringLiteral("EmpKey"), QStringLiteral("GroupKey")}),
           index("groupemp", {QStringLiteral("GroupKey"), QStringLiteral("EmpKey")})}},
         {kGroupTable,
          {text("GroupName", 23), integer("GroupKey")},
-         {uniqueIndex("Primary", {QStringLiteral("GroupName")}), index("Key", {QStringLiteral("GroupKey")})}},
+         {uniqueIndex("Primary", {QStringLiteral("GroupName")}), uniqueIndex("Key", {QStringLiteral("GroupKey")})}},
         // The phone index's second field is the type, so one employee's phones come in a stable order.
         {kPhoneTable,
          {integer("PhoneEmpKey"), text("PhoneType", 7), text("PhoneNum", 19)},
@@ -87,10 +88,10 @@ QVariantMap NewOfficeMasterRecord() {
 
 void CreateClientTables(zt::db::TDatabase &database) {
     database.SetTableUsers(kTableUsersRole);
+    std::vector<zt::db::TDatabase::TableSetup> tables;
     for (const TableDef &def : ClientTableDefs()) {
-        if (def.name == kMasterTable)
-            database.EnsureTable(def, {NewOfficeMasterRecord()});
-        else
-            database.EnsureTable(def);
+        tables.push_back({def, {}});
+        if (def.name == kMasterTable) tables.back().firstRows.push_back(NewOfficeMasterRecord());
     }
+    database.EnsureTables(tables);
 }

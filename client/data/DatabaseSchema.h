@@ -29,5 +29,6 @@ const std::vector<zt::db::TableDef> &ClientTableDefs();
 // The master record of a new office: EmpNext and GrpNext 1, the new-employee defaults.
 QVariantMap NewOfficeMasterRecord();
 // Creates the missing tables (the master table with its first record), each usable by kTableUsersRole,
-// and tells the database all six.
+// brings the indexes of existing ones up to date (DatabaseError, with nothing changed, where stored rows
+// hold a unique key twice), and tells the database all six.
 void CreateClientTables(zt::db::TDatabase &database);

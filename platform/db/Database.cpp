@@ -110,31 +110,46 @@ void TDatabase::ResetTraffic() {
     if (backend_) backend_->traffic() = {};
 }
 
-bool TDatabase::EnsureTable(const TableDef &def, const std::vector<QVariantMap> &firstRows) {
-    DatabaseBackend &sql = backendImpl();
-    QStringList columns;
-    std::vector<FieldType> types;
+namespace {
+
+// A row of column values as the backend stores them, in the order of the table's columns.
+QVariantList storedRow(const DatabaseBackend &sql, const TableDef &def, const QVariantMap &row) {
+    QVariantList values;
     for (const ColumnDef &c : def.columns) {
-        columns << c.name;
-        types.push_back(c.type);
+        QVariant value = row.value(c.name);
+        // Cut like a field's value, so that both backends store the same text.
+        if ((c.type == FieldType::String || c.type == FieldType::Memo) && value.isValid())
+            value = StoredText(value.toString(), c.type == FieldType::String ? c.size : 0);
+        values << sql.toStored(c.type, value);
     }
-    std::vector<QVariantList> rows;
-    for (const QVariantMap &row : firstRows) {
-        QVariantList values;
-        for (const ColumnDef &c : def.columns) {
-            QVariant value = row.value(c.name);
-            // Cut like a field's value, so that both backends store the same text.
-            if ((c.type == FieldType::String || c.type == FieldType::Memo) && value.isValid())
-                value = StoredText(value.toString(), c.type == FieldType::String ? c.size : 0);
-            values << sql.toStored(c.type, value);
-        }
-        for (auto it = row.begin(); it != row.end(); ++it)
-            if (!def.column(it.key()))
-                throw DatabaseError(QStringLiteral("Table %1 has no field %2.").arg(def.name, it.key()));
-        rows.push_back(values);
+    for (auto it = row.begin(); it != row.end(); ++it)
+        if (!def.column(it.key()))
+            throw DatabaseError(QStringLiteral("Table %1 has no field %2.").arg(def.name, it.key()));
+    return values;
+}
+
+QStringList columnNames(const TableDef &def) {
+    QStringList columns;
+    for (const ColumnDef &c : def.columns) columns << c.name;
+    return columns;
+}
+
+}  // namespace
+
+bool TDatabase::EnsureTable(const TableDef &def, const std::vector<QVariantMap> &firstRows) {
+    return EnsureTables({{def, firstRows}}).front();
+}
+
+std::vector<bool> TDatabase::EnsureTables(const std::vector<TableSetup> &tables) {
+    DatabaseBackend &sql = backendImpl();
+    std::vector<DatabaseBackend::TableSetup> setups;
+    for (const TableSetup &table : tables) {
+        DatabaseBackend::TableSetup setup{&table.def, {}, columnNames(table.def)};
+        for (const QVariantMap &row : table.firstRows) setup.rows.push_back(storedRow(sql, table.def, row));
+        setups.push_back(std::move(setup));
     }
-    const bool created = sql.createTable(def, rows, columns);
-    DefineTable(def);
+    std::vector<bool> created = sql.ensureTables(setups);
+    for (const TableSetup &table : tables) DefineTable(table.def);
     return created;
 }
 

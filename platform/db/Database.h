@@ -85,6 +85,15 @@ public:
     // value; date-times as TDateTime doubles) with it, in one transaction. Remembers the definition, which
     // tables use for their indexes. Returns true when the table was created.
     bool EnsureTable(const TableDef &def, const std::vector<QVariantMap> &firstRows = {});
+    // EnsureTable for several tables in one transaction. A table that exists already gets the indexes of
+    // its definition that it lacks, and an index defined unique becomes unique. When its stored rows hold
+    // one key of such an index twice, nothing is changed and DatabaseError names the table and the key.
+    // Returns, per table, whether it was created.
+    struct TableSetup {
+        TableDef def;
+        std::vector<QVariantMap> firstRows;
+    };
+    std::vector<bool> EnsureTables(const std::vector<TableSetup> &tables);
     // PostgreSQL: the role (a group of logins) that may read and write every table this connection
     // creates from now on; the grants are part of the creating transaction, so no table is ever left
     // usable by its creator alone. Empty (the default): no grants. SQLite has no roles and ignores it.

@@ -594,55 +594,126 @@ void DatabaseBackend::rollback() {
     throw DatabaseError(QStringLiteral("The database did not roll the transaction back: %1").arg(detail));
 }
 
-bool DatabaseBackend::createTable(const TableDef &def, const std::vector<QVariantList> &rows,
-                                  const QStringList &columns) {
+std::vector<bool> DatabaseBackend::ensureTables(const std::vector<TableSetup> &tables) {
+    const QString first = tables.empty() ? QString() : tables.front().def->name;
     if (inTransaction_)
-        throw DatabaseError(QStringLiteral("Cannot create table %1 inside a transaction.").arg(def.name));
+        throw DatabaseError(QStringLiteral("Cannot create table %1 inside a transaction.").arg(first));
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     ++traffic_.roundTrips;
     if (!db.transaction())
-        throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(def.name, db.lastError().text()),
+        throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(first, db.lastError().text()),
                             ping() ? DatabaseError::Kind::General : DatabaseError::Kind::Connection);
     inTransaction_ = true;
     struct EndTransaction {
         bool &flag;
         ~EndTransaction() { flag = false; }
     } endTransaction{inTransaction_};
+    std::vector<bool> created;
     try {
         if (params_.backend == Backend::Postgres)
-            exec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {kSchemaLockKey}, def.name);
-        if (tableExists(def.name)) {
-            ++traffic_.roundTrips;
-            db.commit();
-            return false;
+            exec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {kSchemaLockKey}, first);
+        for (const TableSetup &table : tables) {
+            const TableDef &def = *table.def;
+            if (tableExists(def.name)) {
+                upgradeIndexes(def);
+                created.push_back(false);
+                continue;
+            }
+            QStringList cols;
+            cols << quoted(kRowIdColumn) + (params_.backend == Backend::Postgres
+                                                ? QStringLiteral(" BIGSERIAL PRIMARY KEY")
+                                                : QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
+            for (const ColumnDef &c : def.columns) cols << quoted(c.name) + QLatin1Char(' ') + columnType(c);
+            exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(def.name), cols.join(QStringLiteral(", "))), {},
+                 def.name);
+            for (const IndexDef &index : def.indexes) createIndex(def, index);
+            grantToTableUsers(def.name);
+            countChanges(def.name);
+            for (const QVariantList &row : table.rows) insert(def.name, table.columns, row);
+            created.push_back(true);
         }
-        QStringList cols;
-        cols << quoted(kRowIdColumn) + (params_.backend == Backend::Postgres
-                                            ? QStringLiteral(" BIGSERIAL PRIMARY KEY")
-                                            : QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
-        for (const ColumnDef &c : def.columns) cols << quoted(c.name) + QLatin1Char(' ') + columnType(c);
-        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(def.name), cols.join(QStringLiteral(", "))), {},
-             def.name);
-        for (const IndexDef &index : def.indexes) {
-            QStringList keys;
-            for (const QString &f : index.fields) keys << quoted(f) + nullsFirst();
-            exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                     .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                          quoted(def.name + QLatin1Char('_') + index.name), quoted(def.name),
-                          keys.join(QStringLiteral(", "))),
-                 {}, def.name);
-        }
-        grantToTableUsers(def.name);
-        countChanges(def.name);
-        for (const QVariantList &row : rows) insert(def.name, columns, row);
         ++traffic_.roundTrips;
-        if (!db.commit()) throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(def.name, db.lastError().text()));
+        if (!db.commit()) throw DatabaseError(QStringLiteral("Cannot create table %1: %2").arg(first, db.lastError().text()));
     } catch (...) {
         ++traffic_.roundTrips;
         db.rollback();
         throw;
     }
-    return true;
+    return created;
+}
+
+void DatabaseBackend::createIndex(const TableDef &def, const IndexDef &index) {
+    QStringList keys;
+    for (const QString &f : index.fields) keys << quoted(f) + nullsFirst();
+    exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(def.name + QLatin1Char('_') + index.name),
+                  quoted(def.name), keys.join(QStringLiteral(", "))),
+         {}, def.name);
+}
+
+// An existing table gets the indexes it lacks, and a plain index that is to be unique becomes unique. Rows
+// that hold one key twice stop it, naming the table and the key, before anything has changed. On
+// PostgreSQL only the table's owner may change its indexes: another login checks the keys and leaves the
+// change to the owner's next start.
+void DatabaseBackend::upgradeIndexes(const TableDef &def) {
+    const bool pg = params_.backend == Backend::Postgres;
+    struct Change {
+        const IndexDef *index;
+        bool replace;
+    };
+    // The table's indexes by name, each with whether it is unique.
+    QSqlQuery q = pg ? exec(QStringLiteral("SELECT c.relname, i.indisunique FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c "
+                                           "ON c.oid = i.indexrelid JOIN pg_catalog.pg_class t ON t.oid = i.indrelid WHERE "
+                                           "t.relname = ? AND t.relnamespace = to_regnamespace(current_schema())::oid"),
+                            {def.name}, def.name)
+                     : exec(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?)"), {def.name}, def.name);
+    std::map<QString, bool> existing;
+    while (q.next()) existing[q.value(0).toString()] = q.value(1).toBool();
+    checkReadEnd(q, def.name);
+    q.finish();
+    std::vector<Change> changes;
+    for (const IndexDef &index : def.indexes) {
+        const auto found = existing.find(def.name + QLatin1Char('_') + index.name);
+        const bool exists = found != existing.end();
+        if (exists && (found->second || !index.unique)) continue;
+        if (index.unique) checkKeysUnique(def, index);
+        changes.push_back({&index, exists});
+    }
+    if (changes.empty()) return;
+    if (pg) {
+        QSqlQuery owner = exec(QStringLiteral("SELECT pg_has_role(c.relowner, 'USAGE') FROM pg_catalog.pg_class c WHERE "
+                                              "c.relname = ? AND c.relnamespace = to_regnamespace(current_schema())::oid"),
+                               {def.name}, def.name);
+        const bool mayAlter = owner.next() && owner.value(0).toBool();
+        owner.finish();
+        if (!mayAlter) return;
+    }
+    for (const Change &change : changes) {
+        if (change.replace)
+            exec(QStringLiteral("DROP INDEX %1").arg(quoted(def.name + QLatin1Char('_') + change.index->name)), {}, def.name);
+        createIndex(def, *change.index);
+    }
+}
+
+void DatabaseBackend::checkKeysUnique(const TableDef &def, const IndexDef &index) {
+    QStringList keys, present;
+    for (const QString &f : index.fields) {
+        keys << quoted(f);
+        present << quoted(f) + QStringLiteral(" IS NOT NULL");  // the server compares no key holding a null
+    }
+    const QString list = keys.join(QStringLiteral(", "));
+    QSqlQuery q = exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 GROUP BY %1 HAVING count(*) > 1 ORDER BY %1 LIMIT 1")
+                           .arg(list, quoted(def.name), present.join(QStringLiteral(" AND "))),
+                       {}, def.name);
+    if (!q.next()) {
+        checkReadEnd(q, def.name);
+        return;
+    }
+    QStringList values;
+    for (int i = 0; i < index.fields.size(); ++i) values << index.fields[i] + QStringLiteral(" = ") + q.value(i).toString();
+    throw DatabaseError(QStringLiteral("Table %1 holds more than one record with %2, where each must be unique. The "
+                                       "database was not changed; remove or change the extra records and start again.")
+                            .arg(def.name, values.join(QStringLiteral(", "))));
 }
 
 void DatabaseBackend::setTableUsers(const QString &role) {

@@ -57,7 +57,16 @@ public:
     // Inserts a row and returns its row id.
     std::int64_t insert(const QString &table, const QStringList &columns, const QVariantList &values);
     bool tableExists(const QString &table);
-    bool createTable(const TableDef &def, const std::vector<QVariantList> &rows, const QStringList &columns);
+    // In one transaction: each table that is missing is created with its indexes and first rows (values in
+    // the order of columns); one that exists gets the indexes it lacks and its unique ones made unique.
+    // Throws, with nothing changed, when stored rows hold one key of a unique index twice. Returns, per
+    // table, whether it was created.
+    struct TableSetup {
+        const TableDef *def;
+        std::vector<QVariantList> rows;
+        QStringList columns;
+    };
+    std::vector<bool> ensureTables(const std::vector<TableSetup> &tables);
     void setTableUsers(const QString &role);
     // The table's change count now; empty when the table has none (made before counts were kept).
     std::optional<std::int64_t> changeCount(const QString &table);
@@ -128,6 +137,9 @@ private:
     bool connectionBroken();
     [[noreturn]] void failLost(const QString &detail);
     QString lockScope() const;
+    void createIndex(const TableDef &def, const IndexDef &index);
+    void upgradeIndexes(const TableDef &def);
+    void checkKeysUnique(const TableDef &def, const IndexDef &index);
     void grantToTableUsers(const QString &table);
     void countChanges(const QString &table);
     QString changeCountSql(const QString &condition) const;

@@ -413,6 +413,16 @@ TEST_P(DataModule, NewPhoneMembershipHolidayAndGroupDefaults) {
                                 {{"EmpKey", 1}, {"GroupKey", 5}},
                                 {{"EmpKey", 2}, {"GroupKey", 1}},
                                 {{"EmpKey", 2}, {"GroupKey", 2}}});
+    {
+        // The office's group counter is past the groups it handed out.
+        TTable master(db_.get());
+        master.SetTableName(kMasterTable);
+        master.AddField("GrpNext", FieldType::Integer);
+        master.Open();
+        master.Edit();
+        master.FieldByName("GrpNext")->SetAsInteger(6);
+        master.Post();
+    }
     TDataMod &dm = openDataMod();
 
     struct Case {

@@ -93,41 +93,159 @@ TYPED_TEST(SchemaTest, EveryIndexOpensAndFieldsHoldTheirSizes) {
     EXPECT_EQ(groups->RecordCount(), 1);
 }
 
-TYPED_TEST(SchemaTest, AHolidayDayAndAGroupNameAreTakenOnce) {
+// Each key that is a row's identity is taken once, by the server's index: a second row with it is refused.
+TYPED_TEST(SchemaTest, EachIdentityKeyIsTakenOnce) {
     auto db = this->connect();
     CreateClientTables(*db);
     struct Case {
-        QString table, index, keyField;
-        QVariant key;
-        QString otherField;
+        QString table, index;
+        QVariantMap key;
+        QString otherField;  // empty: the key is the whole row
         QVariant first, second;
+        QString named;       // the key fields, as the refusal names them
     };
     const Case cases[] = {
-        {kHolidayTable, QStringLiteral("Primary"), QStringLiteral("Day"), zt::datetime::EncodeDate(2026, 12, 25),
-         QStringLiteral("HolidayName"), QStringLiteral("Christmas"), QStringLiteral("Christmas Day")},
-        {kGroupTable, QStringLiteral("Primary"), QStringLiteral("GroupName"), QStringLiteral("Sales"),
-         QStringLiteral("GroupKey"), 1, 2},
+        {kHolidayTable, QStringLiteral("Primary"), {{QStringLiteral("Day"), zt::datetime::EncodeDate(2026, 12, 25)}},
+         QStringLiteral("HolidayName"), QStringLiteral("Christmas"), QStringLiteral("Christmas Day"), QStringLiteral("Day")},
+        {kGroupTable, QStringLiteral("Primary"), {{QStringLiteral("GroupName"), QStringLiteral("Sales")}},
+         QStringLiteral("GroupKey"), 1, 2, QStringLiteral("GroupName")},
+        {kGroupTable, QStringLiteral("Key"), {{QStringLiteral("GroupKey"), 7}}, QStringLiteral("GroupName"),
+         QStringLiteral("Support"), QStringLiteral("Admin"), QStringLiteral("GroupKey")},
+        {kEmployeeTable, QStringLiteral("Key"), {{QStringLiteral("EmpKey"), 3}}, QStringLiteral("EmpLastName"),
+         QStringLiteral("Lee"), QStringLiteral("Hall"), QStringLiteral("EmpKey")},
+        {kEmpGroupTable, QStringLiteral("Primary"), {{QStringLiteral("EmpKey"), 3}, {QStringLiteral("GroupKey"), 7}},
+         QString(), {}, {}, QStringLiteral("EmpKey, GroupKey")},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.table.toStdString() + " " + c.index.toStdString());
         auto t = openTable(db.get(), defOf(c.table), c.index);
+        const int before = t->RecordCount();
         auto append = [&](const QVariant &other) {
             t->Append();
-            t->FieldByName(c.keyField)->SetValue(c.key);
-            t->FieldByName(c.otherField)->SetValue(other);
+            for (auto it = c.key.begin(); it != c.key.end(); ++it) t->FieldByName(it.key())->SetValue(it.value());
+            if (!c.otherField.isEmpty()) t->FieldByName(c.otherField)->SetValue(other);
             t->Post();
         };
         append(c.first);
         try {
             append(c.second);
-            ADD_FAILURE() << c.table.toStdString() << ": a second row with the same key was stored";
+            ADD_FAILURE() << "a second row with the same key was stored";
         } catch (const DatabaseError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Table %1 already has a record with the same %2.").arg(c.table, c.keyField));
+            EXPECT_EQ(e.message(), QStringLiteral("Table %1 already has a record with the same %2.").arg(c.table, c.named));
         }
         t->Cancel();
         auto other = this->connect();
         CreateClientTables(*other);
         auto read = openTable(other.get(), defOf(c.table), c.index);
-        EXPECT_EQ(read->RecordCount(), 1) << c.table.toStdString();
+        EXPECT_EQ(read->RecordCount(), before + 1);
+    }
+}
+
+namespace {
+
+// The office's tables as they were before their identity keys were unique.
+std::vector<TableDef> plainKeyedDefs() {
+    std::vector<TableDef> defs = ClientTableDefs();
+    for (TableDef &def : defs)
+        for (IndexDef &index : def.indexes)
+            if (def.name != kHolidayTable && !(def.name == kGroupTable && index.name == QStringLiteral("Primary")))
+                index.unique = false;
+    return defs;
+}
+
+void appendRow(TDatabase &db, const QString &table, const QVariantMap &values) {
+    auto t = openTable(&db, defOf(table), QString());
+    t->Append();
+    for (auto it = values.begin(); it != values.end(); ++it) t->FieldByName(it.key())->SetValue(it.value());
+    t->Post();
+}
+
+}  // namespace
+
+namespace {
+
+// A database of its own for each case of a table.
+ConnectionParams freshDatabase(const ConnectionParams &base, int n) {
+    ConnectionParams params = base;
+    if (params.backend == Backend::Sqlite) {
+        params.sqlitePath = QFileInfo(base.sqlitePath).absolutePath() + QStringLiteral("/case%1.db").arg(n);
+    } else {
+        params.databaseName = base.databaseName + QStringLiteral("_case%1").arg(n);
+        if (!zt::testing::SharedPostgresCluster().createDatabase(params.databaseName))
+            throw std::runtime_error(zt::testing::SharedPostgresCluster().error().toStdString());
+    }
+    return params;
+}
+
+std::unique_ptr<TDatabase> openDatabase(const ConnectionParams &params) {
+    auto db = std::make_unique<TDatabase>();
+    db->Open(params);
+    return db;
+}
+
+}  // namespace
+
+// An office made before the keys were unique gets the unique indexes at its next start. Where one key is
+// stored twice the start stops, naming the table and the key, and changes nothing: not even the tables
+// before it in the list, whose keys are sound.
+TYPED_TEST(SchemaTest, AnExistingOfficeGetsUniqueKeysUnlessOneIsStoredTwice) {
+    // A row of each table whose key is to be unique (a group needs a name of its own for each row).
+    auto sample = [](const QString &table, int key, const QString &name) {
+        if (table == kEmployeeTable) return QVariantMap{{QStringLiteral("EmpKey"), key}};
+        if (table == kEmpGroupTable) return QVariantMap{{QStringLiteral("EmpKey"), key}, {QStringLiteral("GroupKey"), 2}};
+        return QVariantMap{{QStringLiteral("GroupKey"), key}, {QStringLiteral("GroupName"), name}};
+    };
+    struct Case {
+        QString table;
+        QString message;  // the key as the start names it
+    };
+    const Case cases[] = {
+        {kEmployeeTable, QStringLiteral("Table employee holds more than one record with EmpKey = 4")},
+        {kEmpGroupTable, QStringLiteral("Table empgroup holds more than one record with EmpKey = 4, GroupKey = 2")},
+        {kGroupTable, QStringLiteral("Table group holds more than one record with GroupKey = 4")},
+    };
+    const QString keyed[] = {kEmployeeTable, kEmpGroupTable, kGroupTable};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        const ConnectionParams params = freshDatabase(this->params(), ++n);
+        auto old = openDatabase(params);
+        for (const TableDef &def : plainKeyedDefs())
+            old->EnsureTable(def, def.name == kMasterTable ? std::vector<QVariantMap>{NewOfficeMasterRecord()}
+                                                           : std::vector<QVariantMap>{});
+        appendRow(*old, c.table, sample(c.table, 4, QStringLiteral("Sales")));
+        appendRow(*old, c.table, sample(c.table, 4, QStringLiteral("Support")));
+
+        auto start = openDatabase(params);
+        try {
+            CreateClientTables(*start);
+            ADD_FAILURE() << "the start went on";
+        } catch (const DatabaseError &e) {
+            EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();
+        }
+        // Nothing changed: every other key still takes a second row.
+        for (const QString &table : keyed) {
+            if (table == c.table) continue;
+            appendRow(*old, table, sample(table, 9, QStringLiteral("Admin")));
+            EXPECT_NO_THROW(appendRow(*old, table, sample(table, 9, QStringLiteral("Board")))) << table.toStdString();
+        }
+
+        // Once the second rows are gone the next start makes the keys unique.
+        for (const QString &table : keyed) {
+            auto t = openTable(old.get(), defOf(table), QString());
+            while (t->RecordCount() > 1) {
+                t->Last();
+                t->Delete();
+            }
+        }
+        ASSERT_NO_THROW(CreateClientTables(*start));
+        for (const QString &table : keyed) {
+            auto t = openTable(start.get(), defOf(table), QString());
+            t->First();
+            const int key = t->FieldByName(table == kGroupTable ? QStringLiteral("GroupKey") : QStringLiteral("EmpKey"))->AsInteger();
+            EXPECT_THROW(appendRow(*start, table, sample(table, key, QStringLiteral("Other"))), DatabaseError)
+                << table.toStdString();
+        }
     }
 }
 
