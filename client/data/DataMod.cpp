@@ -385,7 +385,8 @@ void TDataMod::newGroupKey() {
     const bool wasEditing = TableMaster->State() == dsEdit;
     TableMaster->Edit();
     try {
-        FNewKey = TableMasterGrpNext->AsInteger();
+        FNewKey = FreeKey(*TableMaster->Database(), TableMasterGrpNext->AsInteger(), kGroupTable,
+                          TableGroupNameGroupKey->FieldName());
         TableMasterGrpNext->SetAsInteger(FNewKey + 1);
         // Under a lock held for longer (an employee edit), the raised counter still reaches the server now.
         if (wasEditing) TableMaster->WriteField(*TableMasterGrpNext);

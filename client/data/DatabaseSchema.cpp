@@ -2,6 +2,9 @@
 
 #include "accounts/PasswordCoder.h"
 
+#include <algorithm>
+#include <limits>
+
 using zt::db::ColumnDef;
 using zt::db::FieldType;
 using zt::db::IndexDef;
@@ -86,6 +89,13 @@ QVariantMap NewOfficeMasterRecord() {
     };
 }
 
+QVariantMap RecreatedMasterRecord(zt::db::TDatabase &database) {
+    QVariantMap record = NewOfficeMasterRecord();
+    record[QStringLiteral("EmpNext")] = FreeKey(database, 1, kEmployeeTable, QStringLiteral("EmpKey"));
+    record[QStringLiteral("GrpNext")] = FreeKey(database, 1, kGroupTable, QStringLiteral("GroupKey"));
+    return record;
+}
+
 void CreateClientTables(zt::db::TDatabase &database) {
     database.SetTableUsers(kTableUsersRole);
     std::vector<zt::db::TDatabase::TableSetup> tables;
@@ -94,4 +104,14 @@ void CreateClientTables(zt::db::TDatabase &database) {
         if (def.name == kMasterTable) tables.back().firstRows.push_back(NewOfficeMasterRecord());
     }
     database.EnsureTables(tables);
+    database.InsertWhenEmpty(kMasterTable, [&] { return RecreatedMasterRecord(database); });
+}
+
+int FreeKey(zt::db::TDatabase &database, int counter, const QString &table, const QString &keyColumn) {
+    const std::optional<int> highest = database.MaxValue(table, keyColumn);
+    // The counter is raised past the key handed out, so the largest integer is never one.
+    if ((highest && *highest == std::numeric_limits<int>::max()) || counter == std::numeric_limits<int>::max())
+        throw zt::db::DatabaseError(QStringLiteral("Table %1 has no %2 left to hand out.").arg(table, keyColumn));
+    if (highest && *highest >= counter) counter = *highest + 1;
+    return std::max(counter, 1);
 }

@@ -28,7 +28,14 @@ inline const QString kTableUsersRole = QStringLiteral("zentary_users");
 const std::vector<zt::db::TableDef> &ClientTableDefs();
 // The master record of a new office: EmpNext and GrpNext 1, the new-employee defaults.
 QVariantMap NewOfficeMasterRecord();
+// The master record that stands in for one deleted by hand: a new office's, its counters past every key
+// in use.
+QVariantMap RecreatedMasterRecord(zt::db::TDatabase &database);
 // Creates the missing tables (the master table with its first record), each usable by kTableUsersRole,
 // brings the indexes of existing ones up to date (DatabaseError, with nothing changed, where stored rows
-// hold a unique key twice), and tells the database all six.
+// hold a unique key twice), puts back a master record that is missing, and tells the database all six.
 void CreateClientTables(zt::db::TDatabase &database);
+// The key to hand out from a counter of the master record: the counter, or the key after the highest in
+// use in the table's key column when the counter is not past it (a counter set back by hand), and at
+// least 1. Throws when no key is left.
+int FreeKey(zt::db::TDatabase &database, int counter, const QString &table, const QString &keyColumn);

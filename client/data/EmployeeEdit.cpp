@@ -212,10 +212,12 @@ void AddEmployee() {
     TDataMod &d = *DataMod;
     TTable &master = *d.TableMaster;
     master.Edit();
-    const int key = d.TableMasterEmpNext->AsInteger();
+    int key = 0;
     // The raised counter reaches the server now, while the lock stays held for the whole add: whatever step
     // this client dies at, the counter is past every key in use.
     try {
+        key = FreeKey(*master.Database(), d.TableMasterEmpNext->AsInteger(), kEmployeeTable,
+                      d.TableEmpEmpKey->FieldName());
         d.TableMasterEmpNext->SetAsInteger(key + 1);
         master.WriteField(*d.TableMasterEmpNext);
     } catch (...) {

@@ -153,6 +153,17 @@ std::vector<bool> TDatabase::EnsureTables(const std::vector<TableSetup> &tables)
     return created;
 }
 
+bool TDatabase::InsertWhenEmpty(const QString &tableName, const std::function<QVariantMap()> &row) {
+    const TableDef *def = tableDef(tableName);
+    if (!def) throw DatabaseError(QStringLiteral("Table %1 is not defined.").arg(tableName));
+    DatabaseBackend &sql = backendImpl();
+    return sql.insertWhenEmpty(def->name, [&] { return storedRow(sql, *def, row()); }, columnNames(*def));
+}
+
+std::optional<int> TDatabase::MaxValue(const QString &table, const QString &column) {
+    return backendImpl().maxValue(table, column);
+}
+
 void TDatabase::SetTableUsers(const QString &role) { backendImpl().setTableUsers(role); }
 
 void TDatabase::DefineTable(const TableDef &def) { defs_[def.name.toLower()] = def; }

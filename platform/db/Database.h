@@ -28,8 +28,10 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zt::db {
@@ -94,6 +96,12 @@ public:
         std::vector<QVariantMap> firstRows;
     };
     std::vector<bool> EnsureTables(const std::vector<TableSetup> &tables);
+    // When the table has no row, inserts the one that row() gives (called only then, inside the same
+    // transaction, which on PostgreSQL is serialised with every client's table creation). Returns true when
+    // it inserted.
+    bool InsertWhenEmpty(const QString &table, const std::function<QVariantMap()> &row);
+    // The highest value of an integer column; empty when no row holds one.
+    std::optional<int> MaxValue(const QString &table, const QString &column);
     // PostgreSQL: the role (a group of logins) that may read and write every table this connection
     // creates from now on; the grants are part of the creating transaction, so no table is ever left
     // usable by its creator alone. Empty (the default): no grants. SQLite has no roles and ignores it.

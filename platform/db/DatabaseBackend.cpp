@@ -642,6 +642,36 @@ std::vector<bool> DatabaseBackend::ensureTables(const std::vector<TableSetup> &t
     return created;
 }
 
+bool DatabaseBackend::insertWhenEmpty(const QString &table, const std::function<QVariantList()> &row,
+                                      const QStringList &columns) {
+    startTransaction();
+    try {
+        if (params_.backend == Backend::Postgres)
+            exec(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS bigint))"), {kSchemaLockKey}, table);
+        QSqlQuery any = exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(table)), {}, table);
+        const bool empty = !any.next();
+        checkReadEnd(any, table);
+        any.finish();
+        if (empty) insert(table, columns, row());
+        commit();
+        return empty;
+    } catch (...) {
+        try {
+            rollback();
+        } catch (const DatabaseError &) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+}
+
+std::optional<int> DatabaseBackend::maxValue(const QString &table, const QString &column) {
+    QSqlQuery q = exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(quoted(column), quoted(table)), {}, table);
+    if (!q.next()) fail(q, table);
+    if (q.value(0).isNull()) return std::nullopt;
+    return q.value(0).toInt();
+}
+
 void DatabaseBackend::createIndex(const TableDef &def, const IndexDef &index) {
     QStringList keys;
     for (const QString &f : index.fields) keys << quoted(f) + nullsFirst();

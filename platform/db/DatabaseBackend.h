@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -67,6 +68,10 @@ public:
         QStringList columns;
     };
     std::vector<bool> ensureTables(const std::vector<TableSetup> &tables);
+    // In a transaction of its own, serialised with ensureTables: when the table has no row, inserts
+    // row()'s values. True when it inserted.
+    bool insertWhenEmpty(const QString &table, const std::function<QVariantList()> &row, const QStringList &columns);
+    std::optional<int> maxValue(const QString &table, const QString &column);
     void setTableUsers(const QString &role);
     // The table's change count now; empty when the table has none (made before counts were kept).
     std::optional<std::int64_t> changeCount(const QString &table);

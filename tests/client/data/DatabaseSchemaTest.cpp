@@ -249,6 +249,35 @@ TYPED_TEST(SchemaTest, AnExistingOfficeGetsUniqueKeysUnlessOneIsStoredTwice) {
     }
 }
 
+// A master record deleted by hand comes back at the next start with a new office's settings, its counters
+// past the keys in use; one found set back is raised when its key is handed out (the data module's tests).
+TYPED_TEST(SchemaTest, AMasterRecordDeletedByHandComesBackPastTheKeysInUse) {
+    auto db = this->connect();
+    CreateClientTables(*db);
+    appendRow(*db, kEmployeeTable, {{QStringLiteral("EmpKey"), 12}});
+    appendRow(*db, kEmployeeTable, {{QStringLiteral("EmpKey"), 5}});
+    appendRow(*db, kGroupTable, {{QStringLiteral("GroupKey"), 3}, {QStringLiteral("GroupName"), QStringLiteral("Sales")}});
+    {
+        auto master = openTable(db.get(), defOf(kMasterTable), QString());
+        master->Edit();
+        master->FieldByName(QStringLiteral("DefLunch"))->SetAsInteger(45);
+        master->Post();
+        master->Delete();
+    }
+    auto next = this->connect();
+    CreateClientTables(*next);
+    CreateClientTables(*next);  // once
+    auto master = openTable(next.get(), defOf(kMasterTable), QString());
+    ASSERT_EQ(master->RecordCount(), 1);
+    QVariantMap expected = NewOfficeMasterRecord();
+    expected[QStringLiteral("EmpNext")] = 13;
+    expected[QStringLiteral("GrpNext")] = 4;
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const TField *field = master->FieldByName(it.key());
+        EXPECT_EQ(field->Value(), field->normalize(it.value())) << it.key().toStdString();
+    }
+}
+
 TEST(OpenClientDatabaseTest, OpensWhatTheMachineSettingsName) {
     zt::testing::PostgresCluster &cluster = zt::testing::SharedPostgresCluster();
     ASSERT_TRUE(cluster.running()) << cluster.error().toStdString();

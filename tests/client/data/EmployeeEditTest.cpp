@@ -408,6 +408,35 @@ TEST_P(EmployeeEdit, AFailedDeleteChangesNothing) {
     }
 }
 
+// A counter found at or below a key in use (set back by hand) is raised past the highest key before its
+// key is handed out, for an employee and for a group; one past them is used as it stands.
+TEST_P(EmployeeEdit, ACounterSetBackBelowAKeyInUseIsRaisedBeforeItsKeyIsHandedOut) {
+    struct Case {
+        int empNext, grpNext;  // as stored
+        int empKey, groupKey;  // handed out
+    };
+    const Case cases[] = {{1, 1, 6, 4}, {5, 3, 6, 4}, {-3, 0, 6, 4}, {9, 8, 9, 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "EmpNext " << c.empNext << ", GrpNext " << c.grpNext);
+        seedAnnWithDetails();
+        insertRows(kEmployeeTable, {employee(5, "Bob", "Hall", "In", kNow, 5)});
+        setMaster({{"EmpNext", c.empNext}, {"GrpNext", c.grpNext}});
+        TDataMod &dm = openAsAdministrator();
+        AddEmployee();
+        EXPECT_EQ(dm.TableEmpEmpKey->AsInteger(), c.empKey);
+        EXPECT_EQ(storedMaster("EmpNext"), c.empKey + 1);
+        dm.TableEmpEmpFirstName->SetAsString("Di");
+        dm.TableEmpEmpLastName->SetAsString("Fox");
+        SaveEmployeeEdit();
+        EXPECT_EQ(storedColumn(kEmployeeTable, "Key", "EmpKey"), (QVariantList{1, 5, c.empKey}));
+        dm.TableGroupName->Insert();
+        EXPECT_EQ(dm.TableGroupNameGroupKey->AsInteger(), c.groupKey);
+        dm.TableGroupName->Cancel();
+        EXPECT_EQ(storedMaster("GrpNext"), c.groupKey + 1);
+        restart();
+    }
+}
+
 // A group key taken while this client holds the master for longer reaches the server at once; the master
 // stays in edit state under the lock.
 TEST_P(EmployeeEdit, AGroupKeyTakenUnderAHeldMasterIsWrittenAtOnce) {
