@@ -67,7 +67,7 @@ QString readWhole(int fd, QByteArray *bytes) {
 }
 
 // Only a missing file reads as empty: any other failure must keep every write away from the file.
-Loaded load(const QString &file) {
+Loaded load(const QString &file, bool tell = true) {
     // O_NONBLOCK: a FIFO planted in the file's place must not hang the program.
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
@@ -76,14 +76,16 @@ Loaded load(const QString &file) {
     loaded.error = fd < 0 ? errorText(errno) : readWhole(fd, &bytes);
     if (fd >= 0) ::close(fd);
     if (!loaded.error.isEmpty()) {
-        tellOnce(QStringLiteral("zentary: cannot read the settings file %1: %2; its settings read as the defaults, "
-                                "and nothing is written to it")
-                     .arg(file, loaded.error));
+        if (tell) {
+            tellOnce(QStringLiteral("zentary: cannot read the settings file %1: %2; its settings read as the "
+                                    "defaults, and nothing is written to it")
+                         .arg(file, loaded.error));
+        }
         return loaded;
     }
     loaded.doc = Document::parse(bytes);
     const std::vector<int> &damaged = loaded.doc.damagedLines();
-    if (!damaged.empty()) {
+    if (tell && !damaged.empty()) {
         const QString more = damaged.size() > 1 ? QStringLiteral(" (and %1 more)").arg(damaged.size() - 1) : QString();
         // The line's number only: its text may hold a secret.
         tellOnce(QStringLiteral("zentary: settings file %1, line %2: cannot be read%3; kept as it is, and what it "
@@ -291,6 +293,15 @@ Key openOrCreate(Root root, const QString &keyPath) {
     // A key that cannot be created still reads as empty; only writes through it fail.
     if (current.error.isEmpty()) update(root, [&](Document &doc) { return doc.ensure(path); });
     return Key(root, path, true);
+}
+
+QString unreadableValue(Root root, const QString &keyPath, const QString &valueName) {
+    QString path;
+    if (!normalizeKeyPath(keyPath, &path)) return errorText(EINVAL);
+    const Loaded current = load(rootFilePath(root), false);
+    if (!current.error.isEmpty()) return current.error;
+    const int line = current.doc.damagedLineOver(path, valueName);
+    return line ? QStringLiteral("line %1 is damaged").arg(line) : QString();
 }
 
 std::optional<QString> readString(const Key &key, const QString &valueName) {

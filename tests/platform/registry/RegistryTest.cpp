@@ -246,6 +246,51 @@ TEST_F(SettingsStore, DamagedLinesAreWrittenBackAsTheyWereReadAndToldOnce) {
     }
 }
 
+TEST_F(SettingsStore, AValueThatADamagedLineMayHoldIsToldUnreadable) {
+    const QByteArray header = "[SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration]\n";
+    const QByteArray protocol = "\"Protocol\"=string:\"TCP/IP\"\n";
+    const QByteArray other = "[SOFTWARE\\Other]\n";
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> file;  // none: no file
+        QString why;                     // for Protocol
+    } cases[] = {
+        {"no file", std::nullopt, ""},
+        {"a file that reads whole", header + protocol, ""},
+        {"a readable file without the value", "; nothing yet\n" + header, ""},
+        {"the file cut inside its header line", header.left(30), "line 1 is damaged"},
+        {"the file cut inside the value", header + protocol.left(20), "line 2 is damaged"},
+        {"a cut header before a readable value of its own",  // the lines under it belong to no key
+         header.chopped(2) + "\n" + protocol, "line 1 is damaged"},
+        {"a damaged line after the value", header + protocol + "\"Protocol\"=string:\"IPX\n", "line 3 is damaged"},
+        {"a damaged line before any header", "\"Protocol\"=string:\"TCP/IP\"\n" + header, "line 1 is damaged"},
+        {"a damaged line under another key", header + protocol + other + "\"x\"=dword:zz\n", ""},
+        {"the value written again after a cut header", header.chopped(2) + "\n" + header + protocol, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::testing::ScopedXdgDirs caseDirs;
+        if (c.file) writeFile(Root::LocalMachine, *c.file);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(unreadableValue(Root::LocalMachine, kClientConfigKey, "Protocol"), c.why);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the caller tells";
+    }
+
+    // A file that exists but cannot be read holds no value that can be read.
+    writeFile(Root::LocalMachine, header + protocol);
+    const QByteArray file = QFile::encodeName(rootFilePath(Root::LocalMachine));
+    ASSERT_EQ(::chmod(file.constData(), 0), 0);
+    {
+        PermissionBitsCount bits;
+        ASSERT_TRUE(bits.active());
+        EXPECT_EQ(unreadableValue(Root::LocalMachine, kClientConfigKey, "ServerName"), "Permission denied");
+    }
+    ASSERT_EQ(::truncate(file.constData(), kMaxFileSize + 1), 0);
+    ::chmod(file.constData(), 0644);
+    EXPECT_EQ(unreadableValue(Root::LocalMachine, kClientConfigKey, "ServerName"),
+              QString("larger than %1 bytes").arg(kMaxFileSize));
+}
+
 TEST_F(SettingsStore, AWriteThatCannotBeStoredKeepsTheOldValueAndIsToldOnce) {
     RegWriteString(HKEY_LOCAL_MACHINE, kServerNamePath, "Zentary@old");
     // A lock that cannot be taken stops every write, even for root, while reads go on.
