@@ -13,49 +13,24 @@
 
 namespace zt::server {
 
-std::string WithHostRules(std::string_view hba, const std::vector<std::string> &networks) {
-    std::string block = std::string(kHostRulesBegin) + '\n';
+std::string HostRules(const std::string &serviceUser, const std::vector<std::string> &networks) {
+    // Quoted, the name is the login's alone: never a keyword such as "all", nor a group with "+".
+    std::string rules = "# Written by ztserver at every start, from ztserver.conf; a line added here is gone at the next start.\n"
+                        "local      all        \"" + serviceUser + "\"    peer\n";
     for (const std::string &network : networks)
-        block += std::string("host    ") + kDatabaseName + "    +" + kUsersRole + "    " + network + "    scram-sha-256\n";
-    block += std::string(kHostRulesEnd) + '\n';
-
-    std::string result;
-    bool placed = false, inBlock = false;
-    while (!hba.empty()) {
-        const auto end = hba.find('\n');
-        const std::string_view line = hba.substr(0, end);
-        hba = end == std::string_view::npos ? std::string_view() : hba.substr(end + 1);
-        if (!inBlock && line == kHostRulesBegin) {
-            inBlock = true;
-            continue;
-        }
-        if (inBlock) {
-            // A block whose end marker was lost runs to the end of the file.
-            if (line == kHostRulesEnd) {
-                inBlock = false;
-                if (!placed) result += block;
-                placed = true;
-            }
-            continue;
-        }
-        result.append(line);
-        result += '\n';
-    }
-    if (!placed) {
-        if (!result.empty() && !result.ends_with("\n\n")) result += '\n';
-        result += block;
-    }
-    return result;
+        rules += std::string("hostssl    ") + kDatabaseName + "    +" + kUsersRole + "    " + network + "    scram-sha-256\n";
+    return rules;
 }
 
-std::string UpdateHostRules(const std::string &dataFolder, const std::vector<std::string> &networks) {
+std::string UpdateHostRules(const std::string &dataFolder, const std::string &serviceUser,
+                            const std::vector<std::string> &networks) {
     const std::string path = dataFolder + "/pg_hba.conf";
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read " + path + ": " + process::ErrorText(errno);
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) return "cannot read " + path;
-    const std::string updated = WithHostRules(text.str(), networks);
+    const std::string updated = HostRules(serviceUser, networks);
     if (updated == text.str()) return {};
 
     // A new file beside it, moved over it: PostgreSQL never reads half a file.

@@ -1,24 +1,20 @@
 #pragma once
-// The lines of pg_hba.conf that let the workstations in over the network: one for each entry of the
-// networks setting, for the members of the users' group on the office's database, by password. They sit
-// between two marker lines, and ztserver writes them anew at every start, so a changed setting holds from
-// the next start on; the other lines are the administrator's.
+// pg_hba.conf, which ztserver writes anew at every start: only the service's own lines. The service's own
+// user over the local socket, and the members of the users' group on the office's database, by password
+// and over TLS only, from each entry of the networks setting. Nothing else: initdb's lines would let any
+// login on the server machine in, and a workstation could talk to the server unencrypted.
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zt::server {
 
-inline constexpr const char *kHostRulesBegin =
-    "# Workstations on the network, from \"networks\" in ztserver.conf (ztserver writes these lines at every start):";
-inline constexpr const char *kHostRulesEnd = "# End of the lines from ztserver.conf.";
+// The whole file for the service's user `serviceUser` (the cluster's superuser) and `networks`.
+std::string HostRules(const std::string &serviceUser, const std::vector<std::string> &networks);
 
-// `hba` with the block of network lines for `networks` in place of the earlier block, or at its end.
-std::string WithHostRules(std::string_view hba, const std::vector<std::string> &networks);
-
-// Rewrites pg_hba.conf in `dataFolder` (by a replace of the whole file) when its lines differ; "" or what
-// went wrong.
-std::string UpdateHostRules(const std::string &dataFolder, const std::vector<std::string> &networks);
+// Replaces pg_hba.conf in `dataFolder` (by a replace of the whole file) when it holds anything else; "" or
+// what went wrong.
+std::string UpdateHostRules(const std::string &dataFolder, const std::string &serviceUser,
+                            const std::vector<std::string> &networks);
 
 }  // namespace zt::server

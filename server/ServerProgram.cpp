@@ -5,6 +5,7 @@
 #include "ServerConfig.h"
 #include "process/Process.h"
 #include "process/SignalChannel.h"
+#include "session/NetworkUserName.h"
 
 #include <cerrno>
 #include <csignal>
@@ -257,7 +258,13 @@ int RunServer(int argc, char **argv) {
             return created.exitStatus;
         }
     }
-    if (const std::string error = UpdateHostRules(config.dataFolder, config.networks); !error.empty()) {
+    // The cluster's superuser bears the name of the user who ran initdb: the service's own.
+    const std::optional<std::string> serviceUser = session::NetworkUserName();
+    if (!serviceUser || serviceUser->find('"') != std::string::npos) {
+        say("cannot tell the login name of the user ztserver runs as, which pg_hba.conf lets in over the local socket");
+        return 1;
+    }
+    if (const std::string error = UpdateHostRules(config.dataFolder, *serviceUser, config.networks); !error.empty()) {
         say(error);
         return 1;
     }

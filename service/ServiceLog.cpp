@@ -37,15 +37,17 @@ std::string ErrorMessage(std::string_view functionName, int error) {
     return std::string(functionName) + "() failed - " + SysErrorText(error);
 }
 
-int ReportError(std::string_view functionName, int error) {
+bool JournalError(std::string_view functionName, int error) {
     const std::string message = ErrorMessage(functionName, error);
     const std::string name(functionName);
     // The entry carries the message, then the function name alone.
-    const bool logged = JournalAvailable() &&
-                        sd_journal_send("MESSAGE=%s", message.c_str(), "PRIORITY=%i", LOG_ERR,
-                                        "SYSLOG_IDENTIFIER=%s", kServiceName, "ZENTARY_FUNCTION=%s", name.c_str(),
-                                        nullptr) >= 0;
-    if (!logged) writeLine(message);
+    return JournalAvailable() && sd_journal_send("MESSAGE=%s", message.c_str(), "PRIORITY=%i", LOG_ERR,
+                                                 "SYSLOG_IDENTIFIER=%s", kServiceName, "ZENTARY_FUNCTION=%s",
+                                                 name.c_str(), nullptr) >= 0;
+}
+
+int ReportError(std::string_view functionName, int error) {
+    if (!JournalError(functionName, error)) writeLine(ErrorMessage(functionName, error));
     return error;
 }
 

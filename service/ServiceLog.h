@@ -18,6 +18,9 @@ std::string ErrorMessage(std::string_view functionName, int error);
 // Logs the failure of `functionName` with `error` and returns `error`.
 int ReportError(std::string_view functionName, int error);
 
+// Logs that failure in the journal alone; false when there is no journal.
+bool JournalError(std::string_view functionName, int error);
+
 // Logs one error line of the service's own (a server that ended unasked).
 void ReportLine(const std::string &text);
 

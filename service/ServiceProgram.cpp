@@ -35,6 +35,20 @@ std::string OwnProgramPath(int &error) {
     }
 }
 
+// What a person who started the service program at a terminal is told instead of a failed call.
+std::string StartedByHandText() {
+    int error = 0;
+    const std::string folder = ServiceFolder(OwnProgramPath(error));
+    const std::string here = folder.empty() ? std::string() : folder == "/" ? folder : folder + "/";
+    return std::string("ztsvcctl runs as the systemd service ") + kServiceName +
+           ": it reports to systemd through the socket that systemd names in NOTIFY_SOCKET, and it was started "
+           "without one.\n"
+           "Start the service with\n    sudo systemctl start " + kServiceName +
+           "\nor run the database server by hand with its configuration, as the user that owns the database "
+           "(zentary for the installed service):\n    sudo -u zentary " +
+           here + kServerProgram + " " + here + kServerConfigFile + "\n";
+}
+
 }  // namespace
 
 int ZentaryService::ServiceMain() {
@@ -136,8 +150,12 @@ int ZentaryService::WaitForServer() {
 int RunServiceProgram() {
     const char *socket = std::getenv(kNotifySocket);
     if (!socket || !*socket) {
-        // Started by hand: there is no service manager to connect to.
-        return ReportError("StartServiceCtrlDispatcher", ENOTCONN);
+        // Started by hand: there is no service manager to connect to. The journal keeps the failed call;
+        // the terminal gets words.
+        JournalError("StartServiceCtrlDispatcher", ENOTCONN);
+        const std::string text = StartedByHandText();
+        [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+        return ENOTCONN;
     }
     ZentaryService service;
     return service.ServiceMain();

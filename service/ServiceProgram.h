@@ -37,7 +37,8 @@ private:
     bool stopRequested_ = false;
 };
 
-// The program: without a service manager to report to, logs "StartServiceCtrlDispatcher" and ends.
+// The program: without a service manager to report to, logs "StartServiceCtrlDispatcher" in the journal,
+// tells on standard error how the service and the server are started instead, and ends.
 int RunServiceProgram();
 
 }  // namespace zt::service

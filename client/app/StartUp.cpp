@@ -45,6 +45,12 @@ bool ConnectToServer() {
         }
         zt::db::TDatabase::SetDefault(db);
         return true;
+    } catch (const MachineSettingsError &error) {
+        // Not a server out of reach: the connection settings could not mend the file, nor the laptop switch
+        // hide it.
+        std::cerr << "zentary: " << error.what() << std::endl;
+        ShowError(QString::fromStdString(error.what()));
+        return false;
     } catch (const std::exception &error) {
         // The box keeps its one text; whoever sets the office up finds the reason here.
         std::cerr << "zentary: cannot connect to server: " << error.what() << std::endl;

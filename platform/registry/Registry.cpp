@@ -67,7 +67,7 @@ QString readWhole(int fd, QByteArray *bytes) {
 }
 
 // Only a missing file reads as empty: any other failure must keep every write away from the file.
-Loaded load(const QString &file) {
+Loaded load(const QString &file, bool tell = true) {
     // O_NONBLOCK: a FIFO planted in the file's place must not hang the program.
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
@@ -76,14 +76,16 @@ Loaded load(const QString &file) {
     loaded.error = fd < 0 ? errorText(errno) : readWhole(fd, &bytes);
     if (fd >= 0) ::close(fd);
     if (!loaded.error.isEmpty()) {
-        tellOnce(QStringLiteral("zentary: cannot read the settings file %1: %2; its settings read as the defaults, "
-                                "and nothing is written to it")
-                     .arg(file, loaded.error));
+        if (tell) {
+            tellOnce(QStringLiteral("zentary: cannot read the settings file %1: %2; its settings read as the "
+                                    "defaults, and nothing is written to it")
+                         .arg(file, loaded.error));
+        }
         return loaded;
     }
     loaded.doc = Document::parse(bytes);
     const std::vector<int> &damaged = loaded.doc.damagedLines();
-    if (!damaged.empty()) {
+    if (tell && !damaged.empty()) {
         const QString more = damaged.size() > 1 ? QStringLiteral(" (and %1 more)").arg(damaged.size() - 1) : QString();
         // The line's number only: its text may hold a secret.
         tellOnce(QStringLiteral("zentary: settings file %1, line %2: cannot be read%3; kept as it is, and what it "
@@ -99,7 +101,9 @@ Loaded load(const QString &file) {
 class WriteLock {
 public:
     explicit WriteLock(const QString &file) {
-        fd_ = ::open(QFile::encodeName(file + QLatin1String(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // O_NOFOLLOW: a link planted at the lock's name must not make us create or lock another file.
+        fd_ = ::open(QFile::encodeName(file + QLatin1String(".lock")).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0) {
             error_ = errno;
             return;
@@ -137,38 +141,71 @@ bool writeAll(int fd, const QByteArray &data) {
 }
 
 // Replaces the file: a temporary file of a name no one can foresee beside it (created exclusively, so
-// never through a planted link), synced, then renamed over it.
-int replaceFile(const QString &file, const QByteArray &bytes, mode_t mode) {
+// never through a planted link), synced, then renamed over it, and the folder synced so that the rename
+// lasts. Why it failed, or nothing; after a failed folder sync the new file is in place but may not last.
+QString replaceFile(const QString &file, const QByteArray &bytes, mode_t mode) {
     QByteArray tmp = QFile::encodeName(file + QLatin1String(".XXXXXX"));
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
+    if (fd < 0) return errorText(errno);
     int err = 0;
     if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tmp.constData(), QFile::encodeName(file).constData()) != 0) err = errno;
     if (err != 0) {
         ::unlink(tmp.constData());
-        return err;
+        return errorText(err);
     }
-    int dir = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    const QString folder = QFileInfo(file).absolutePath();
+    int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0) err = errno;
+    if (dir >= 0) ::close(dir);
+    if (err != 0) {
+        return QStringLiteral("cannot sync the folder %1, so the change may not last: %2").arg(folder, errorText(err));
     }
-    return 0;
+    return {};
+}
+
+// The file that a root's path names: the path itself, or the end of the chain of symbolic links it starts
+// (a relative link counts from its own folder), which may not exist yet. Nothing when the chain cannot be
+// followed (a loop), with the reason in error.
+std::optional<QString> linkTarget(const QString &path, int *error) {
+    QString file = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray name = QFile::encodeName(file);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return file;
+        QByteArray target(4096, '\0');
+        ssize_t n;
+        while ((n = ::readlink(name.constData(), target.data(), size_t(target.size()))) == target.size())
+            target.resize(target.size() * 2);
+        if (n < 0) {
+            *error = errno;
+            return std::nullopt;
+        }
+        const QString next = QFile::decodeName(target.left(n));
+        file = QDir::isAbsolutePath(next) ? next : QFileInfo(file).absolutePath() + QLatin1Char('/') + next;
+    }
+    *error = ELOOP;
+    return std::nullopt;
 }
 
 // Runs change on the current document under the lock and stores it when change says so; why it could not,
 // or nothing.
 template <typename Change>
 QString update(Root root, Change change) {
-    const QString file = rootFilePath(root);
-    const QString dir = QFileInfo(file).absolutePath();
+    const QString path = rootFilePath(root);
+    const QString dir = QFileInfo(path).absolutePath();
     const mode_t dirMode = root == Root::CurrentUser ? 0700 : 0755;
     if (!QDir().exists(dir)) {
         if (!QDir().mkpath(dir)) return errorText(errno ? errno : EACCES);
-        ::chmod(QFile::encodeName(dir).constData(), dirMode);
+        if (::chmod(QFile::encodeName(dir).constData(), dirMode) != 0)
+            return QStringLiteral("cannot set the mode of the folder %1: %2").arg(dir, errorText(errno));
     }
+    // A file kept elsewhere behind a link (a folder of dot files) is replaced where it is, the link kept.
+    int linkError = 0;
+    const std::optional<QString> target = linkTarget(path, &linkError);
+    if (!target) return QStringLiteral("cannot follow the link: ") + errorText(linkError);
+    const QString &file = *target;
     WriteLock lock(file);
     if (lock.error()) return errorText(lock.error());
     Loaded current = load(file);
@@ -177,8 +214,11 @@ QString update(Root root, Change change) {
     const QByteArray bytes = current.doc.serialize();
     // A file that the next read would refuse would lock every later write out.
     if (bytes.size() > kMaxFileSize) return QStringLiteral("the file would grow beyond %1 bytes").arg(kMaxFileSize);
-    const int err = replaceFile(file, bytes, root == Root::CurrentUser ? 0600 : 0644);
-    return err ? errorText(err) : QString();
+    // The file keeps the mode it was given; a new one is private to the user, or readable by all for the machine.
+    mode_t mode = root == Root::CurrentUser ? 0600 : 0644;
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0) mode = st.st_mode & 0777;
+    return replaceFile(file, bytes, mode);
 }
 
 const Value *lookup(const Document &doc, const Key &key, const QString &valueName) {
@@ -253,6 +293,15 @@ Key openOrCreate(Root root, const QString &keyPath) {
     // A key that cannot be created still reads as empty; only writes through it fail.
     if (current.error.isEmpty()) update(root, [&](Document &doc) { return doc.ensure(path); });
     return Key(root, path, true);
+}
+
+QString unreadableValue(Root root, const QString &keyPath, const QString &valueName) {
+    QString path;
+    if (!normalizeKeyPath(keyPath, &path)) return errorText(EINVAL);
+    const Loaded current = load(rootFilePath(root), false);
+    if (!current.error.isEmpty()) return current.error;
+    const int line = current.doc.damagedLineOver(path, valueName);
+    return line ? QStringLiteral("line %1 is damaged").arg(line) : QString();
 }
 
 std::optional<QString> readString(const Key &key, const QString &valueName) {

@@ -2,6 +2,8 @@
 // A registry-like settings store: keys that hold keys and values, string and 32-bit integer values.
 // Each root is one plain text file; every write re-reads, changes and atomically replaces it under a lock,
 // so concurrent writers of different values lose nothing. Key and value names compare case-insensitively.
+// A file that is a symbolic link is followed: the link's target is replaced in its own folder and keeps
+// its mode (as does any file replaced); a new file is made 0600 for the user, 0644 for the machine.
 // Only a missing file reads as empty: a file that exists but cannot be read (rights, an I/O error, over
 // the size limit) reads as the defaults, is told once on standard error, and is never written.
 
@@ -46,8 +48,14 @@ Key openOrCreate(Root root, const QString &keyPath);
 std::optional<QString> readString(const Key &key, const QString &valueName);
 std::optional<std::int32_t> readInteger(const Key &key, const QString &valueName);
 
-// Writes; false when the value could not be stored (the old value stays). A failure is also told
-// once on standard error, so that a lost save is not silent.
+// Why the value cannot be read as the root's file means it ("Permission denied", "line 3 is damaged"):
+// the file exists but cannot be read, or a damaged line may hold the value. Empty when the value reads as
+// stored, or is missing from a file that reads whole (a missing file included). Tells nothing itself.
+QString unreadableValue(Root root, const QString &keyPath, const QString &valueName);
+
+// Writes; false when the value could not be stored (the old value stays), or when the file was replaced
+// but its folder could not be synced (the value may not survive a crash). A failure is also told once on
+// standard error, so that a lost save is not silent.
 bool writeString(const Key &key, const QString &valueName, const QString &text);
 bool writeInteger(const Key &key, const QString &valueName, std::int32_t value);
 

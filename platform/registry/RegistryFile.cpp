@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include <algorithm>
+
 namespace zt::registry {
 
 namespace {
@@ -189,6 +191,29 @@ const Value *Document::value(const QString &path, const QString &name) const {
         }
     }
     return found;
+}
+
+int Document::damagedLineOver(const QString &path, const QString &name) const {
+    int number = 0, over = 0;
+    for (const KeyEntry &key : keys_) {
+        // Lines that belong to no key may be the key's own under a header that was lost or cut.
+        const bool mayHold = !key.path || sameName(*key.path, path);
+        auto damaged = [&] { return std::binary_search(damaged_.begin(), damaged_.end(), number); };
+        if (key.header || key.path) {
+            ++number;
+            if (mayHold && !over && damaged()) over = number;
+        }
+        for (const Line &line : key.lines) {
+            ++number;
+            if (!mayHold) continue;
+            if (key.path && line.value && sameName(line.value->name, name)) {
+                over = 0;
+            } else if (!over && damaged()) {
+                over = number;
+            }
+        }
+    }
+    return over;
 }
 
 bool Document::ensure(const QString &path) {

@@ -55,6 +55,10 @@ public:
 
     // The numbers (from 1) of the lines that could not be read: damaged headers and damaged lines.
     const std::vector<int> &damagedLines() const { return damaged_; }
+    // The first damaged line that may hold the key's value of that name and would win over the line it is
+    // read from (a damaged line under the key's header, under a damaged header or before the first header,
+    // after the value's last readable line); 0 when the value reads as the file means it.
+    int damagedLineOver(const QString &path, const QString &name) const;
 
 private:
     std::vector<KeyEntry> keys_;  // the first holds the lines before the first header

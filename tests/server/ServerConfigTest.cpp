@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 
 using namespace zt::server;
 
@@ -121,33 +124,40 @@ TEST(ServerConfig, AMissingFileIsAClearError) {
     }
 }
 
-TEST(HostRules, TakeThePlaceOfTheEarlierOnesAndLeaveTheAdministratorsLinesAlone) {
+TEST(HostRules, HoldOnlyTheServicesLinesAndTheNetworksOnlyOverTls) {
+    const std::string heading =
+        "# Written by ztserver at every start, from ztserver.conf; a line added here is gone at the next start.\n";
+    EXPECT_EQ(HostRules("zentary", {"samenet"}),
+              heading + "local      all        \"zentary\"    peer\n"
+                        "hostssl    zentary    +zentary_users    samenet    scram-sha-256\n");
+    EXPECT_EQ(HostRules("all", {"10.0.0.0/8", "fd00::/8"}),
+              heading + "local      all        \"all\"    peer\n"
+                        "hostssl    zentary    +zentary_users    10.0.0.0/8    scram-sha-256\n"
+                        "hostssl    zentary    +zentary_users    fd00::/8    scram-sha-256\n");
+}
+
+// Whatever the file held before (initdb's lines, an earlier ztserver's block among an administrator's
+// lines), the start leaves the service's lines alone.
+TEST(HostRules, AStartReplacesEveryOtherLine) {
     const std::string initdb = "# TYPE  DATABASE  USER  ADDRESS  METHOD\nlocal all all peer\n"
-                               "host all all 127.0.0.1/32 scram-sha-256\n";
-    const std::string begin = std::string(kHostRulesBegin) + "\n", end = std::string(kHostRulesEnd) + "\n";
-    const std::string samenet = begin + "host    zentary    +zentary_users    samenet    scram-sha-256\n" + end;
-    const std::string two = begin + "host    zentary    +zentary_users    10.0.0.0/8    scram-sha-256\n" +
-                            "host    zentary    +zentary_users    fd00::/8    scram-sha-256\n" + end;
-    const std::string admins = "host sales all 10.1.0.0/16 scram-sha-256\n";
-    struct Case {
-        std::string before;
-        std::vector<std::string> networks;
-        std::string after;
-    } cases[] = {
-        {initdb, {"samenet"}, initdb + "\n" + samenet},
-        {initdb + "\n" + samenet, {"10.0.0.0/8", "fd00::/8"}, initdb + "\n" + two},
-        {initdb + "\n" + samenet, {"samenet"}, initdb + "\n" + samenet},
-        // The block stays where it was, among the administrator's lines.
-        {initdb + two + admins, {"samenet"}, initdb + samenet + admins},
-        // A block that lost its end marker runs to the end of the file.
-        {initdb + begin + "host    zentary    +zentary_users    all    scram-sha-256\n", {"samenet"}, initdb + "\n" + samenet},
-        {"local all all peer", {"samenet"}, "local all all peer\n\n" + samenet},
-        {"", {"samenet"}, samenet},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.before);
-        EXPECT_EQ(WithHostRules(c.before, c.networks), c.after);
+                               "host all all 127.0.0.1/32 scram-sha-256\nhost all all ::1/128 scram-sha-256\n";
+    const std::string earlier = initdb +
+                                "# Workstations on the network, from \"networks\" in ztserver.conf (ztserver writes "
+                                "these lines at every start):\n"
+                                "host    zentary    +zentary_users    samenet    scram-sha-256\n"
+                                "# End of the lines from ztserver.conf.\nhost sales all 10.1.0.0/16 trust\n";
+    const std::string ours = HostRules("zentary", {"samenet"});
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("hba-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (const std::string &before : {initdb, earlier, std::string(), ours}) {
+        SCOPED_TRACE(before);
+        std::ofstream(folder / "pg_hba.conf", std::ios::binary | std::ios::trunc) << before;
+        EXPECT_EQ(UpdateHostRules(folder.string(), "zentary", {"samenet"}), "");
+        std::ifstream in(folder / "pg_hba.conf", std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(after, ours);
     }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PostgresCommand, KeepsASocketFolderWithCommasAndQuotesOneEntry) {

@@ -156,15 +156,19 @@ TEST_F(ServerEndToEnd, WorkstationLoginsComeInFromTheConfiguredNetworksAsSetAtEa
         const char *networks;  // nullptr: the default
         std::vector<Login> logins;
     } starts[] = {
-        // The loopback interface's network is 127.0.0.0/8.
-        {nullptr, {{"127.0.0.2", "ada", true}, {"127.0.0.2", "bob", false}}},
-        {"127.0.0.2/32", {{"127.0.0.2", "ada", true}, {"127.0.0.3", "ada", false}}},
+        // The loopback interface's network is 127.0.0.0/8. initdb's own lines, which would let any login in
+        // from 127.0.0.1, are gone.
+        {nullptr, {{"127.0.0.2", "ada", true}, {"127.0.0.2", "bob", false}, {"127.0.0.1", "bob", false}}},
+        {"127.0.0.2/32", {{"127.0.0.2", "ada", true}, {"127.0.0.3", "ada", false}, {"127.0.0.1", "ada", false}}},
         {"127.0.0.3, 10.1.0.0/16", {{"127.0.0.2", "ada", false}, {"127.0.0.3", "ada", true}}},
         {"127.0.0.0/8", {{"127.0.0.2", "ada", true}, {"127.0.0.3", "ada", true}, {"127.0.0.3", "bob", false}}},
     };
     for (const Start &start : starts) {
         SCOPED_TRACE(start.networks ? start.networks : "default");
         writeConfig(start.networks ? std::string("networks = ") + start.networks + "\n" : "");
+        // A cluster that an earlier ztserver left with initdb's lines is mended at its next start.
+        const std::string hba = folder.file("data/pg_hba.conf");
+        if (FileExists(hba)) WriteFile(hba, ReadFile(hba) + "host all all 127.0.0.1/32 scram-sha-256\n");
         std::unique_ptr<ChildProcess> server = startServer();
         waitUntilServing();
         // Ada's login is a member of the workstations' group, Bob's is not.
@@ -197,6 +201,10 @@ TEST_F(ServerEndToEnd, WorkstationsTalkOverTlsAndCanCheckTheServersCertificate) 
     // libpq's default (sslmode=prefer) encrypts with no change on the workstation.
     Psql plain = psqlFrom("127.0.0.2", "ada", isTls);
     EXPECT_EQ(plain.output, "t\n");
+    // A workstation that asks for no encryption is not let in.
+    Psql unencrypted = psqlFrom("127.0.0.2", "ada", isTls, "sslmode=disable");
+    EXPECT_NE(unencrypted.exitStatus, 0);
+    EXPECT_NE(unencrypted.output.find("no encryption"), std::string::npos) << unencrypted.output;
 
     // The workstation that holds a copy of the certificate checks the server's name against it.
     std::filesystem::copy_file(folder.file("data/server.crt"), folder.file("root.crt"));

@@ -236,7 +236,15 @@ TEST_F(ServiceProgram, WithoutAServiceManagerItLogsAndEndsWithoutStartingTheServ
         std::vector<std::string> environment, unset;
         std::string line;
     } cases[] = {
-        {{}, {"NOTIFY_SOCKET"}, "StartServiceCtrlDispatcher() failed - Transport endpoint is not connected\n"},
+        // Started by hand at a terminal: words, not a failed call.
+        {{},
+         {"NOTIFY_SOCKET"},
+         "ztsvcctl runs as the systemd service ZentaryServer: it reports to systemd through the socket that "
+         "systemd names in NOTIFY_SOCKET, and it was started without one.\n"
+         "Start the service with\n    sudo systemctl start ZentaryServer\n"
+         "or run the database server by hand with its configuration, as the user that owns the database "
+         "(zentary for the installed service):\n    sudo -u zentary " +
+             folder.file("ztserver") + " " + folder.file("ztserver.conf") + "\n"},
         {{"NOTIFY_SOCKET=" + folder.file("nobody-listens")}, {},
          "SetServiceStatus() failed - No such file or directory\n"},
     };
@@ -248,7 +256,8 @@ TEST_F(ServiceProgram, WithoutAServiceManagerItLogsAndEndsWithoutStartingTheServ
         EXPECT_NE(serviceExitStatus(), 0);
         EXPECT_FALSE(FileExists(folder.file("report")));
         EXPECT_FALSE(notify.next(0ms));
-        if (!JournalRunning()) {
+        // The words for a start by hand reach the terminal even where the journal takes the failed call.
+        if (!JournalRunning() || !c.unset.empty()) {
             EXPECT_EQ(ReadFile(folder.file("output")), c.line);
         }
     }

@@ -13,6 +13,7 @@
 #include "db/Table.h"
 #include "SeedOffice.h"
 #include "settings/AppSettings.h"
+#include "PermissionBits.h"
 #include "TestEnvironment.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
@@ -23,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTest>
 #include <QLabel>
@@ -31,6 +35,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <optional>
 
 using namespace zt::datetime;
 using zt::db::FieldType;
@@ -495,6 +501,73 @@ TEST(StartUp, AStartEndedByTheConnectionExitsWithAFailureStatus) {
         const int status = RunStart(*zt::ui::Application(), c.parameters);
         EXPECT_EQ(status != 0, c.fails) << c.protocol << " " << c.abort << " " << c.parameters << ": " << status;
         EXPECT_EQ(MainForm, nullptr);
+    }
+}
+
+// A machine settings file that exists but cannot be read names no server: the start says so and ends,
+// and never opens a "Single User" office of its own instead.
+TEST(StartUp, AMachineSettingsFileThatCannotBeReadEndsTheStartWithoutAnOfficeOfItsOwn) {
+    const QByteArray good = "[SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration]\n"
+                            "\"Protocol\"=string:\"TCP/IP\"\n\"ServerName\"=string:\"Zentary@127.0.0.1:1\"\n";
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> file;  // none: no file
+        bool unreadable;                 // no right to read it
+        const char *why;                 // in the box; nullptr: the file was read
+        const char *box;                 // the box of a file that was read
+    } cases[] = {
+        {"its header line cut", good.left(40), false, "(line 1 is damaged)", nullptr},
+        {"cut inside the server name", good.chopped(6), false, "(line 3 is damaged)", nullptr},
+        {"over the size limit", good + QByteArray(zt::registry::kMaxFileSize, ';'), false, "(larger than ", nullptr},
+        {"no right to read it", good, true, "(Permission denied)", nullptr},
+        {"a damaged line of another key", good + "[Other]\n\"x\"=dword:zz\n", false, nullptr,
+         "Cannot connect to server!"},
+        {"no file: the embedded default", std::nullopt, false, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::testing::ScopedXdgDirs dirs;
+        const QString file = zt::registry::rootFilePath(HKEY_LOCAL_MACHINE);
+        if (c.file) {
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*c.file);
+            f.close();
+            if (c.unreadable) {
+                ASSERT_TRUE(f.setPermissions({}));
+            }
+        }
+        int settingsRuns = 0;
+        RunStartConnectionSettings = [&](QObject *) { ++settingsRuns; };
+        zt::ui::MessageBoxRecorder boxes;
+        bool connected = false;
+        ::testing::internal::CaptureStderr();
+        {
+            zt::testing::PermissionBitsCount bits;
+            ASSERT_TRUE(bits.active());
+            connected = ConnectToServer();
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        RunStartConnectionSettings = [](QObject *) {};
+        zt::db::TDatabase::SetDefault(nullptr);
+
+        EXPECT_EQ(connected, !c.file) << "only a missing file means the embedded default";
+        EXPECT_EQ(QFileInfo::exists(DefaultDatabasePath()), !c.file);
+        if (c.why) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            const QString text = boxes.shown()[0].text;
+            EXPECT_TRUE(text.contains(file)) << text.toStdString();
+            EXPECT_TRUE(text.contains(c.why)) << text.toStdString();
+            EXPECT_EQ(boxes.shown()[0].flags, 16u) << "the error box";
+            EXPECT_EQ(settingsRuns, 0) << "the connection settings cannot mend the file";
+            EXPECT_NE(err.find(file.toStdString()), std::string::npos) << err;
+        } else if (c.box) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].text, c.box);
+        } else {
+            EXPECT_TRUE(boxes.shown().empty());
+        }
     }
 }
 

@@ -181,12 +181,16 @@ TEST_F(SharedDatabase, TablesOneLoginCreatesAreReadAndWrittenByAnother) {
     EXPECT_EQ(masterA->FieldByName(QStringLiteral("EmpNext"))->AsInteger(), 2);
 }
 
+// Not even from the server machine itself: the server lets in no login but the group's over the network.
 TEST_F(SharedDatabase, ALoginOutsideTheOfficeGroupCannotReadTheBoard) {
     auto a = server_->login("desk_a", "a-secret");
     CreateClientTables(*a);
-    auto visitor = server_->login("visitor", "v-secret");
-    visitor->DefineTable(*a->tableDef(kEmployeeTable));
-    EXPECT_THROW(openTable(*visitor, kEmployeeTable), DatabaseError);
+    try {
+        server_->login("visitor", "v-secret");
+        ADD_FAILURE() << "the visitor was let in";
+    } catch (const DatabaseError &error) {
+        EXPECT_NE(std::string(error.what()).find("no pg_hba.conf entry"), std::string::npos) << error.what();
+    }
 }
 
 // A table that the office's tables did not have yet (a newer version's), created by whichever login comes

@@ -2,6 +2,7 @@
 #include "registry/Registry.h"
 #include "registry/RegistryFile.h"
 #include "settings/AppSettings.h"
+#include "PermissionBits.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,14 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <optional>
 #include <variant>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zt::registry;
+using zt::testing::PermissionBitsCount;
 
 namespace {
 
@@ -36,27 +37,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
-};
-
-// Makes permission bits count for this thread while it lives, also for root: the two capabilities that
-// pass them by are dropped from the effective set, and raised again at the end.
-class PermissionBitsCount {
-public:
-    PermissionBitsCount() {
-        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) lowered[cap / 32].effective &= ~(1u << (cap % 32));
-        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-    }
-    ~PermissionBitsCount() {
-        if (active_) ::syscall(SYS_capset, &header_, saved_);
-    }
-    bool active() const { return active_; }
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
 };
 
 QByteArray bytesOf(const QString &file) {
@@ -266,6 +246,51 @@ TEST_F(SettingsStore, DamagedLinesAreWrittenBackAsTheyWereReadAndToldOnce) {
     }
 }
 
+TEST_F(SettingsStore, AValueThatADamagedLineMayHoldIsToldUnreadable) {
+    const QByteArray header = "[SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration]\n";
+    const QByteArray protocol = "\"Protocol\"=string:\"TCP/IP\"\n";
+    const QByteArray other = "[SOFTWARE\\Other]\n";
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> file;  // none: no file
+        QString why;                     // for Protocol
+    } cases[] = {
+        {"no file", std::nullopt, ""},
+        {"a file that reads whole", header + protocol, ""},
+        {"a readable file without the value", "; nothing yet\n" + header, ""},
+        {"the file cut inside its header line", header.left(30), "line 1 is damaged"},
+        {"the file cut inside the value", header + protocol.left(20), "line 2 is damaged"},
+        {"a cut header before a readable value of its own",  // the lines under it belong to no key
+         header.chopped(2) + "\n" + protocol, "line 1 is damaged"},
+        {"a damaged line after the value", header + protocol + "\"Protocol\"=string:\"IPX\n", "line 3 is damaged"},
+        {"a damaged line before any header", "\"Protocol\"=string:\"TCP/IP\"\n" + header, "line 1 is damaged"},
+        {"a damaged line under another key", header + protocol + other + "\"x\"=dword:zz\n", ""},
+        {"the value written again after a cut header", header.chopped(2) + "\n" + header + protocol, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::testing::ScopedXdgDirs caseDirs;
+        if (c.file) writeFile(Root::LocalMachine, *c.file);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(unreadableValue(Root::LocalMachine, kClientConfigKey, "Protocol"), c.why);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the caller tells";
+    }
+
+    // A file that exists but cannot be read holds no value that can be read.
+    writeFile(Root::LocalMachine, header + protocol);
+    const QByteArray file = QFile::encodeName(rootFilePath(Root::LocalMachine));
+    ASSERT_EQ(::chmod(file.constData(), 0), 0);
+    {
+        PermissionBitsCount bits;
+        ASSERT_TRUE(bits.active());
+        EXPECT_EQ(unreadableValue(Root::LocalMachine, kClientConfigKey, "ServerName"), "Permission denied");
+    }
+    ASSERT_EQ(::truncate(file.constData(), kMaxFileSize + 1), 0);
+    ::chmod(file.constData(), 0644);
+    EXPECT_EQ(unreadableValue(Root::LocalMachine, kClientConfigKey, "ServerName"),
+              QString("larger than %1 bytes").arg(kMaxFileSize));
+}
+
 TEST_F(SettingsStore, AWriteThatCannotBeStoredKeepsTheOldValueAndIsToldOnce) {
     RegWriteString(HKEY_LOCAL_MACHINE, kServerNamePath, "Zentary@old");
     // A lock that cannot be taken stops every write, even for root, while reads go on.
@@ -393,6 +418,119 @@ TEST_F(SettingsStore, TheReplaceNeverWritesThroughALinkPlantedBesideTheFile) {
     for (const QString &name : names) EXPECT_TRUE(QFileInfo(name).isSymLink()) << name.toStdString();
     QStringList left = QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::System);
     EXPECT_EQ(left.size(), 2 + qsizetype(std::size(names))) << left.join(' ').toStdString() << " (no temporary file is left)";
+}
+
+mode_t modeOf(const QString &file) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+QStringList entriesOf(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+TEST_F(SettingsStore, AFileThatIsALinkHasItsTargetReplacedInItsOwnFolderKeepingItsMode) {
+    const QByteArray good = "[Software\\Vostrand\\Zentary\\Main]\n\"Left\"=dword:42\n"
+                            "[SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration]\n\"Protocol\"=string:\"TCP/IP\"\n";
+    struct Case {
+        const char *name;
+        Root root;
+        std::optional<mode_t> targetMode;  // none: the target does not exist yet
+        bool relative, twoLinks;
+        mode_t modeAfter;
+    } cases[] = {
+        {"the user's file in a folder of dot files", Root::CurrentUser, 0600, false, false, 0600},
+        {"the machine's file kept private", Root::LocalMachine, 0600, true, false, 0600},
+        {"a chain of two links to a file others may read", Root::CurrentUser, 0640, true, true, 0640},
+        {"a link whose target is not made yet", Root::LocalMachine, std::nullopt, false, false, 0644},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::testing::ScopedXdgDirs caseDirs;
+        const QString path = rootFilePath(c.root);
+        const QString linkFolder = QFileInfo(path).absolutePath();
+        const QString repo = caseDirs.root() + "/dotfiles";
+        const QString target = repo + "/zentary.reg";
+        ASSERT_TRUE(QDir().mkpath(linkFolder));
+        ASSERT_TRUE(QDir().mkpath(repo));
+        if (c.targetMode) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(good);
+            f.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), *c.targetMode), 0);
+        }
+        QString first = c.relative ? QDir(linkFolder).relativeFilePath(target) : target;
+        if (c.twoLinks) {
+            ASSERT_EQ(::symlink("zentary.reg", QFile::encodeName(repo + "/current.reg").constData()), 0);
+            first = c.relative ? QDir(linkFolder).relativeFilePath(repo + "/current.reg") : repo + "/current.reg";
+        }
+        ASSERT_EQ(::symlink(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()), 0);
+
+        EXPECT_TRUE(RegTryWriteString(c.root, kAppBaseKey + "Main\\Sort Order", "Last, First"));
+        EXPECT_EQ(RegReadString(c.root, kAppBaseKey + "Main\\Sort Order", "d"), "Last, First");
+
+        EXPECT_TRUE(QFileInfo(path).isSymLink()) << "the link stays a link";
+        EXPECT_EQ(QFile::decodeName(QFile::encodeName(QFileInfo(path).symLinkTarget())),
+                  QFileInfo(c.twoLinks ? repo + "/current.reg" : target).absoluteFilePath());
+        const QByteArray after = bytesOf(target);
+        EXPECT_TRUE(after.contains("\"Sort Order\"=string:\"Last, First\"")) << after.toStdString();
+        if (c.targetMode) {
+            EXPECT_TRUE(after.contains("\"Left\"=dword:42\n") && after.contains("\"Protocol\"=string:\"TCP/IP\"\n"))
+                << "the target's own lines stay: " << after.toStdString();
+        }
+        EXPECT_EQ(modeOf(target), c.modeAfter);
+        EXPECT_EQ(entriesOf(linkFolder), QStringList{QFileInfo(path).fileName()}) << "nothing is left beside the link";
+        QStringList inRepo{"zentary.reg", "zentary.reg.lock"};
+        if (c.twoLinks) inRepo.prepend("current.reg");
+        EXPECT_EQ(entriesOf(repo), inRepo) << "no temporary file is left beside the target";
+    }
+}
+
+TEST_F(SettingsStore, ALinkThatLoopsOrALinkAtTheLockIsNotWrittenThrough) {
+    const QString file = rootFilePath(Root::CurrentUser);
+    const QString victim = dirs.root() + "/victim";
+    WriteAppInteger("Main\\Left", 1);
+
+    // A link planted at the lock's name would have the lock created (and held) at its target.
+    ASSERT_TRUE(QFile::remove(file + ".lock"));
+    ASSERT_TRUE(QFile::link(victim, file + ".lock"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RegTryWriteString(HKEY_CURRENT_USER, kAppBaseKey + "Main\\Sort Order", "Last, First"));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(QFileInfo::exists(victim)) << "nothing was made through the link";
+    EXPECT_EQ(ReadAppString("Main\\Sort Order", "d"), "d");
+    EXPECT_NE(err.find(file.toStdString()), std::string::npos) << err;
+
+    // A settings file that is a link to itself.
+    ASSERT_TRUE(QFile::remove(file + ".lock"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(file, file));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RegTryWriteString(HKEY_CURRENT_USER, kAppBaseKey + "Main\\Sort Order", "Last, First"));
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    EXPECT_NE(err.find("link"), std::string::npos) << err;
+}
+
+TEST_F(SettingsStore, AFolderThatCannotBeSyncedAfterTheReplaceIsTold) {
+    WriteAppInteger("Main\\Left", 1);
+    const QString folder = QFileInfo(rootFilePath(Root::CurrentUser)).absolutePath();
+    // Writable and searchable but not readable: the file can be replaced, the folder not opened to sync it.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0300), 0);
+    bool stored = true;
+    std::string err;
+    {
+        PermissionBitsCount bits;
+        ASSERT_TRUE(bits.active());
+        ::testing::internal::CaptureStderr();
+        stored = RegTryWriteString(HKEY_CURRENT_USER, kAppBaseKey + "Main\\Sort Order", "Last, First");
+        err = ::testing::internal::GetCapturedStderr();
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    EXPECT_FALSE(stored) << "a change that may not last is not reported as stored";
+    EXPECT_NE(err.find("sync"), std::string::npos) << err;
+    EXPECT_NE(err.find(folder.toStdString()), std::string::npos) << err;
 }
 
 TEST_F(SettingsStore, AGroupOfValuesIsStoredWholeOrNotAtAll) {
