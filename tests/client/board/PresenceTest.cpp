@@ -444,8 +444,10 @@ TYPED_TEST(Presence, ASavedLogonWithStartMinimisedStartsMinimised) {
     }
 }
 
-TYPED_TEST(Presence, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHandler) {
-    if (TypeParam::kind != zt::db::Backend::Postgres) GTEST_SKIP() << "a connection the server can drop";
+// A connection the server can drop.
+using PresenceOnPostgres = Presence<zt::testing::PostgresBackend>;
+
+TEST_F(PresenceOnPostgres, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHandler) {
     ASSERT_TRUE(this->win().IdleHooksLoaded());
     const QByteArray settings = this->dirs.userSettingsFile();
     ASSERT_FALSE(settings.isEmpty());
@@ -466,8 +468,7 @@ TYPED_TEST(Presence, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHan
 
 // A loss while a modal dialog runs its own loop ends that dialog, and the window closes after it, without
 // returning into a closed dialog or waiting in its loop.
-TYPED_TEST(Presence, ALostConnectionInsideAModalDialogEndsTheDialogAndClosesTheWindow) {
-    if (TypeParam::kind != zt::db::Backend::Postgres) GTEST_SKIP() << "a connection the server can drop";
+TEST_F(PresenceOnPostgres, ALostConnectionInsideAModalDialogEndsTheDialogAndClosesTheWindow) {
     zt::testing::ModalSteps steps;
     // The steps leave the dialog open: only the loss can end its run, so that the click returns.
     auto about = steps.when<TAboutBox>([&](TAboutBox &) {
