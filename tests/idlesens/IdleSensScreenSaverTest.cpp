@@ -4,6 +4,7 @@
 #include "activity/ActivityLibrary.h"
 #include "ui/Timers.h"
 
+#include "TickCount.h"
 #include "XInput.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ TEST(IdleSensScreenSaver, InputEndingTheScreenSaverGivesANoticeAndGetLastTimeFol
     XSetScreenSaver(display, 1, 0, DontPreferBlanking, AllowExposures);
     XSync(display, False);
 
+    zt::testing::RunTickCountFrom(0xFFFFFFFFu - 999);  // the counter's wrap falls inside the test
     TActivityLibrary library;
     int notices = 0;
     library.OnActivity = [&] { ++notices; };
@@ -45,6 +47,7 @@ TEST(IdleSensScreenSaver, InputEndingTheScreenSaverGivesANoticeAndGetLastTimeFol
     EXPECT_TRUE(QTest::qWaitFor([&] { return notices > 0; }));
 
     library.Unload();
+    zt::ui::SetTickCountForTesting(nullptr);
     XCloseDisplay(display);
 }
 

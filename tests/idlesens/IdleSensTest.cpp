@@ -4,6 +4,7 @@
 #include "ui/Timers.h"
 
 #include "TestEnvironment.h"
+#include "TickCount.h"
 #include "XInput.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,15 @@ namespace {
 class IdleSens : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A second before the counter's wrap, so that every comparison here meets it.
+        zt::testing::RunTickCountFrom(0xFFFFFFFFu - 999);
         library.OnActivity = [this] {
             ++notices;
             EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
         };
         ASSERT_TRUE(library.Load());
     }
+    void TearDown() override { zt::ui::SetTickCountForTesting(nullptr); }
 
     // Runs the message loop until the tick counter has passed the time.
     static void runUntilAfter(std::uint32_t tick) {

@@ -40,34 +40,68 @@ void OnNextModal(std::function<void(T &)> steps) {
 }
 
 // Steps for modal dialogs that open later, also inside another one's run: each waits until a dialog of
-// its class is the active modal widget, runs once, and gives up after a bounded number of looks so that
-// a dialog that never comes fails the test instead of hanging it.
+// its class is the active modal widget and runs once. A step whose dialog never came fails the test that
+// queued it: after a bounded number of looks, so that the test does not hang, or when the steps go out of
+// scope. never() is the other way round: a dialog that must not open fails the test, and its steps
+// close it. Outside a running test (the workstation programs) only the flag says what came.
 class ModalSteps {
 public:
+    ModalSteps() = default;
+    ModalSteps(const ModalSteps &) = delete;
+    ModalSteps &operator=(const ModalSteps &) = delete;
     ~ModalSteps() {
-        for (QTimer *timer : timers_) delete timer;
+        for (const Step &step : steps_) {
+            if (step.expected && !*step.ran && !step.gaveUp) failed(step, "never opened");
+            delete step.timer;
+        }
     }
     template <class T>
     std::shared_ptr<bool> when(std::function<void(T &)> steps) {
+        return add<T>(std::move(steps), true);
+    }
+    template <class T>
+    void never(std::function<void(T &)> closing) {
+        add<T>(std::move(closing), false);
+    }
+
+private:
+    struct Step {
+        QTimer *timer;
+        std::shared_ptr<bool> ran;
+        const char *dialog;
+        bool expected;
+        bool gaveUp = false;
+    };
+
+    static void failed(const Step &step, const char *what) {
+        if (::testing::UnitTest::GetInstance()->current_test_info())
+            ADD_FAILURE() << "the " << step.dialog << " dialog " << what;
+    }
+
+    template <class T>
+    std::shared_ptr<bool> add(std::function<void(T &)> steps, bool expected) {
         auto ran = std::make_shared<bool>(false);
         auto *timer = new QTimer;
-        timers_.push_back(timer);
+        const std::size_t index = steps_.size();
+        steps_.push_back({timer, ran, T::staticMetaObject.className(), expected});
         auto looks = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, [timer, steps, ran, looks] {
+        QObject::connect(timer, &QTimer::timeout, [this, index, timer, steps, ran, looks, expected] {
             if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
                 timer->stop();
                 *ran = true;
+                if (!expected) failed(steps_[index], "opened");
                 steps(*dialog);
-            } else if (++*looks > 4000) {
+            } else if (expected && ++*looks > 4000) {
                 timer->stop();
+                steps_[index].gaveUp = true;
+                failed(steps_[index], "never opened while its steps waited");
             }
         });
         timer->start(1);
         return ran;
     }
 
-private:
-    std::vector<QTimer *> timers_;
+    std::vector<Step> steps_;
 };
 
 // How a waited-for value is shown in a failure: Qt's strings as text, the rest as GoogleTest prints it.

@@ -33,9 +33,8 @@
 #include "office/HotKeysDialog.h"
 #include "settings/AppSettings.h"
 #include "ui/Application.h"
+#include "TickCount.h"
 #include "ui/MessageBox.h"
-#include "ui/TickClock.h"
-#include "ui/Timers.h"
 #include "WidgetTesting.h"
 
 #include <QCheckBox>
@@ -363,8 +362,8 @@ int main(int argc, char **argv) {
     }
     zt::datetime::setClockForTesting(zt::datetime::EncodeDate(clock.date().year(), clock.date().month(), clock.date().day()) +
                                      zt::datetime::EncodeTime(clock.time().hour(), clock.time().minute(), clock.time().second()));
-    // Ahead of the system's by a base the activity library takes on at its load, plus what "advance" adds.
-    zt::ui::SetTickCountForTesting([] { return zt::ui::SystemTickCount() + 5'000'000u + std::uint32_t(advancedMs); });
+    // From a minute before the counter's wrap, plus what "advance" adds.
+    zt::testing::RunTickCountFrom(0xFFFFFFFFu - 59'999, &advancedMs);
 
     zt::ui::TApplication app(argc, argv);
     RegWriteGroup(HKEY_LOCAL_MACHINE)

@@ -18,6 +18,7 @@
 #include "settings/AppSettings.h"
 #include "TestEnvironment.h"
 #include "ui/MessageBox.h"
+#include "ui/Timers.h"
 #include "WidgetTesting.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,7 @@ protected:
         BackendTest<BackendT>::SetUp();
         if (this->HasFatalFailure()) return;
         zt::datetime::setClockForTesting(zt::datetime::EncodeDate(2026, 12, 15) + zt::datetime::EncodeTime(10, 0));
+        zt::ui::SetTickCountForTesting([this] { return tickCount; });
         database = this->connect();
         CreateClientTables(*database);
         zt::db::TDatabase::SetDefault(database.get());
@@ -64,6 +67,7 @@ protected:
         form->OnAppActivate(nullptr);
     }
     void TearDown() override {
+        zt::ui::SetTickCountForTesting(nullptr);
         if (!DataMod) return;
         if (DataMod->TableEmp->State() != zt::db::dsBrowse) DataMod->TableEmp->Cancel();
         if (DataMod->TableMaster->State() != zt::db::dsBrowse) DataMod->TableMaster->Cancel();
@@ -161,6 +165,8 @@ protected:
     QTemporaryDir libraries;
     int libraryFolders = 0;
     zt::ui::MessageBoxRecorder boxes;
+    // The client's tick counter: it stands still, a few seconds before its wrap, until a test moves it.
+    std::uint32_t tickCount = 0xFFFFFFFFu - 2999;
 };
 
 }  // namespace zt::testing

@@ -220,7 +220,7 @@ TEST_F(FreshOffice, TheAdministratorSetsTheOfficeUpAndAnEmployeeLogsOnAtAnotherW
     // and the first password is set in the dialog the logon shows.
     {
         ModalSteps steps;
-        auto logonDialog = steps.when<TFormLogon>([](TFormLogon &d) { d.ButtonCancel->click(); });
+        steps.never<TFormLogon>([](TFormLogon &d) { d.ButtonCancel->click(); });
         auto firstPassword = steps.when<TFormSetPassword>([](TFormSetPassword &d) {
             if (!onScreen(d)) return;
             QTest::keyClicks(d.EditNewPassword, "boss");
@@ -228,7 +228,6 @@ TEST_F(FreshOffice, TheAdministratorSetsTheOfficeUpAndAnEmployeeLogsOnAtAnotherW
             QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
         });
         form->MenuItemLogon->trigger();
-        EXPECT_FALSE(*logonDialog);
         EXPECT_TRUE(*firstPassword);
     }
     ASSERT_EQ(DataMod->FUserKey, 0);

@@ -74,7 +74,7 @@ TYPED_TEST(Logon, TheLogonTable) {
         ModalSteps steps;
         bool placeholderShown = false, saveTicked = false;
         QStringList errors;
-        auto dialogRan = steps.when<TFormLogon>([&](TFormLogon &d) {
+        const std::function<void(TFormLogon &)> fill = [&](TFormLogon &d) {
             // The name box's own edit is frameless inside it, and lower than a stand-alone edit would be.
             std::vector<std::string> clipped = zt::testing::ClippedControls(&d);
             std::erase(clipped, "QLineEdit is too small for its text");
@@ -90,12 +90,16 @@ TYPED_TEST(Logon, TheLogonTable) {
             d.ButtonOK->click();
             for (size_t i = before; i < this->boxes.shown().size(); ++i) errors << this->boxes.shown()[i].text;
             if (!errors.isEmpty()) d.ButtonCancel->click();
-        });
-        // A first password is not set here.
-        steps.when<TFormSetPassword>([](TFormSetPassword &d) { d.ButtonCancel->click(); });
+        };
+        if (c.dialog) steps.when<TFormLogon>(fill);
+        else steps.never<TFormLogon>([](TFormLogon &d) { d.ButtonCancel->click(); });
+        // An account without a password (the administrator's before it has one, Bruno's) is offered a
+        // first one, which is not set here; no other is.
+        auto noFirstPassword = [](TFormSetPassword &d) { d.ButtonCancel->click(); };
+        if (c.key == 2 || (c.key == 0 && !c.adminPassword)) steps.when<TFormSetPassword>(noFirstPassword);
+        else steps.never<TFormSetPassword>(noFirstPassword);
         DoLogon();
 
-        EXPECT_EQ(*dialogRan, c.dialog);
         EXPECT_EQ(placeholderShown, c.placeholder);
         if (c.dialog && c.savedUser) EXPECT_EQ(saveTicked, QString(c.savePassword) == "Yes");
         EXPECT_EQ(errors, c.error ? QStringList{c.error} : QStringList{});
@@ -168,7 +172,7 @@ TYPED_TEST(Logon, AFirstPasswordIsStoredAndSavedWithTheLogon) {
 TYPED_TEST(Logon, AFirstPasswordSetOnAnotherWorkstationIsNeverSetAgain) {
     this->setEmployee(0, {{"AdminPassword", EncodePassword("boss", 0)}}, false);
     ModalSteps steps;
-    auto askedForFirst = steps.when<TFormSetPassword>([](TFormSetPassword &d) {
+    steps.never<TFormSetPassword>([](TFormSetPassword &d) {
         QTest::keyClicks(d.EditNewPassword, "other1");
         QTest::keyClicks(d.EditNewPasswordRetype, "other1");
         d.ButtonOK->click();
@@ -176,7 +180,6 @@ TYPED_TEST(Logon, AFirstPasswordSetOnAnotherWorkstationIsNeverSetAgain) {
     auto loggingOn = steps.when<TFormLogon>([](TFormLogon &d) { d.ButtonCancel->click(); });
     DoLogon();
     EXPECT_TRUE(*loggingOn) << "the password set elsewhere is asked for";
-    EXPECT_FALSE(*askedForFirst);
     EXPECT_EQ(DataMod->FUserKey, -1);
     DataMod->TableMaster->Refresh();
     EXPECT_TRUE(PasswordMatches("boss", DataMod->TableMasterAdminPassword->AsString()));
@@ -187,11 +190,10 @@ TYPED_TEST(Logon, APasswordSetOnAnotherWorkstationIsAskedFor) {
     this->saveLogon("Costa, Bruno", QString(), "No");
     this->setEmployee(2, {{"EmpPassword", EncodePassword("bruno9", 2)}}, false);
     ModalSteps steps;
-    auto askedForFirst = steps.when<TFormSetPassword>([](TFormSetPassword &d) { d.ButtonCancel->click(); });
+    steps.never<TFormSetPassword>([](TFormSetPassword &d) { d.ButtonCancel->click(); });
     auto loggingOn = steps.when<TFormLogon>([](TFormLogon &d) { d.ButtonCancel->click(); });
     DoLogon();
     EXPECT_TRUE(*loggingOn) << "her new password is asked for";
-    EXPECT_FALSE(*askedForFirst);
     EXPECT_EQ(DataMod->FUserKey, -1);
 }
 

@@ -32,15 +32,16 @@ TEST_F(LogonOnX11, TheAdministratorStartsTheOfficeAndAnEmployeeLogonGrabsHerHotK
 
     // A fresh office: no administrator password yet, so the Logon command asks nothing and the
     // administrator sets the first password.
-    ModalSteps steps;
-    auto logonDialog = steps.when<TFormLogon>([](TFormLogon &d) { d.ButtonCancel->click(); });
-    steps.when<TFormSetPassword>([](TFormSetPassword &d) {
-        QTest::keyClicks(d.EditNewPassword, "boss");
-        QTest::keyClicks(d.EditNewPasswordRetype, "boss");
-        d.ButtonOK->click();
-    });
-    form->MenuItemLogon->trigger();
-    EXPECT_FALSE(*logonDialog);
+    {
+        ModalSteps steps;
+        steps.never<TFormLogon>([](TFormLogon &d) { d.ButtonCancel->click(); });
+        steps.when<TFormSetPassword>([](TFormSetPassword &d) {
+            QTest::keyClicks(d.EditNewPassword, "boss");
+            QTest::keyClicks(d.EditNewPasswordRetype, "boss");
+            d.ButtonOK->click();
+        });
+        form->MenuItemLogon->trigger();
+    }
     ASSERT_EQ(DataMod->FUserKey, 0);
     EXPECT_EQ(form->windowTitle(), "Zentary - Administrator");
     EXPECT_TRUE(PasswordMatches("boss", DataMod->TableMasterAdminPassword->AsString()));

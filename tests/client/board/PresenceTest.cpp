@@ -48,7 +48,6 @@ protected:
     }
     void TearDown() override {
         SetOwnStatusDialogEntry(nullptr);
-        zt::ui::SetTickCountForTesting(nullptr);
         if (DataMod) DataMod->TableEmp->BeforePost = nullptr;
         AccountsTest<BackendT>::TearDown();
     }
@@ -280,7 +279,7 @@ TYPED_TEST(Presence, InAndOutAskThroughTheStatusDialogOnlyWhileTheWindowIsAlone)
 }
 
 TYPED_TEST(Presence, TheTickMarksIdleAndAFailedPostOfIdleLeavesTheRowAsItWas) {
-    // The stand-in library's last input lies further back than the ten-minute limit.
+    // The stand-in library's last input lies an hour back, further than the ten-minute limit.
     this->setEmployee(1, {{"EmpMarkIdle", true}, {"EmpIdleTime", 10}});
     this->win().RefreshMyStatus();
     this->failPosts();
@@ -316,8 +315,6 @@ TYPED_TEST(Presence, ANoticeOnALockedRecordIsDroppedQuietlyAndRetriedAfterAWhile
     this->withoutLibraryNotices();
     this->setEmployee(1, {{"EmpAutoDesk", true}});
     this->win().MenuItemTrayLunch->trigger();
-    std::uint32_t now = 1'000'000;
-    zt::ui::SetTickCountForTesting([&] { return now; });
     auto other = this->connect();
     auto row = this->otherClientRow(*other, 1);
     row->Edit();
@@ -326,10 +323,10 @@ TYPED_TEST(Presence, ANoticeOnALockedRecordIsDroppedQuietlyAndRetriedAfterAWhile
     EXPECT_TRUE(this->boxes.shown().empty());
     this->expectMirrorsShow("Lunch");
     row->Cancel();
-    now += 1000;
+    this->tickCount += 1000;
     this->notice();  // too soon after the refusal: no lock attempt for every key press
     EXPECT_EQ(this->storedStatus(), "Lunch");
-    now += kNoticeRetryMs;
+    this->tickCount += kNoticeRetryMs;  // across the counter's wrap
     this->notice();
     EXPECT_EQ(this->storedStatus(), "Desk");
     this->expectMirrorsShow("Desk");
@@ -340,8 +337,6 @@ TYPED_TEST(Presence, ANoticeDroppedForALockIsCarriedOutAtALaterTick) {
     this->withoutLibraryNotices();
     this->setEmployee(1, {{"EmpStatus", "Idle"}, {"EmpLastUpdatedBy", 1}});
     this->win().RefreshMyStatus();
-    std::uint32_t now = 1'000'000;
-    zt::ui::SetTickCountForTesting([&] { return now; });
     auto other = this->connect();
     auto row = this->otherClientRow(*other, 1);
     row->Edit();
@@ -349,7 +344,7 @@ TYPED_TEST(Presence, ANoticeDroppedForALockIsCarriedOutAtALaterTick) {
     row->Cancel();
     this->tick();  // still within the wait
     EXPECT_EQ(this->storedStatus(), "Idle");
-    now += kNoticeRetryMs;
+    this->tickCount += kNoticeRetryMs;  // across the counter's wrap
     this->tick();  // the user typed once, while the record was locked, and then no more
     EXPECT_EQ(this->storedStatus(), "Desk");
     this->expectMirrorsShow("Desk");
@@ -449,8 +444,10 @@ TYPED_TEST(Presence, ASavedLogonWithStartMinimisedStartsMinimised) {
     }
 }
 
-TYPED_TEST(Presence, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHandler) {
-    if (TypeParam::kind != zt::db::Backend::Postgres) GTEST_SKIP() << "a connection the server can drop";
+// A connection the server can drop.
+using PresenceOnPostgres = Presence<zt::testing::PostgresBackend>;
+
+TEST_F(PresenceOnPostgres, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHandler) {
     ASSERT_TRUE(this->win().IdleHooksLoaded());
     const QByteArray settings = this->dirs.userSettingsFile();
     ASSERT_FALSE(settings.isEmpty());
@@ -471,8 +468,7 @@ TYPED_TEST(Presence, ALostConnectionAtATickClosesTheWindowThroughTheExceptionHan
 
 // A loss while a modal dialog runs its own loop ends that dialog, and the window closes after it, without
 // returning into a closed dialog or waiting in its loop.
-TYPED_TEST(Presence, ALostConnectionInsideAModalDialogEndsTheDialogAndClosesTheWindow) {
-    if (TypeParam::kind != zt::db::Backend::Postgres) GTEST_SKIP() << "a connection the server can drop";
+TEST_F(PresenceOnPostgres, ALostConnectionInsideAModalDialogEndsTheDialogAndClosesTheWindow) {
     zt::testing::ModalSteps steps;
     // The steps leave the dialog open: only the loss can end its run, so that the click returns.
     auto about = steps.when<TAboutBox>([&](TAboutBox &) {

@@ -1,10 +1,10 @@
 // The own status on a real X server (Xvfb): the real board window with its X11 hot keys and the real
-// activity library, the client's tick counter set ahead so that no test waits for the idle limit.
+// activity library, the client's tick counter moved on so that no test waits for the idle limit.
 #include "AccountsFixture.h"
 
 #include "hotkeys/HotKeys.h"
+#include "TickCount.h"
 #include "XInput.h"
-#include "ui/TickClock.h"
 #include "ui/Timers.h"
 #include "WidgetTesting.h"
 
@@ -27,12 +27,10 @@ protected:
         hotKeys = nullptr;
         ASSERT_TRUE(form->HotKeys()->Available()) << "this test runs under an X server";
         form->SetActivityLibrary(std::make_unique<zt::activity::TActivityLibrary>());
-        // The client's counter runs ahead of the system's by a base the library takes on at its load,
-        // and by what a test moves it on by.
-        zt::ui::SetTickCountForTesting([this] { return zt::ui::SystemTickCount() + 5'000'000u + std::uint32_t(moved); });
+        // From the fixture's reading, so that the idle limits of the tests fall across the counter's wrap.
+        zt::testing::RunTickCountFrom(tickCount, &moved);
     }
     void TearDown() override {
-        zt::ui::SetTickCountForTesting(nullptr);
         if (DataMod && DataMod->FUserKey > 0) logOffAndRelease();
         AccountsTest::TearDown();
     }

@@ -41,7 +41,7 @@ void DataModTest::SetUp() {
         params_.backend = Backend::Sqlite;
         params_.sqlitePath = dirs_->dataHome() + QStringLiteral("/zentary/zentary.db");
     } else {
-        if (!cluster().running()) GTEST_SKIP() << cluster().error().toStdString();
+        ASSERT_TRUE(cluster().running()) << cluster().error().toStdString();
         static int next = 0;
         const QString name = QStringLiteral("datamod%1").arg(++next);
         ASSERT_TRUE(cluster().createDatabase(name)) << cluster().error().toStdString();

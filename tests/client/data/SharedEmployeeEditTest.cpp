@@ -19,11 +19,6 @@ namespace {
 
 class SharedEmployeeEdit : public EmployeeEditTest {
 protected:
-    void SetUp() override {
-        EmployeeEditTest::SetUp();
-        if (!IsSkipped() && !HasFatalFailure() && GetParam() != Backend::Postgres) GTEST_SKIP();
-    }
-
     // Another client, killed mid-add later: started, and its first line read ("key <k>" or "error: ...").
     std::pair<std::unique_ptr<QProcess>, QString> startAddingClient(const QString &step) {
         auto process = std::make_unique<QProcess>();

@@ -351,21 +351,10 @@ TYPED_TEST(GroupsDialog, AFailedGroupDeleteChangesNothing) {
     }
 }
 
-// The dialog opens again with the size it had when it was closed.
+// The dialog opens again with the size it had when it was closed, whichever size that was.
 TYPED_TEST(GroupsDialog, KeepsItsSize) {
     this->openBoard();
-    this->run([&](TFormGroup &d) {
-        d.resize(d.width() + 50, d.height() + 20);
-        d.ButtonClose->click();
-    });
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const int height = ReadAppInteger("Group\\Height", 0), width = ReadAppInteger("Group\\Width", 0);
-    EXPECT_GT(width, 0);
-    this->run([&](TFormGroup &d) {
-        EXPECT_EQ(d.height(), height);
-        EXPECT_EQ(d.width(), width);
-        d.ButtonClose->click();
-    });
+    this->template expectKeepsItsSize<TFormGroup>([this](auto steps) { this->run(steps); }, QStringLiteral("Group"));
 }
 
 }  // namespace

@@ -365,21 +365,10 @@ TYPED_TEST(HolidaysDialog, AnotherClientsHolidayIsBlockedAtTheNextOpening) {
     });
 }
 
-// The dialog opens again with the size it had when it was closed.
+// The dialog opens again with the size it had when it was closed, whichever size that was.
 TYPED_TEST(HolidaysDialog, KeepsItsSize) {
     this->openBoard();
-    this->run([&](TFormHoliday &d) {
-        d.resize(d.width() + 40, d.height() + 30);
-        d.ButtonClose->click();
-    });
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const int height = ReadAppInteger("Holiday\\Height", 0), width = ReadAppInteger("Holiday\\Width", 0);
-    EXPECT_GT(height, 0);
-    this->run([&](TFormHoliday &d) {
-        EXPECT_EQ(d.height(), height);
-        EXPECT_EQ(d.width(), width);
-        d.ButtonClose->click();
-    });
+    this->template expectKeepsItsSize<TFormHoliday>([this](auto steps) { this->run(steps); }, QStringLiteral("Holiday"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "datetime/FormatSettings.h"
 #include "db/Table.h"
 #include "SeedOffice.h"
+#include "settings/AppSettings.h"
 #include "TestEnvironment.h"
 #include "ui/MessageBox.h"
 #include "WidgetTesting.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSize>
 #include <QTabBar>
 #include <memory>
 #include <utility>
@@ -83,6 +85,28 @@ protected:
         delete form;
         form = nullptr;
         delete DataMod;
+    }
+
+    // A list dialog resized twice, by different amounts: each time the settings section keeps the size it
+    // was given, and the dialog opens again with it. run opens the dialog with the steps.
+    template <class Dialog, class Run>
+    void expectKeepsItsSize(Run run, const QString &section) {
+        for (const QSize grown : {QSize(50, 20), QSize(90, 60)}) {
+            QSize given;
+            run([&](Dialog &d) {
+                d.resize(d.size() + grown);
+                given = d.size();
+                d.ButtonClose->click();
+            });
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(ReadAppInteger(section + QStringLiteral("\\Width"), 0), given.width());
+            EXPECT_EQ(ReadAppInteger(section + QStringLiteral("\\Height"), 0), given.height());
+            run([&](Dialog &d) {
+                EXPECT_EQ(d.width(), given.width());
+                EXPECT_EQ(d.height(), given.height());
+                d.ButtonClose->click();
+            });
+        }
     }
 
     // Another client's table component on a stored table, in the order of the index.

@@ -1,6 +1,9 @@
 // The loader: where it loads the library from, what it does with one that is missing, incomplete or
 // refusing, and how notices reach the GUI thread.
 #include "activity/ActivityLibrary.h"
+#include "ui/Timers.h"
+
+#include "FakeIdleSens.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,15 @@
 using zt::activity::TActivityLibrary;
 
 namespace {
+
+// The client's tick counter stands still at a set reading for the length of a test.
+class SetTickCount {
+public:
+    explicit SetTickCount(std::uint32_t reading) {
+        zt::ui::SetTickCountForTesting([reading] { return reading; });
+    }
+    ~SetTickCount() { zt::ui::SetTickCountForTesting(nullptr); }
+};
 
 // Whether the library file is loaded in this process.
 bool resident(const QString &path) {
@@ -42,10 +54,15 @@ TEST(ActivityLibrary, ALibraryPlantedInTheWorkingFolderIsNeverLoaded) {
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(planted.path()));
 
+    constexpr std::uint32_t kNow = 7'000'000;
+    SetTickCount clock(kNow);
     TActivityLibrary library;
     EXPECT_TRUE(library.Load());
     EXPECT_FALSE(resident(planted.library()));
-    EXPECT_NE(library.GetLastTime(), 4242u) << "the planted library answers";
+    // The real one's last input is the X server's, which started with this test; the planted one's lies
+    // an hour back.
+    EXPECT_LT(std::int32_t(kNow - library.GetLastTime()), std::int32_t(kFakeIdleSensIdleMs))
+        << "the planted library answers";
     EXPECT_EQ(library.Path(), QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../lib/zentary/libidlesens.so"));
     EXPECT_TRUE(resident(library.Path()));
     library.Unload();
@@ -85,11 +102,17 @@ TEST(ActivityLibrary, AMissingIncompleteOrRefusingLibraryLeavesNothingLoaded) {
 
 TEST(ActivityLibrary, NoticesAreQueuedToTheMessageLoopAsOneAndDroppedByTheUnload) {
     FolderWith folder(FAKE_IDLESENS);
+    // Just past the counter's wrap, so that the hour back lies before it.
+    constexpr std::uint32_t kNow = 256;
+    SetTickCount clock(kNow);
     TActivityLibrary library(nullptr, folder.path());
     int notices = 0;
     library.OnActivity = [&] { ++notices; };
     ASSERT_TRUE(library.Load());
-    EXPECT_EQ(library.GetLastTime(), 4242u);
+    // On the client's counter as it stood at the load, less the moments the system's ran on since.
+    const std::uint32_t ago = kNow - library.GetLastTime();
+    EXPECT_LE(ago, kFakeIdleSensIdleMs);
+    EXPECT_GT(ago, kFakeIdleSensIdleMs - 1000);
 
     library.SetStatus(false, 0);
     library.SetStatus(false, 0);

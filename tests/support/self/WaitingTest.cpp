@@ -1,13 +1,15 @@
-// The bounded wait of the tests: a value that never comes fails the test and names what it was left with,
-// and one that comes through the event loop lets the test go on.
+// The bounded waits of the tests: a value that never comes fails the test and names what it was left with,
+// and one that comes through the event loop lets the test go on; so with the steps for modal dialogs.
 #include "WidgetTesting.h"
 
 #include <gtest/gtest-spi.h>
 
+#include <QDialog>
 #include <QStringList>
 #include <QTimer>
 
 using zt::testing::Becomes;
+using zt::testing::ModalSteps;
 
 namespace {
 
@@ -26,6 +28,29 @@ TEST(Waiting, AValueSetByAnEventIsAwaited) {
     QString status = "Out";
     QTimer::singleShot(0, [&] { status = "In"; });
     EXPECT_TRUE(Becomes([&] { return status; }, QString("In")));
+}
+
+TEST(Waiting, StepsForADialogThatNeverOpensOrOneThatMustNotFailTheTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ModalSteps steps;
+            steps.when<QDialog>([](QDialog &d) { d.reject(); });
+        },
+        "the QDialog dialog never opened");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ModalSteps steps;
+            steps.never<QDialog>([](QDialog &d) { d.reject(); });
+            QDialog().exec();
+        },
+        "the QDialog dialog opened");
+}
+
+TEST(Waiting, StepsRunOnTheDialogThatOpens) {
+    ModalSteps steps;
+    auto ran = steps.when<QDialog>([](QDialog &d) { d.accept(); });
+    EXPECT_EQ(QDialog().exec(), QDialog::Accepted);
+    EXPECT_TRUE(*ran);
 }
 
 }  // namespace
