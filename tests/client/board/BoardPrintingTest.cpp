@@ -29,6 +29,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QListView>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -124,16 +125,29 @@ protected:
     QString pdfPath(int job = 0) const {
         return output.filePath(job ? QStringLiteral("job-%1.pdf").arg(job) : QStringLiteral("board.pdf"));
     }
-    // Print with the print dialog answered by the steps (OK by default).
+    // Print with the print dialog answered by the steps (OK by default), on the file the printer names:
+    // where the machine has printers, the dialog starts on its default one instead.
     void print(std::function<void(QPrintDialog &)> steps = {}) {
         bool ran = false;
+        const QString file = printing->Printer()->outputFileName();
         zt::testing::OnNextModal<QPrintDialog>([&](QPrintDialog &dialog) {
             ran = true;
+            chooseFile(dialog, file);
             if (steps) steps(dialog);
             else dialog.accept();
         });
         printing->Print();
         EXPECT_TRUE(ran) << "the print dialog opened";
+    }
+    // The dialog's last printer entry is the PDF file; its name box says which file.
+    static void chooseFile(QPrintDialog &dialog, const QString &file) {
+        auto *printers = dialog.findChild<QComboBox *>("printers");
+        auto *name = dialog.findChild<QLineEdit *>("filename");
+        ASSERT_NE(printers, nullptr);
+        ASSERT_NE(name, nullptr);
+        printers->setCurrentIndex(printers->count() - 1);
+        ASSERT_TRUE(printers->currentText().contains("PDF")) << printers->currentText().toStdString();
+        name->setText(file);
     }
     // The board's rows as the grid shows them, in its order.
     static std::vector<BoardPrintRow> shownRows() {
