@@ -1094,7 +1094,7 @@ void TMainForm::OnAppActivate(QObject *) {
             else d.ShowEmployeeDurations();
         } else {
             d.ShowEmployeeDurations();
-            DoLogon();
+            DoLogon(TLogonOccasion::StartUp);
         }
         return;
     }
@@ -1326,7 +1326,7 @@ void TMainForm::OnClick(QObject *sender) {
     } else if (sender == BitBtnHome) {
         FindEmployeeByName(DataMod->FUserName);
     } else if (sender == MenuItemLogon) {
-        if (ConfirmLeaveStatus(false)) DoLogon();
+        if (ConfirmLeaveStatus(false)) DoLogon(TLogonOccasion::UserAsked);
     } else if (sender == MenuItemLogoff) {
         if (ConfirmLeaveStatus(false)) PerformLogon(QString());
     } else if (sender == MenuItemChangePassword) {
