@@ -56,6 +56,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -1063,13 +1064,19 @@ void TMainForm::HideTrayStatusMenu() {
     if (zt::ui::TApplication *app = zt::ui::Application()) app->OnMessage = nullptr;
 }
 
-void TMainForm::ShowStatusChangedBy() {
+QString TMainForm::statusChangedByText() const {
     TDataMod &d = *DataMod;
-    if (d.TableEmpEmpLastUpdatedBy->AsInteger() == d.FUserKey) return;
-    TabbedNotebookEmp->setCurrentIndex(0);
-    ProductMessageBox(QStringLiteral("Status last changed by %1 to %2.").arg(d.GetUpdaterName(), d.TableEmpEmpStatus->AsString()),
-                      zt::ui::MB_ICONINFORMATION);
+    if (d.TableEmpEmpLastUpdatedBy->AsInteger() == d.FUserKey) return QString();
+    return QStringLiteral("Status last changed by %1 to %2.").arg(d.GetUpdaterName(), d.TableEmpEmpStatus->AsString());
 }
+
+void TMainForm::tellStatusChangedBy(const QString &text) {
+    if (text.isEmpty()) return;
+    TabbedNotebookEmp->setCurrentIndex(0);
+    ProductMessageBox(text, zt::ui::MB_ICONINFORMATION);
+}
+
+void TMainForm::ShowStatusChangedBy() { tellStatusChangedBy(statusChangedByText()); }
 
 void TMainForm::OnAppActivate(QObject *) {
     TDataMod &d = *DataMod;
@@ -1194,7 +1201,8 @@ IdleMarking TMainForm::markIdle() {
 
 void TMainForm::ActivityNotice() {
     TDataMod &d = *DataMod;
-    if (d.TableEmp->State() != dsBrowse || d.FUserKey < 1) return;
+    if (noticeBusy_ || d.TableEmp->State() != dsBrowse || d.FUserKey < 1) return;
+    const QScopedValueRollback<bool> busy(noticeBusy_, true);
     const std::uint32_t now = zt::ui::GetTickCount();
     noticePending_ = true;
     if (NoticeWaits(noticeRefused_, noticeRefusedAt_, now)) return;
@@ -1212,19 +1220,22 @@ void TMainForm::ActivityNotice() {
         return;
     }
     noticeRefused_ = noticePending_ = false;
+    QString changedBy;
     changeOwnRow([&] {
         const NoticeDecision decision = DecideNotice(d.TableEmpEmpStatus->AsString(), d.TableEmpEmpAutoDesk->AsBoolean());
+        // Read while the record is unchanged, so that the box names the status being left.
+        changedBy = statusChangedByText();
         if (!decision.backToDesk) {
             d.TableEmp->Cancel();
-            ShowStatusChangedBy();
             return;
         }
-        // Told while the record is unchanged, so that the box names the status being left.
-        ShowStatusChangedBy();
         d.ApplyStatusDefaults(status::kDesk, false, decision.clearRemark);
         d.TableEmpEmpStatus->SetAsString(status::kDesk);
         PostEmployeeRow();
     });
+    // Only now, with the library told the stored status: input while the box is open brings no notice
+    // of the same change.
+    tellStatusChangedBy(changedBy);
 }
 
 void TMainForm::SetOwnStatus(const QString &status) {

@@ -231,6 +231,9 @@ private:
     void applyStartShow();
     // The tick's attempt to store Idle on the own record.
     IdleMarking markIdle();
+    // Who last changed the own status (current record), when not the user; empty otherwise.
+    QString statusChangedByText() const;
+    void tellStatusChangedBy(const QString &text);
 
     bool started_ = false;
     // When a notice last found the own record locked by another client.
@@ -238,6 +241,8 @@ private:
     // A notice was dropped (lock refused, or too soon after a refusal) and not yet carried out.
     bool noticePending_ = false;
     std::uint32_t noticeRefusedAt_ = 0;
+    // A notice is being carried out: one that arrives meanwhile (inside its box) is dropped.
+    bool noticeBusy_ = false;
     std::unique_ptr<zt::hotkeys::THotKeys> hotKeys_;
     std::unique_ptr<zt::activity::TActivityLibrary> hookLib_;
     TBoardPrinting *printing_ = nullptr;

@@ -391,6 +391,45 @@ TYPED_TEST(Presence, ANoticeFollowsTheRulesOfTheStoredStatus) {
     EXPECT_TRUE(this->boxes.shown().empty());
 }
 
+// Another client changed the own status; the next input's notice tells so. Input while that box is open
+// brings more notices: none of them opens another box, and the library (with the mirrors) already follows
+// the stored status while the box is open.
+TYPED_TEST(Presence, ANoticeArrivingWhileItsBoxIsOpenOpensNoOther) {
+    this->withoutLibraryNotices();
+    struct Case {
+        const char *what;
+        const char *mine;    // the status this client stored last
+        const char *theirs;  // what the other client stored
+        const char *shown;   // the status the mirrors show afterwards
+    } cases[] = {
+        {"a status away that stays", "Desk", "Out", "Out"},
+        {"Desk stored elsewhere", "Lunch", "Desk", "Desk"},
+        {"Idle stored elsewhere, back to the Desk", "Desk", "Idle", "Desk"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        this->win().SetOwnStatus(c.mine);
+        ASSERT_EQ(DataMod->FMyStatus, c.mine);
+        this->setEmployee(1, {{"EmpStatus", c.theirs}, {"EmpLastUpdatedBy", 0}});
+        this->boxes.clear();
+        int notices = 0;
+        QString mirrorWhileOpen;
+        this->boxes.whileShown = [&](const zt::ui::MessageBoxRecorder::Box &) {
+            if (mirrorWhileOpen.isEmpty()) mirrorWhileOpen = DataMod->FMyStatus;
+            if (++notices <= 3) this->notice();  // the user moves the mouse while the box is open
+        };
+        this->notice();
+        this->boxes.whileShown = nullptr;
+        ASSERT_EQ(this->boxes.shown().size(), 1u);
+        EXPECT_TRUE(this->boxes.shown()[0].text.startsWith("Status last changed by ")) << this->boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(this->boxes.shown()[0].text.endsWith(QStringLiteral(" to %1.").arg(c.theirs)));
+        EXPECT_EQ(mirrorWhileOpen, c.shown) << "the library is told before the box opens";
+        this->expectMirrorsShow(c.shown);
+        EXPECT_EQ(this->storedStatus(), c.shown);
+        EXPECT_TRUE(this->lockIsFree());
+    }
+}
+
 TYPED_TEST(Presence, AStatusChangeOnOneClientShowsOnTheOtherAtItsNextTick) {
     // This board watches as Guest; another workstation, on a connection of its own, sets Bruno to Lunch.
     PerformLogon(QString());
