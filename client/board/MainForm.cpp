@@ -947,15 +947,7 @@ void TMainForm::RefreshMyStatus() {
     d.FMyMarkIdle = d.TableEmpEmpMarkIdle->AsBoolean();
     d.FMyIdleMs = d.TableEmpEmpIdleTime->AsInteger() * 60000;
     d.FMyCanChangeStatus = d.TableEmpEmpCanChangeStatus->AsBoolean();
-    if (d.FMyStatus == status::kIdle) {
-        if (ComboBoxStatus->count() == 6) ComboBoxStatus->addItem(status::kIdle);
-        ComboBoxStatus->setCurrentIndex(6);
-    } else {
-        if (ComboBoxStatus->count() == 7) ComboBoxStatus->removeItem(6);
-        // A status outside the list leaves the selection as it was.
-        const int i = ComboBoxStatus->findText(d.FMyStatus, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (i >= 0) ComboBoxStatus->setCurrentIndex(i);
-    }
+    showMyStatusInBox();
     if (IdleHooksLoaded()) {
         const std::uint32_t now = zt::ui::GetTickCount();
         if (d.FMyStatus == status::kDesk) hookLib_->SetStatus(true, 0);
@@ -964,6 +956,20 @@ void TMainForm::RefreshMyStatus() {
     }
     for (QAction *item : MenuItemTrayStatusMenu->actions()) item->setChecked(item->text().mid(1) == d.FMyStatus);
     UpdateCaption();
+}
+
+void TMainForm::showMyStatusInBox() {
+    const QString &myStatus = DataMod->FMyStatus;
+    ChangeGuard guard(this);
+    if (myStatus == status::kIdle) {
+        if (ComboBoxStatus->count() == 6) ComboBoxStatus->addItem(status::kIdle);
+        ComboBoxStatus->setCurrentIndex(6);
+    } else {
+        if (ComboBoxStatus->count() == 7) ComboBoxStatus->removeItem(6);
+        // A status outside the list leaves the selection as it was.
+        const int i = ComboBoxStatus->findText(myStatus, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i >= 0) ComboBoxStatus->setCurrentIndex(i);
+    }
 }
 
 bool TMainForm::HasRecordEditRight() const {
@@ -1262,7 +1268,12 @@ void TMainForm::changeOwnRow(const std::function<void()> &change) {
 
 void TMainForm::StatusComboChange() {
     TDataMod &d = *DataMod;
-    if (FindEmployeeByName(d.FUserName) < 1) return;
+    if (FindEmployeeByName(d.FUserName) < 1) {
+        // The own record is gone: nothing was stored, so nothing else is shown.
+        showMyStatusInBox();
+        zt::ui::MessageBeep();
+        return;
+    }
     const QString s = ComboBoxStatus->currentText();
     if (s == status::kIdle) {
         RefreshMyStatus();  // Idle is shown, never chosen

@@ -234,6 +234,8 @@ private:
     // Who last changed the own status (current record), when not the user; empty otherwise.
     QString statusChangedByText() const;
     void tellStatusChangedBy(const QString &text);
+    // The status box back on the own status stored last, after a pick that stored nothing.
+    void showMyStatusInBox();
 
     bool started_ = false;
     // When a notice last found the own record locked by another client.

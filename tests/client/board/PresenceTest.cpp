@@ -430,6 +430,23 @@ TYPED_TEST(Presence, ANoticeArrivingWhileItsBoxIsOpenOpensNoOther) {
     }
 }
 
+// The own record deleted at another workstation, a pick in the toolbar box stores nothing: the box shows
+// the status stored last again, with a beep.
+TYPED_TEST(Presence, APickWithoutTheOwnRecordShowsTheStoredStatusAgainAndBeeps) {
+    this->withoutLibraryNotices();
+    auto other = this->connect();
+    auto row = this->otherClientRow(*other, 1);
+    row->Delete();
+    DataMod->TableEmp->Refresh();  // as the next tick would
+    zt::ui::BeepRecorder beeps;
+    QTest::keyClick(this->win().ComboBoxStatus, Qt::Key_L);
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(this->win().ComboBoxStatus->currentText(), "Desk");
+    EXPECT_EQ(DataMod->FMyStatus, "Desk");
+    EXPECT_EQ(this->checkedTrayItem(), "Desk");
+    EXPECT_TRUE(this->boxes.shown().empty());
+}
+
 TYPED_TEST(Presence, AStatusChangeOnOneClientShowsOnTheOtherAtItsNextTick) {
     // This board watches as Guest; another workstation, on a connection of its own, sets Bruno to Lunch.
     PerformLogon(QString());
