@@ -827,6 +827,7 @@ void TMainForm::BuildGroupTabs(bool keepPosition, bool forcedRefresh) {
                 }
             }
         }
+        groupTabsAt_ = groups->ReadAtChangeCount();
         SetView(merge.newGroup, DataMod->FStatusFilter, FSortOrder, forcedRefresh);
     } catch (...) {
         restore();
@@ -1171,7 +1172,10 @@ void TMainForm::MinuteTick() {
             const TickDecision decision = DecideTick(in);
             bool refresh = decision.refresh;
             if (decision.tryMarkIdle) refresh = RefreshAfterIdleMarking(markIdle());
-            if (refresh && applicationActive()) d.TableEmp->Refresh();
+            if (refresh && applicationActive()) {
+                refreshGroupTabs();
+                d.TableEmp->Refresh();
+            }
             // A return to the Desk that a lock held off is tried again here when no input follows it.
             if (noticePending_) ActivityNotice();
         }
@@ -1180,6 +1184,14 @@ void TMainForm::MinuteTick() {
         throw;
     }
     finish();
+}
+
+void TMainForm::refreshGroupTabs() {
+    zt::db::TTable &groups = *DataMod->TableGroupName;
+    // A group being edited (in the Groups dialog) is left as it is; the dialog merges the tabs itself.
+    if (groups.State() != dsBrowse) return;
+    groups.Refresh();
+    if (groups.ReadAtChangeCount() != groupTabsAt_) BuildGroupTabs(true, false);
 }
 
 IdleMarking TMainForm::markIdle() {

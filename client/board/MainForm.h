@@ -13,6 +13,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -243,6 +244,10 @@ private:
     // A notice was dropped (lock refused, or too soon after a refusal) and not yet carried out.
     bool noticePending_ = false;
     std::uint32_t noticeRefusedAt_ = 0;
+    // The group table's change count when the group tabs were last merged.
+    std::optional<std::int64_t> groupTabsAt_;
+    // A tick's refresh: the tabs merged again when the group table has changed at the server.
+    void refreshGroupTabs();
     // A notice is being carried out: one that arrives meanwhile (inside its box) is dropped.
     bool noticeBusy_ = false;
     std::unique_ptr<zt::hotkeys::THotKeys> hotKeys_;

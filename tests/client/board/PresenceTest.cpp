@@ -447,6 +447,43 @@ TYPED_TEST(Presence, APickWithoutTheOwnRecordShowsTheStoredStatusAgainAndBeeps) 
     EXPECT_TRUE(this->boxes.shown().empty());
 }
 
+// Groups deleted and added at another workstation: the tick that finds the group table changed merges the
+// tabs again, and a board on a deleted group's tab goes back to All.
+TYPED_TEST(Presence, TheTickMergesTheGroupTabsAgainWhenTheGroupsChangedElsewhere) {
+    PerformLogon(QString());
+    auto tabs = [this] {
+        QStringList names;
+        for (int i = 0; i < this->win().TabControlEmpList->count(); ++i) names << this->win().TabControlEmpList->tabText(i);
+        return names;
+    };
+    ASSERT_EQ(tabs(), (QStringList{"All", "Sales"}));
+    this->win().SetView("Sales", "All", this->win().FSortOrder, false);
+    this->tick();
+    EXPECT_EQ(tabs(), (QStringList{"All", "Sales"})) << "nothing changed";
+
+    auto other = this->connect();
+    other->DefineTable(*this->database->tableDef(kGroupTable));
+    zt::db::TTable groups(other.get());
+    groups.SetTableName(kGroupTable);
+    groups.AddField("GroupName", zt::db::FieldType::String, 23);
+    groups.AddField("GroupKey", zt::db::FieldType::Integer);
+    groups.Open();
+    ASSERT_EQ(groups.FieldByName("GroupName")->AsString(), "Sales");
+    groups.Delete();
+    groups.Append();
+    groups.FieldByName("GroupName")->SetAsString("Support");
+    groups.FieldByName("GroupKey")->SetAsInteger(7);
+    groups.Post();
+    EXPECT_EQ(tabs(), (QStringList{"All", "Sales"})) << "not before the tick";
+
+    this->tick();
+    EXPECT_EQ(tabs(), (QStringList{"All", "Support"}));
+    EXPECT_EQ(this->win().FGroup, "All");
+    EXPECT_EQ(this->win().TabControlEmpList->currentIndex(), 0);
+    EXPECT_EQ(DataMod->FGroupFilter, 0);
+    EXPECT_TRUE(this->boxes.shown().empty());
+}
+
 TYPED_TEST(Presence, AStatusChangeOnOneClientShowsOnTheOtherAtItsNextTick) {
     // This board watches as Guest; another workstation, on a connection of its own, sets Bruno to Lunch.
     PerformLogon(QString());
