@@ -10,6 +10,7 @@
 // the table is the median of five runs unless --benchmark_repetitions says otherwise; with
 // --benchmark_filter the figure timed in turns is left out)
 
+#include "BenchUsage.h"
 #include "BenchOffice.h"
 #include "data/DatabaseSchema.h"
 #include "data/DataMod.h"
@@ -317,6 +318,10 @@ public:
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (AnswersHelp(argc, argv,
+                    "board_refresh_bench [--benchmark_filter=<regex>] [other --benchmark_* options of Google Benchmark]\n"
+                    "  times the board refresh and the unchanged tick against plain queries, on SQLite and a throwaway PostgreSQL cluster"))
+        return 0;
     zt::testing::ScopedXdgDirs dirs;  // the data module reads settings: never the user's
     QCoreApplication app(argc, argv);
     setClockForTesting(EncodeDate(2026, 12, 11) + EncodeTime(12, 3, 40));

@@ -18,6 +18,7 @@
 //
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/client_resources_bench
 
+#include "BenchUsage.h"
 #include "accounts/PasswordCoder.h"
 #include "app/StartUp.h"
 #include "connection/DatabaseConnection.h"
@@ -227,6 +228,10 @@ double mb(double kb) { return kb / 1024.0; }
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (AnswersHelp(argc, argv,
+                    "client_resources_bench [employees (1-100000, default 10000)] [seconds (1-600, default 60)]\n"
+                    "  the client's memory and CPU at rest against an empty Qt window; runs under xvfb-run -a"))
+        return 0;
     QCoreApplication app(argc, argv);
     const int employees = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100000) : 10000;
     const int seconds = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 600) : 60;

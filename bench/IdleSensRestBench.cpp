@@ -5,6 +5,7 @@
 //
 // Run: xvfb-run -a build/bench/idlesens_rest_bench [seconds]
 
+#include "BenchUsage.h"
 #include "activity/ActivityLibrary.h"
 #include "ui/TickClock.h"
 
@@ -49,6 +50,10 @@ std::map<long, long> otherThreadSwitches() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (AnswersHelp(argc, argv,
+                    "idlesens_rest_bench [seconds (1-600, default 60)]\n"
+                    "  the activity library's CPU time and wake-ups at rest; runs under xvfb-run -a"))
+        return 0;
     const int seconds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 600) : 60;
     QCoreApplication app(argc, argv);
     zt::activity::TActivityLibrary library;

@@ -16,6 +16,7 @@
 // Bounded: each workstation ends by itself after its run (and dies with this program); this program kills
 // its children on every way out and removes its cluster.
 
+#include "BenchUsage.h"
 #include "accounts/Logon.h"
 #include "accounts/PasswordCoder.h"
 #include "data/DatabaseSchema.h"
@@ -861,6 +862,10 @@ int argValue(int argc, char **argv, const char *name, int fallback) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (AnswersHelp(argc, argv,
+                    "office_load_bench [--seconds N (1-600, default 60)] [--workers N (3-100, default 100)]\n"
+                    "  an office of workstations under load on a throwaway PostgreSQL cluster, two phases of N seconds"))
+        return 0;
     if (argc > 2 && std::strcmp(argv[1], "--worker") == 0) {
         WorkerArgs args;
         args.mode = QString::fromLocal8Bit(argv[2]);

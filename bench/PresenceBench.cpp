@@ -11,6 +11,7 @@
 //
 // Run: xvfb-run -a build/bench/presence_bench rest; build/bench/presence_bench hotkey
 
+#include "BenchUsage.h"
 #include "accounts/Logon.h"
 #include "accounts/PasswordCoder.h"
 #include "activity/ActivityLibrary.h"
@@ -200,6 +201,10 @@ int hotKeys(int count) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (AnswersHelp(argc, argv,
+                    "presence_bench rest [seconds (1-600, default 60)] | hotkey [count (2-5000, default 200)]\n"
+                    "  rest: the client's CPU at rest under xvfb-run -a; hotkey: a status change by hot key against a plain UPDATE"))
+        return 0;
     zt::ui::TApplication app(argc, argv);
     zt::ui::MessageBoxRecorder boxes;  // a box would wait for a user who is not there
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

@@ -8,6 +8,7 @@
 //
 // Run: build/bench/status_change_bench   (with --benchmark_filter the figures timed in turns are left out)
 
+#include "BenchUsage.h"
 #include "BenchOffice.h"
 #include "data/DatabaseSchema.h"
 #include "data/DataMod.h"
@@ -165,6 +166,10 @@ void PlainUpdate(benchmark::State &state, Backend backend) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (AnswersHelp(argc, argv,
+                    "status_change_bench [--benchmark_filter=<regex>] [other --benchmark_* options of Google Benchmark]\n"
+                    "  times the own status change against a plain UPDATE, on a throwaway PostgreSQL cluster and SQLite"))
+        return 0;
     zt::testing::ScopedXdgDirs dirs;  // the data module reads settings: never the user's
     QCoreApplication app(argc, argv);
     setClockForTesting(EncodeDate(2026, 12, 11) + EncodeTime(12, 3, 40));

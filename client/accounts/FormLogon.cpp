@@ -133,7 +133,16 @@ void TFormLogon::OnClick(QObject *) {
         }
         FPassword = key == kAdminKey ? d.TableMasterAdminPassword->AsString() : d.TableEmpEmpPassword->AsString();
     } else {
-        if (EditName->currentText() != EditName->itemText(found)) EditName->setEditText(EditName->itemText(found));
+        const QString typed = EditName->currentText();
+        if (typed != EditName->itemText(found)) {
+            // Without an entry of exactly this text, its letter case cannot tell two accounts apart.
+            if (EditName->CountSameText(typed) > 1) {
+                SetActiveControl(EditName);
+                ShowError(SharedNameMessage(typed));
+                return;
+            }
+            EditName->setEditText(EditName->itemText(found));
+        }
         key = entries_[found].Key;
         FPassword = entries_[found].Password;
     }

@@ -236,7 +236,7 @@ void readAccountsAgain() {
     if (d.TableEmp->State() == dsBrowse) d.TableEmp->Refresh();
 }
 
-void DoLogon() {
+void DoLogon(TLogonOccasion occasion) {
     TDataMod &d = *DataMod;
     readAccountsAgain();
     const QString adminPassword = d.TableMasterAdminPassword->AsString();
@@ -257,7 +257,7 @@ void DoLogon() {
         key = kAdminKey;
     } else if (key > 0) {
         const QString account = d.TableEmpEmpPassword->AsString();
-        if (IsNoPassword(account)) {
+        if (IsNoPassword(account) && occasion == TLogonOccasion::StartUp) {
             PerformLogon(name);
             return;
         }

@@ -52,9 +52,11 @@ bool ConfirmLeaveStatus(bool autoHome);
 // dialog exists, the logoff goes on.
 extern std::function<bool(bool autoHome)> RunLeaveStatusDialog;
 
-// The interactive logon: without a dialog when no administrator password is set yet or the saved
-// employee has none; otherwise the Logon dialog.
-void DoLogon();
+// The interactive logon: without a dialog when no administrator password is set yet, or at the start-up
+// when the saved employee has none; otherwise the Logon dialog. A logon the user asks for always lets
+// another account be chosen.
+enum class TLogonOccasion { StartUp, UserAsked };
+void DoLogon(TLogonOccasion occasion);
 // The logged-on user's own password, through the Change Password dialog. The same password again
 // stores nothing.
 void ChangeOwnPassword(QObject *owner);

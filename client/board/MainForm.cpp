@@ -56,6 +56,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -826,6 +827,7 @@ void TMainForm::BuildGroupTabs(bool keepPosition, bool forcedRefresh) {
                 }
             }
         }
+        groupTabsAt_ = groups->ReadAtChangeCount();
         SetView(merge.newGroup, DataMod->FStatusFilter, FSortOrder, forcedRefresh);
     } catch (...) {
         restore();
@@ -946,15 +948,7 @@ void TMainForm::RefreshMyStatus() {
     d.FMyMarkIdle = d.TableEmpEmpMarkIdle->AsBoolean();
     d.FMyIdleMs = d.TableEmpEmpIdleTime->AsInteger() * 60000;
     d.FMyCanChangeStatus = d.TableEmpEmpCanChangeStatus->AsBoolean();
-    if (d.FMyStatus == status::kIdle) {
-        if (ComboBoxStatus->count() == 6) ComboBoxStatus->addItem(status::kIdle);
-        ComboBoxStatus->setCurrentIndex(6);
-    } else {
-        if (ComboBoxStatus->count() == 7) ComboBoxStatus->removeItem(6);
-        // A status outside the list leaves the selection as it was.
-        const int i = ComboBoxStatus->findText(d.FMyStatus, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (i >= 0) ComboBoxStatus->setCurrentIndex(i);
-    }
+    showMyStatusInBox();
     if (IdleHooksLoaded()) {
         const std::uint32_t now = zt::ui::GetTickCount();
         if (d.FMyStatus == status::kDesk) hookLib_->SetStatus(true, 0);
@@ -963,6 +957,20 @@ void TMainForm::RefreshMyStatus() {
     }
     for (QAction *item : MenuItemTrayStatusMenu->actions()) item->setChecked(item->text().mid(1) == d.FMyStatus);
     UpdateCaption();
+}
+
+void TMainForm::showMyStatusInBox() {
+    const QString &myStatus = DataMod->FMyStatus;
+    ChangeGuard guard(this);
+    if (myStatus == status::kIdle) {
+        if (ComboBoxStatus->count() == 6) ComboBoxStatus->addItem(status::kIdle);
+        ComboBoxStatus->setCurrentIndex(6);
+    } else {
+        if (ComboBoxStatus->count() == 7) ComboBoxStatus->removeItem(6);
+        // A status outside the list leaves the selection as it was.
+        const int i = ComboBoxStatus->findText(myStatus, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i >= 0) ComboBoxStatus->setCurrentIndex(i);
+    }
 }
 
 bool TMainForm::HasRecordEditRight() const {
@@ -1063,13 +1071,19 @@ void TMainForm::HideTrayStatusMenu() {
     if (zt::ui::TApplication *app = zt::ui::Application()) app->OnMessage = nullptr;
 }
 
-void TMainForm::ShowStatusChangedBy() {
+QString TMainForm::statusChangedByText() const {
     TDataMod &d = *DataMod;
-    if (d.TableEmpEmpLastUpdatedBy->AsInteger() == d.FUserKey) return;
-    TabbedNotebookEmp->setCurrentIndex(0);
-    ProductMessageBox(QStringLiteral("Status last changed by %1 to %2.").arg(d.GetUpdaterName(), d.TableEmpEmpStatus->AsString()),
-                      zt::ui::MB_ICONINFORMATION);
+    if (d.TableEmpEmpLastUpdatedBy->AsInteger() == d.FUserKey) return QString();
+    return QStringLiteral("Status last changed by %1 to %2.").arg(d.GetUpdaterName(), d.TableEmpEmpStatus->AsString());
 }
+
+void TMainForm::tellStatusChangedBy(const QString &text) {
+    if (text.isEmpty()) return;
+    TabbedNotebookEmp->setCurrentIndex(0);
+    ProductMessageBox(text, zt::ui::MB_ICONINFORMATION);
+}
+
+void TMainForm::ShowStatusChangedBy() { tellStatusChangedBy(statusChangedByText()); }
 
 void TMainForm::OnAppActivate(QObject *) {
     TDataMod &d = *DataMod;
@@ -1094,7 +1108,7 @@ void TMainForm::OnAppActivate(QObject *) {
             else d.ShowEmployeeDurations();
         } else {
             d.ShowEmployeeDurations();
-            DoLogon();
+            DoLogon(TLogonOccasion::StartUp);
         }
         return;
     }
@@ -1158,7 +1172,10 @@ void TMainForm::MinuteTick() {
             const TickDecision decision = DecideTick(in);
             bool refresh = decision.refresh;
             if (decision.tryMarkIdle) refresh = RefreshAfterIdleMarking(markIdle());
-            if (refresh && applicationActive()) d.TableEmp->Refresh();
+            if (refresh && applicationActive()) {
+                refreshGroupTabs();
+                d.TableEmp->Refresh();
+            }
             // A return to the Desk that a lock held off is tried again here when no input follows it.
             if (noticePending_) ActivityNotice();
         }
@@ -1167,6 +1184,14 @@ void TMainForm::MinuteTick() {
         throw;
     }
     finish();
+}
+
+void TMainForm::refreshGroupTabs() {
+    zt::db::TTable &groups = *DataMod->TableGroupName;
+    // A group being edited (in the Groups dialog) is left as it is; the dialog merges the tabs itself.
+    if (groups.State() != dsBrowse) return;
+    groups.Refresh();
+    if (groups.ReadAtChangeCount() != groupTabsAt_) BuildGroupTabs(true, false);
 }
 
 IdleMarking TMainForm::markIdle() {
@@ -1194,7 +1219,8 @@ IdleMarking TMainForm::markIdle() {
 
 void TMainForm::ActivityNotice() {
     TDataMod &d = *DataMod;
-    if (d.TableEmp->State() != dsBrowse || d.FUserKey < 1) return;
+    if (noticeBusy_ || d.TableEmp->State() != dsBrowse || d.FUserKey < 1) return;
+    const QScopedValueRollback<bool> busy(noticeBusy_, true);
     const std::uint32_t now = zt::ui::GetTickCount();
     noticePending_ = true;
     if (NoticeWaits(noticeRefused_, noticeRefusedAt_, now)) return;
@@ -1212,19 +1238,22 @@ void TMainForm::ActivityNotice() {
         return;
     }
     noticeRefused_ = noticePending_ = false;
+    QString changedBy;
     changeOwnRow([&] {
         const NoticeDecision decision = DecideNotice(d.TableEmpEmpStatus->AsString(), d.TableEmpEmpAutoDesk->AsBoolean());
+        // Read while the record is unchanged, so that the box names the status being left.
+        changedBy = statusChangedByText();
         if (!decision.backToDesk) {
             d.TableEmp->Cancel();
-            ShowStatusChangedBy();
             return;
         }
-        // Told while the record is unchanged, so that the box names the status being left.
-        ShowStatusChangedBy();
         d.ApplyStatusDefaults(status::kDesk, false, decision.clearRemark);
         d.TableEmpEmpStatus->SetAsString(status::kDesk);
         PostEmployeeRow();
     });
+    // Only now, with the library told the stored status: input while the box is open brings no notice
+    // of the same change.
+    tellStatusChangedBy(changedBy);
 }
 
 void TMainForm::SetOwnStatus(const QString &status) {
@@ -1251,7 +1280,12 @@ void TMainForm::changeOwnRow(const std::function<void()> &change) {
 
 void TMainForm::StatusComboChange() {
     TDataMod &d = *DataMod;
-    if (FindEmployeeByName(d.FUserName) < 1) return;
+    if (FindEmployeeByName(d.FUserName) < 1) {
+        // The own record is gone: nothing was stored, so nothing else is shown.
+        showMyStatusInBox();
+        zt::ui::MessageBeep();
+        return;
+    }
     const QString s = ComboBoxStatus->currentText();
     if (s == status::kIdle) {
         RefreshMyStatus();  // Idle is shown, never chosen
@@ -1326,7 +1360,7 @@ void TMainForm::OnClick(QObject *sender) {
     } else if (sender == BitBtnHome) {
         FindEmployeeByName(DataMod->FUserName);
     } else if (sender == MenuItemLogon) {
-        if (ConfirmLeaveStatus(false)) DoLogon();
+        if (ConfirmLeaveStatus(false)) DoLogon(TLogonOccasion::UserAsked);
     } else if (sender == MenuItemLogoff) {
         if (ConfirmLeaveStatus(false)) PerformLogon(QString());
     } else if (sender == MenuItemChangePassword) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -231,6 +232,11 @@ private:
     void applyStartShow();
     // The tick's attempt to store Idle on the own record.
     IdleMarking markIdle();
+    // Who last changed the own status (current record), when not the user; empty otherwise.
+    QString statusChangedByText() const;
+    void tellStatusChangedBy(const QString &text);
+    // The status box back on the own status stored last, after a pick that stored nothing.
+    void showMyStatusInBox();
 
     bool started_ = false;
     // When a notice last found the own record locked by another client.
@@ -238,6 +244,12 @@ private:
     // A notice was dropped (lock refused, or too soon after a refusal) and not yet carried out.
     bool noticePending_ = false;
     std::uint32_t noticeRefusedAt_ = 0;
+    // The group table's change count when the group tabs were last merged.
+    std::optional<std::int64_t> groupTabsAt_;
+    // A tick's refresh: the tabs merged again when the group table has changed at the server.
+    void refreshGroupTabs();
+    // A notice is being carried out: one that arrives meanwhile (inside its box) is dropped.
+    bool noticeBusy_ = false;
     std::unique_ptr<zt::hotkeys::THotKeys> hotKeys_;
     std::unique_ptr<zt::activity::TActivityLibrary> hookLib_;
     TBoardPrinting *printing_ = nullptr;

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 // The platform's plain case-blind order: a-z count as A-Z, every other character by its code.
@@ -20,6 +22,14 @@ int compareFolded(QStringView a, QStringView b) {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+// The found item, or one that differs from it only in letter case and matches the text (as its beginning,
+// or whole) letter for letter: such items name different accounts, and the one typed or set is meant.
+int preferExact(const QStringList &items, int found, const QString &text, bool prefix) {
+    for (int i = found; i >= 0 && i < items.size() && compareFolded(items[i], items[found]) == 0; ++i)
+        if (prefix ? items[i].startsWith(text) : items[i] == text) return i;
+    return found;
+}
+
 }  // namespace
 
 TACComboBox::TACComboBox(QWidget *parent) : QComboBox(parent) {
@@ -29,6 +39,10 @@ TACComboBox::TACComboBox(QWidget *parent) : QComboBox(parent) {
     setDuplicatesEnabled(true);
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textChanged, this, [this] { zt::ui::Guarded(this, [this] { Change(); }); });
+}
+
+int TACComboBox::CountSameText(const QStringList &items, const QString &s) {
+    return int(std::count_if(items.begin(), items.end(), [&](const QString &item) { return compareFolded(item, s) == 0; }));
 }
 
 QStringList TACComboBox::itemTexts() const {
@@ -62,7 +76,7 @@ void TACComboBox::Change() {
     const QString text = edit->text();
     if (lastKey_ != 0 && lastKey_ != Qt::Key_Delete && lastKey_ != Qt::Key_Backspace &&
         edit->cursorPosition() == text.size() && !edit->hasSelectedText()) {
-        FoundIndex = FindPrefix(text);
+        FoundIndex = preferExact(itemTexts(), FindPrefix(text), text, true);
         if (FoundIndex >= 0) {
             changing_ = true;
             const int start = edit->cursorPosition();
@@ -73,7 +87,7 @@ void TACComboBox::Change() {
         }
     } else {
         int index = 0;
-        FoundIndex = FindItem(index, text) ? index : -1;
+        FoundIndex = FindItem(index, text) ? preferExact(itemTexts(), index, text, false) : -1;
     }
     lastKey_ = 0;
     if (OnChange) OnChange(this);

@@ -1,7 +1,8 @@
 #pragma once
 // TACComboBox: an editable combo box that completes what is typed from its own item list. Typing at the
 // end of the text that begins an item fills in the whole item with the untyped tail selected; deleting
-// never completes. FoundIndex tells the owner which item the text matches (-1 for none). The items must
+// never completes. FoundIndex tells the owner which item the text matches (-1 for none); of items that
+// differ only in letter case, the one the text matches letter for letter wins. The items must
 // be in ascending order without regard to letter case; FindItem gives the place to insert one.
 //
 // Qt's own completer and its insertion of the typed text on Enter are off: only these rules act.
@@ -28,6 +29,9 @@ public:
     // item count).
     static bool FindItem(const QStringList &items, int &index, const QString &s);
     bool FindItem(int &index, const QString &s) const { return FindItem(itemTexts(), index, s); }
+    // How many items equal s without regard to letter case.
+    static int CountSameText(const QStringList &items, const QString &s);
+    int CountSameText(const QString &s) const { return CountSameText(itemTexts(), s); }
     // The change step: FoundIndex follows the text (completing it after a typed key), then OnChange.
     void Change();
 

@@ -1171,6 +1171,8 @@ void TTable::WriteField(const TField &field) {
 
 void TTable::forgetChangeCount() { d_->readAtChange.reset(); }
 
+std::optional<std::int64_t> TTable::ReadAtChangeCount() const { return d_->readAtChange; }
+
 void TTable::Cancel() {
     checkActive();
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;

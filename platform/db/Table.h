@@ -161,6 +161,9 @@ public:
     // counts as deleted. A row another client holds is still an error.
     void DeleteIfPresent();
     void Refresh();
+    // The server's change count of this table when its rows were last read; empty before a read, and for
+    // a table whose count the server does not keep. A caller that keeps it sees whether later reads moved.
+    std::optional<std::int64_t> ReadAtChangeCount() const;
     // In edit state: writes the field's value to the server at once, as a statement of its own (or of the
     // open transaction), and keeps the edit and its lock. The written value is the row's from then on: a
     // Cancel keeps it, and the Post writes it only when it changed again.

@@ -89,6 +89,11 @@ int MessageBoxRecorder::record(const QString &text, const QString &caption, unsi
         answers_.pop_front();
     }
     shown_.push_back(Box{text, caption, flags, answer});
+    if (whileShown) {
+        // A copy: what runs may show boxes of its own, which move the list.
+        const Box box = shown_.back();
+        whileShown(box);
+    }
     return answer;
 }
 

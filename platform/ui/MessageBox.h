@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace zt::ui {
@@ -45,6 +46,9 @@ public:
     void answerNext(int id) { answers_.push_back(id); }
     const std::vector<Box> &shown() const { return shown_; }
     void clear() { shown_.clear(); answers_.clear(); }
+    // Runs for each box before it answers, where a real box would run its modal loop: what reaches the
+    // program while a box is open.
+    std::function<void(const Box &)> whileShown;
 
     static MessageBoxRecorder *current();
     int record(const QString &text, const QString &caption, unsigned flags);

@@ -98,7 +98,7 @@ TYPED_TEST(Logon, TheLogonTable) {
         auto noFirstPassword = [](TFormSetPassword &d) { d.ButtonCancel->click(); };
         if (c.key == 2 || (c.key == 0 && !c.adminPassword)) steps.when<TFormSetPassword>(noFirstPassword);
         else steps.never<TFormSetPassword>(noFirstPassword);
-        DoLogon();
+        DoLogon(TLogonOccasion::StartUp);
 
         EXPECT_EQ(placeholderShown, c.placeholder);
         if (c.dialog && c.savedUser) EXPECT_EQ(saveTicked, QString(c.savePassword) == "Yes");
@@ -157,7 +157,7 @@ TYPED_TEST(Logon, AFirstPasswordIsStoredAndSavedWithTheLogon) {
     });
     this->setAdminPassword("boss");
     this->saveLogon("Costa, Bruno", QString(), "No");
-    DoLogon();  // no password yet: no Logon dialog
+    DoLogon(TLogonOccasion::StartUp);  // no password yet: no Logon dialog
     ASSERT_EQ(DataMod->FUserKey, 2);
     const QString stored = this->storedPasswordOf(2);
     EXPECT_TRUE(PasswordMatches("bruno1", stored));
@@ -178,7 +178,7 @@ TYPED_TEST(Logon, AFirstPasswordSetOnAnotherWorkstationIsNeverSetAgain) {
         d.ButtonOK->click();
     });
     auto loggingOn = steps.when<TFormLogon>([](TFormLogon &d) { d.ButtonCancel->click(); });
-    DoLogon();
+    DoLogon(TLogonOccasion::StartUp);
     EXPECT_TRUE(*loggingOn) << "the password set elsewhere is asked for";
     EXPECT_EQ(DataMod->FUserKey, -1);
     DataMod->TableMaster->Refresh();
@@ -192,7 +192,7 @@ TYPED_TEST(Logon, APasswordSetOnAnotherWorkstationIsAskedFor) {
     ModalSteps steps;
     steps.never<TFormSetPassword>([](TFormSetPassword &d) { d.ButtonCancel->click(); });
     auto loggingOn = steps.when<TFormLogon>([](TFormLogon &d) { d.ButtonCancel->click(); });
-    DoLogon();
+    DoLogon(TLogonOccasion::StartUp);
     EXPECT_TRUE(*loggingOn) << "her new password is asked for";
     EXPECT_EQ(DataMod->FUserKey, -1);
 }
@@ -238,7 +238,7 @@ TYPED_TEST(Logon, AFailedEmployeeLogonIsUndone) {
             QTest::keyClicks(d.EditPassword, "anna1");
             d.ButtonOK->click();
         });
-        EXPECT_ANY_THROW(DoLogon());
+        EXPECT_ANY_THROW(DoLogon(TLogonOccasion::StartUp));
         DataMod->TableEmp->BeforePost = nullptr;
 
         EXPECT_EQ(DataMod->FUserKey, -1);
@@ -292,7 +292,7 @@ TYPED_TEST(Logon, SameNameEmployeesCannotLogOnAsEachOther) {
             d.ButtonCancel->click();
         });
         this->boxes.clear();
-        DoLogon();
+        DoLogon(TLogonOccasion::StartUp);
         EXPECT_EQ(errors, QStringList{SharedNameMessage("Berg, Anna")});
         EXPECT_EQ(DataMod->FUserKey, -1);
     }
@@ -301,6 +301,87 @@ TYPED_TEST(Logon, SameNameEmployeesCannotLogOnAsEachOther) {
     EXPECT_EQ(DataMod->FUserKey, -1);
     EXPECT_FALSE(this->form->IdleHooksLoaded());
     EXPECT_FALSE(CheckSavedLogon("Berg, Anna", this->storedPasswordOf(1)));
+}
+
+// "berg, ANNA" without a password beside "Berg, Anna" with one: the name shown, typed or picked is the
+// account logged on, letter for letter, and a name that only letter case could tell apart is refused.
+TYPED_TEST(Logon, NamesThatDifferOnlyInLetterCaseAreTwoAccounts) {
+    this->addEmployeeElsewhere(4, "ANNA", "berg", "");
+    this->setAdminPassword("boss");
+    struct Case {
+        const char *what;
+        const char *saved;   // Logon\User, shown as the dialog opens (saving off: no password shown)
+        const char *typed;   // typed into the name box; nullptr: as shown
+        const char *picked;  // chosen from the list instead; nullptr: none
+        const char *password;
+        const char *error;
+        int key;
+    } cases[] = {
+        {"the saved name shown, a wrong password", "Berg, Anna", nullptr, nullptr, "nope", "Incorrect password!", -1},
+        {"the saved name shown, her password", "Berg, Anna", nullptr, nullptr, "anna1", nullptr, 1},
+        {"the other saved name shown", "berg, ANNA", nullptr, nullptr, "", nullptr, 4},
+        {"typed letter for letter", "", "Berg, Anna", nullptr, "anna1", nullptr, 1},
+        {"typed letter for letter, a wrong password", "", "Berg, Anna", nullptr, "nope", "Incorrect password!", -1},
+        {"picked from the list", "", nullptr, "Berg, Anna", "nope", "Incorrect password!", -1},
+        {"the other picked from the list", "", nullptr, "berg, ANNA", "", nullptr, 4},
+        {"neither letter for letter", "", nullptr, nullptr, "anna1", "shared", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        this->saveLogon(c.saved, QString(), "No");
+        this->boxes.clear();
+        ModalSteps steps;
+        QStringList errors;
+        QString shown;
+        steps.when<TFormLogon>([&](TFormLogon &d) {
+            if (c.typed) typeName(d, c.typed);
+            if (c.picked) d.EditName->setCurrentIndex(d.EditName->findText(c.picked, Qt::MatchExactly | Qt::MatchCaseSensitive));
+            if (!c.typed && !c.picked && QString(c.saved).isEmpty()) {
+                // Text set as a paste would: no key, so no completion.
+                d.EditName->setEditText("BERG, anna");
+            }
+            shown = d.EditName->currentText();
+            QTest::keyClicks(d.EditPassword, c.password);
+            d.ButtonOK->click();
+            for (const auto &box : this->boxes.shown()) errors << box.text;
+            if (!errors.isEmpty()) d.ButtonCancel->click();
+        });
+        steps.when<TFormSetPassword>([](TFormSetPassword &d) { d.ButtonCancel->click(); });
+        DoLogon(TLogonOccasion::UserAsked);
+        const QString expectedError = !c.error ? QString()
+                                      : QString(c.error) == "shared" ? SharedNameMessage("BERG, anna")
+                                                                     : QString(c.error);
+        EXPECT_EQ(errors, expectedError.isEmpty() ? QStringList{} : QStringList{expectedError});
+        EXPECT_EQ(DataMod->FUserKey, c.key);
+        if (c.key > 0) {
+            EXPECT_EQ(DataMod->FUserName, shown) << "the name shown is the one logged on";
+            EXPECT_EQ(ReadAppString("Logon\\User", ""), shown);
+            EXPECT_EQ(DataMod->TableEmpEmpKey->AsInteger(), c.key) << "her own record is current";
+        }
+        this->logOffAndRelease();
+    }
+}
+
+// With the saved logon naming an employee without a password, the start-up logs her on at once, but the
+// Logon command shows the dialog, so that someone else can log on at her workstation.
+TYPED_TEST(Logon, TheLogonCommandLetsAnotherAccountLogOnAfterASavedOneWithoutAPassword) {
+    this->setAdminPassword("boss");
+    this->saveLogon("Costa, Bruno", QString(), "Yes");
+    ModalSteps steps;
+    bool readOnly = false;
+    auto dialogRan = steps.when<TFormLogon>([&](TFormLogon &d) {
+        EXPECT_EQ(d.EditName->currentText(), "Costa, Bruno");
+        readOnly = d.EditPassword->isReadOnly();
+        typeName(d, "admin");
+        QTest::keyClicks(d.EditPassword, "boss");
+        d.ButtonOK->click();
+    });
+    steps.when<TFormSetPassword>([](TFormSetPassword &d) { d.ButtonCancel->click(); });
+    this->form->MenuItemLogon->trigger();
+    EXPECT_TRUE(*dialogRan);
+    EXPECT_TRUE(readOnly) << "she has no password to type";
+    EXPECT_EQ(DataMod->FUserKey, 0);
+    EXPECT_EQ(ReadAppString("Logon\\User", ""), "admin");
 }
 
 // The name box lists the accounts the server holds when the dialog opens, also employees added after the
@@ -347,7 +428,7 @@ TYPED_TEST(Logon, TheNameListHoldsEmployeesAddedSinceTheStart) {
             for (const auto &box : this->boxes.shown()) errors << box.text;
             if (!errors.isEmpty()) dialog.ButtonCancel->click();
         });
-        DoLogon();
+        DoLogon(TLogonOccasion::StartUp);
         EXPECT_EQ(names, expected);
         EXPECT_EQ(completed, EmployeeLogonName(c.last, c.first));
         EXPECT_EQ(errors, QStringList{});

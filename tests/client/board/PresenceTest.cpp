@@ -386,6 +386,99 @@ TYPED_TEST(Presence, ANoticeFollowsTheRulesOfTheStoredStatus) {
     EXPECT_TRUE(this->boxes.shown().empty());
 }
 
+// Another client changed the own status; the next input's notice tells so. Input while that box is open
+// brings more notices: none of them opens another box, and the library (with the mirrors) already follows
+// the stored status while the box is open.
+TYPED_TEST(Presence, ANoticeArrivingWhileItsBoxIsOpenOpensNoOther) {
+    this->withoutLibraryNotices();
+    struct Case {
+        const char *what;
+        const char *mine;    // the status this client stored last
+        const char *theirs;  // what the other client stored
+        const char *shown;   // the status the mirrors show afterwards
+    } cases[] = {
+        {"a status away that stays", "Desk", "Out", "Out"},
+        {"Desk stored elsewhere", "Lunch", "Desk", "Desk"},
+        {"Idle stored elsewhere, back to the Desk", "Desk", "Idle", "Desk"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        this->win().SetOwnStatus(c.mine);
+        ASSERT_EQ(DataMod->FMyStatus, c.mine);
+        this->setEmployee(1, {{"EmpStatus", c.theirs}, {"EmpLastUpdatedBy", 0}});
+        this->boxes.clear();
+        int notices = 0;
+        QString mirrorWhileOpen;
+        this->boxes.whileShown = [&](const zt::ui::MessageBoxRecorder::Box &) {
+            if (mirrorWhileOpen.isEmpty()) mirrorWhileOpen = DataMod->FMyStatus;
+            if (++notices <= 3) this->notice();  // the user moves the mouse while the box is open
+        };
+        this->notice();
+        this->boxes.whileShown = nullptr;
+        ASSERT_EQ(this->boxes.shown().size(), 1u);
+        EXPECT_TRUE(this->boxes.shown()[0].text.startsWith("Status last changed by ")) << this->boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(this->boxes.shown()[0].text.endsWith(QStringLiteral(" to %1.").arg(c.theirs)));
+        EXPECT_EQ(mirrorWhileOpen, c.shown) << "the library is told before the box opens";
+        this->expectMirrorsShow(c.shown);
+        EXPECT_EQ(this->storedStatus(), c.shown);
+        EXPECT_TRUE(this->lockIsFree());
+    }
+}
+
+// The own record deleted at another workstation, a pick in the toolbar box stores nothing: the box shows
+// the status stored last again, with a beep.
+TYPED_TEST(Presence, APickWithoutTheOwnRecordShowsTheStoredStatusAgainAndBeeps) {
+    this->withoutLibraryNotices();
+    auto other = this->connect();
+    auto row = this->otherClientRow(*other, 1);
+    row->Delete();
+    DataMod->TableEmp->Refresh();  // as the next tick would
+    zt::ui::BeepRecorder beeps;
+    QTest::keyClick(this->win().ComboBoxStatus, Qt::Key_L);
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(this->win().ComboBoxStatus->currentText(), "Desk");
+    EXPECT_EQ(DataMod->FMyStatus, "Desk");
+    EXPECT_EQ(this->checkedTrayItem(), "Desk");
+    EXPECT_TRUE(this->boxes.shown().empty());
+}
+
+// Groups deleted and added at another workstation: the tick that finds the group table changed merges the
+// tabs again, and a board on a deleted group's tab goes back to All.
+TYPED_TEST(Presence, TheTickMergesTheGroupTabsAgainWhenTheGroupsChangedElsewhere) {
+    PerformLogon(QString());
+    auto tabs = [this] {
+        QStringList names;
+        for (int i = 0; i < this->win().TabControlEmpList->count(); ++i) names << this->win().TabControlEmpList->tabText(i);
+        return names;
+    };
+    ASSERT_EQ(tabs(), (QStringList{"All", "Sales"}));
+    this->win().SetView("Sales", "All", this->win().FSortOrder, false);
+    this->tick();
+    EXPECT_EQ(tabs(), (QStringList{"All", "Sales"})) << "nothing changed";
+
+    auto other = this->connect();
+    other->DefineTable(*this->database->tableDef(kGroupTable));
+    zt::db::TTable groups(other.get());
+    groups.SetTableName(kGroupTable);
+    groups.AddField("GroupName", zt::db::FieldType::String, 23);
+    groups.AddField("GroupKey", zt::db::FieldType::Integer);
+    groups.Open();
+    ASSERT_EQ(groups.FieldByName("GroupName")->AsString(), "Sales");
+    groups.Delete();
+    groups.Append();
+    groups.FieldByName("GroupName")->SetAsString("Support");
+    groups.FieldByName("GroupKey")->SetAsInteger(7);
+    groups.Post();
+    EXPECT_EQ(tabs(), (QStringList{"All", "Sales"})) << "not before the tick";
+
+    this->tick();
+    EXPECT_EQ(tabs(), (QStringList{"All", "Support"}));
+    EXPECT_EQ(this->win().FGroup, "All");
+    EXPECT_EQ(this->win().TabControlEmpList->currentIndex(), 0);
+    EXPECT_EQ(DataMod->FGroupFilter, 0);
+    EXPECT_TRUE(this->boxes.shown().empty());
+}
+
 TYPED_TEST(Presence, AStatusChangeOnOneClientShowsOnTheOtherAtItsNextTick) {
     // This board watches as Guest; another workstation, on a connection of its own, sets Bruno to Lunch.
     PerformLogon(QString());

@@ -121,4 +121,35 @@ TEST(TypeAheadComboBox, SearchesStopAtTheFirstGreaterItem) {
     }
 }
 
+
+// Items that differ only in letter case name different accounts: the one the text matches letter for
+// letter wins, typed or set; without such a one, the first of them, and the owner can count them.
+TEST(TypeAheadComboBox, OfItemsDifferingOnlyInLetterCaseTheExactOneWins) {
+    const QStringList items = {"admin", "berg, ANNA", "Berg, Anna", "Costa, Bruno"};
+    struct Case {
+        const char *what;
+        std::function<void(TACComboBox &)> enter;
+        QString text;
+        int found;
+    } cases[] = {
+        {"typed with a capital", [](TACComboBox &b) { QTest::keyClicks(b.lineEdit(), "Be"); }, "Berg, Anna", 2},
+        {"typed in small letters", [](TACComboBox &b) { QTest::keyClicks(b.lineEdit(), "be"); }, "berg, ANNA", 1},
+        {"typed whole", [](TACComboBox &b) { QTest::keyClicks(b.lineEdit(), "Berg, Anna"); }, "Berg, Anna", 2},
+        {"set exactly", [](TACComboBox &b) { b.setEditText("Berg, Anna"); }, "Berg, Anna", 2},
+        {"picked", [](TACComboBox &b) { b.setCurrentIndex(2); }, "Berg, Anna", 2},
+        {"set in neither's letter case", [](TACComboBox &b) { b.setEditText("BERG, anna"); }, "BERG, anna", 1},
+    };
+    for (const Case &c : cases) {
+        TACComboBox box;
+        box.addItems(items);
+        box.setEditText(QString());
+        c.enter(box);
+        EXPECT_EQ(box.currentText(), c.text) << c.what;
+        EXPECT_EQ(box.FoundIndex, c.found) << c.what;
+    }
+    EXPECT_EQ(TACComboBox::CountSameText(items, "BERG, anna"), 2);
+    EXPECT_EQ(TACComboBox::CountSameText(items, "costa, bruno"), 1);
+    EXPECT_EQ(TACComboBox::CountSameText(items, "Berg"), 0);
+}
+
 }  // namespace
