@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
@@ -55,6 +57,12 @@ TForm::TForm(QObject *owner, TBorderStyle border) : QWidget(nullptr), border_(bo
     }
     applyBorder();
     CountAsForm(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || now->window() != this || qobject_cast<QMenuBar *>(now) || now == lastFocused_) return;
+        if (lastFocused_) lastFocused_->removeEventFilter(this);
+        lastFocused_ = now;
+        now->installEventFilter(this);
+    });
 }
 
 TForm::~TForm() {
@@ -101,6 +109,8 @@ void TForm::SetActiveControl(QWidget *control) {
 
 QWidget *TForm::ActiveControl() const {
     QWidget *focus = focusWidget();
+    if (qobject_cast<QMenuBar *>(focus))
+        return lastFocused_ && lastFocused_->window() == this ? lastFocused_.data() : nullptr;
     return focus ? focus : activeControl_.data();
 }
 
@@ -255,6 +265,18 @@ void TForm::changeEvent(QEvent *event) {
     if (TApplication *app = Application(); app && app->MainForm() == this) {
         app->MainFormStateChanged(static_cast<QWindowStateChangeEvent *>(event)->oldState());
     }
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusOut && watched == lastFocused_ &&
+        static_cast<QFocusEvent *>(event)->reason() == Qt::MenuBarFocusReason) {
+        // Going to the menu bar is going to a menu: the control keeps its selection, as it does for a
+        // popup menu, so that the Edit menu's commands still have it.
+        QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(watched, &toMenu);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TForm::event(QEvent *event) {

@@ -38,6 +38,8 @@ public:
 
     // The control focused when the form is shown.
     void SetActiveControl(QWidget *control);
+    // The form's focused control. While the menu bar holds the keyboard focus (Alt, or a menu opened
+    // from the keyboard) it is the control that had it before, to which the menu bar gives it back.
     QWidget *ActiveControl() const;
 
     int ModalResult() const { return modalResult_; }
@@ -69,6 +71,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyBorder();
@@ -77,6 +80,7 @@ private:
     TBorderStyle border_;
     TPosition position_ = TPosition::Designed;
     QPointer<QWidget> activeControl_;
+    QPointer<QWidget> lastFocused_;  // the last control of this form to take the focus, menu bars aside
     int modalResult_ = mrNone;
     bool modal_ = false;
     bool abandoned_ = false;
