@@ -740,6 +740,7 @@ void TMainForm::FormCreate(QObject *) {
     if (zt::ui::TApplication *app = zt::ui::Application()) {
         app->OnActivate = [this](QObject *sender) { OnAppActivate(sender); };
         app->OnMinimize = [this](QObject *sender) { OnAppMinimize(sender); };
+        app->OnHelp = [](QObject *, int context) { OpenHelpContext(context); };
     }
     InstallStatusDialogs();
     UpdateTrayStatusItems();
