@@ -517,14 +517,14 @@ QWidget *TMainForm::createConfigPage() {
     zt::ui::SetTag(EditLunchDuration, 1);
     zt::ui::SetTag(EditIdleTime, 1);
     int row = 0;
-    auto addRow = [&](const QString &caption, QWidget *edit, QWidget *upDown) {
+    // An up-down sits inside its edit.
+    auto addRow = [&](const QString &caption, QWidget *edit, QWidget *) {
         auto *label = new QLabel(caption, page);
         label->setBuddy(edit);
         grid->addWidget(label, row, 0);
         auto *pair = new QHBoxLayout;
         pair->setSpacing(0);
         pair->addWidget(edit);
-        if (upDown) pair->addWidget(upDown);
         pair->addStretch(1);
         grid->addLayout(pair, row, 1);
         ++row;
