@@ -15,6 +15,7 @@
 #include "connection/FormConnParms.h"
 #include "data/DataMod.h"
 #include "data/EmployeeEdit.h"
+#include "data/ErrorTexts.h"
 #include "data/InsertDefaults.h"
 #include "data/SortOrder.h"
 #include "datetime/DateFormat.h"
@@ -64,6 +65,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 using zt::db::dsBrowse;
 using zt::db::dsEdit;
@@ -1482,7 +1484,8 @@ void TMainForm::AppException(QObject *, const std::exception &error) {
         if (IdleHooksLoaded()) UnloadIdleHooks();
         UnregisterHotKeys();
     }
-    if (zt::ui::TApplication *app = zt::ui::Application()) app->ShowException(error);
+    if (zt::ui::TApplication *app = zt::ui::Application())
+        app->ShowException(std::runtime_error(ErrorBoxText(error, lost).toStdString()));
     if (!lost) return;
     // A modal run the loss broke into (a countdown, the Return dialog, a message box) is ended, and the
     // window closes once every nested loop has returned.
