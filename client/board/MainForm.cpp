@@ -428,7 +428,7 @@ QWidget *TMainForm::createStatusPage() {
         l->setBuddy(buddy);
         return l;
     };
-    grid->addWidget(label("S&tatus:", DBComboBoxStatus), 0, 0);
+    grid->addWidget(label("St&atus:", DBComboBoxStatus), 0, 0);
     grid->addWidget(DBComboBoxStatus, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Return:"), page), 1, 0);
     grid->addWidget(DBTextReturn, 1, 1);

@@ -1,12 +1,21 @@
 // The client under a window manager (openbox) on Xvfb, where mapping and focus go through the manager and
-// arrive later than the program asks for them: the start-up splash.
+// arrive later than the program asks for them: the start-up splash, and the menus' keys after a dialog.
+#include "BoardWindowFixture.h"
+#include "XInput.h"
+#include "WidgetTesting.h"
+
 #include "app/FormProgress.h"
 #include "app/StartUp.h"
+#include "board/AboutBox.h"
+#include "board/ControlRules.h"
+#include "common/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
@@ -64,6 +73,62 @@ TEST(UnderAWindowManager, TheSplashIsOnTheScreenBeforeTheFirstTableAndEachStepOf
     }
     delete FormProgress;
     FormProgress = nullptr;
+}
+
+class BoardUnderAWindowManager : public BoardWindowFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(manager.running()) << "openbox manages the display";
+        BoardWindowFixture::SetUp();
+        DataMod->FUserKey = 0;
+        DataMod->FUserName = QStringLiteral("admin");
+        UpdateMainControls(false);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    static bool press(const QString &keys) { return zt::testing::Xdotool({"key", keys}); }
+
+    zt::testing::WindowManager manager;  // before the window is shown
+};
+
+// After a modal dialog closes, the first Alt+letter opens its menu, as in any other program. A letter
+// that a control of the window shares with a menu would go to each in turn, the control first.
+TEST_F(BoardUnderAWindowManager, TheFirstAltLetterAfterADialogOpensItsMenu) {
+    const std::pair<const char *, std::function<void()>> dialogs[] = {
+        {"the about box",
+         [this] {
+             zt::testing::ModalSteps steps;
+             auto closed = steps.when<TAboutBox>([](TAboutBox &box) {
+                 EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+                 press("Return");
+             });
+             form->OnClick(form->HelpAboutItem);
+             EXPECT_TRUE(*closed);
+         }},
+        {"a message box",
+         [] {
+             zt::testing::ModalSteps steps;
+             auto closed = steps.when<QMessageBox>([](QMessageBox &box) {
+                 EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+                 press("Return");
+             });
+             ProductMessageBox(QStringLiteral("A message."), zt::ui::MB_ICONINFORMATION);
+             EXPECT_TRUE(*closed);
+         }},
+    };
+    const std::pair<QString, QMenu *> menus[] = {{"alt+t", form->Lists1}, {"alt+h", form->Help1}, {"alt+f", form->File1}};
+    for (const auto &[dialog, openAndClose] : dialogs) {
+        for (const auto &[keys, menu] : menus) {
+            SCOPED_TRACE(std::string(dialog) + ", then " + keys.toStdString());
+            openAndClose();
+            ASSERT_TRUE(press(keys));
+            EXPECT_TRUE(QTest::qWaitFor([menu = menu] { return menu->isVisible(); }, 3000)) << "the menu opened";
+            press("Escape");
+            press("Escape");
+            ASSERT_TRUE(QTest::qWaitFor([menu = menu] { return !menu->isVisible(); }, 3000));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        }
+    }
 }
 
 }  // namespace
