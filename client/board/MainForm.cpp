@@ -7,6 +7,7 @@
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
 #include "board/MainWindowAlone.h"
+#include "board/WindowPlacement.h"
 #include "common/ControlEditable.h"
 #include "common/FindItemByFirstChar.h"
 #include "common/HelpPages.h"
@@ -729,10 +730,12 @@ void TMainForm::FormCreate(QObject *) {
     FSortOrder = d.SortOrder();
     UpdateViewLabel();
     FGroup = kAllGroups;
-    const int left = ReadAppInteger(QStringLiteral("Main\\Left"), x());
-    const int top = ReadAppInteger(QStringLiteral("Main\\Top"), y());
-    const int width = ReadAppInteger(QStringLiteral("Main\\Width"), this->width());
-    const int height = ReadAppInteger(QStringLiteral("Main\\Height"), this->height());
+    // The designed size is too narrow for the grid's columns on most fonts: the first start opens wider.
+    const QRect first = FirstStartGeometry(this, DBGridEmp);
+    const int left = ReadAppInteger(QStringLiteral("Main\\Left"), first.x());
+    const int top = ReadAppInteger(QStringLiteral("Main\\Top"), first.y());
+    const int width = ReadAppInteger(QStringLiteral("Main\\Width"), first.width());
+    const int height = ReadAppInteger(QStringLiteral("Main\\Height"), first.height());
     setGeometry(left, top, width, height);
     FUpdating = 0;
     FTimerID = 0;

@@ -371,6 +371,12 @@ int TDBGrid::CharsForPixels(int pixels) const {
     return (pixels - 4 + digit / 2) / digit;
 }
 
+int TDBGrid::ColumnsWidth() const {
+    int width = verticalHeader()->width() + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int i = 0; i < model_->columnCount(); ++i) width += columnWidth(i);
+    return width;
+}
+
 void TDBGrid::rebuildColumns() {
     columns_.clear();
     if (zt::db::TTable *table = DataSet(); table && table->Active()) {

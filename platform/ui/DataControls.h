@@ -202,6 +202,9 @@ public:
     // Pixels of a column that is the given number of characters wide, and back.
     int PixelsForChars(int chars) const;
     int CharsForPixels(int pixels) const;
+    // The width that shows every column at its width without scrolling sideways: the columns, the row
+    // indicator, the frame and room for the vertical scroll bar.
+    int ColumnsWidth() const;
 
     TKeyEvent OnKeyDown;
     TNotifyEvent OnEnter;

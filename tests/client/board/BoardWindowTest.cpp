@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QScrollBar>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -117,6 +119,25 @@ TEST_F(BoardWindow, BoundsComeFromTheSettingsAndTheMailSwitchFromTheMaster) {
     form = new TMainForm(nullptr);
     EXPECT_EQ(form->pos(), QPoint(30, 40));
     EXPECT_EQ(form->size(), QSize(980, 640));
+}
+
+// With no saved bounds the window opens wide enough for the grid's five columns at their widths beside
+// the record pane, as far as the screen allows, and never below its design size.
+TEST_F(BoardWindow, TheFirstStartShowsEveryColumnOfTheGrid) {
+    const QRect available = form->screen()->availableGeometry();
+    zt::ui::TDBGrid *grid = form->DBGridEmp;
+    ASSERT_EQ(grid->model()->columnCount(), 5);
+    EXPECT_GE(form->width(), 622);
+    EXPECT_EQ(form->height(), 418);
+    EXPECT_LE(form->geometry().right(), available.right());
+    int columns = 0;
+    for (int i = 0; i < 5; ++i) columns += grid->columnWidth(i);
+    if (form->width() < available.width()) {
+        EXPECT_LE(columns, grid->viewport()->width()) << "the Remark column is in view";
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    } else {
+        EXPECT_EQ(form->width(), available.width()) << "as wide as the screen";
+    }
 }
 
 TEST_F(BoardWindow, AltVOpensTheViewMenuBelowTheViewLine) {

@@ -1,0 +1,32 @@
+#include "board/WindowPlacement.h"
+
+#include "ui/DataControls.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+QRect FirstStartGeometry(const QRect &designed, int neededWidth, const QRect &available) {
+    QRect placed = designed;
+    placed.setWidth(std::max(designed.width(), std::min(neededWidth, available.width())));
+    if (placed.right() > available.right()) placed.moveRight(available.right());
+    if (placed.left() < available.left()) placed.moveLeft(available.left());
+    return placed;
+}
+
+QRect FirstStartGeometry(QWidget *window, zt::ui::TDBGrid *grid) {
+    // The layouts' own sum, with the grid asking for its columns' width for the moment.
+    auto minimumWidth = [window] {
+        for (QLayout *l : window->findChildren<QLayout *>()) l->invalidate();
+        return window->layout()->totalMinimumSize().width();
+    };
+    const int gridMinimum = grid->minimumWidth();
+    grid->setMinimumWidth(grid->ColumnsWidth());
+    const int needed = minimumWidth();
+    grid->setMinimumWidth(gridMinimum);
+    minimumWidth();
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return FirstStartGeometry(window->geometry(), needed, screen ? screen->availableGeometry() : window->geometry());
+}
