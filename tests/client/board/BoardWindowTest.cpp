@@ -314,6 +314,17 @@ TEST_F(BoardWindow, ControlStatesByRoleAndEditState) {
         EXPECT_EQ(form->DBComboBoxStatus->count(), c.editing && c.status ? 6 : 8) << what;
         EXPECT_EQ(form->TabbedNotebookEmp->currentIndex(), c.page) << what;
         EXPECT_EQ(form->ActiveControl(), form->*c.focus) << what;
+        // Every kind of field looks alike: the field colour when it can be changed, the window's when not.
+        const QPalette standard = QApplication::palette();
+        const std::pair<QWidget *, bool> looks[] = {
+            {form->DBEditFirstName, c.names},       {form->DBEditRemark, c.status},
+            {form->DBMemo1, c.ownFields},           {form->DBEditEMail, c.ownFields},
+            {form->DBEditArrivalTime, c.ownFields}, {form->EditLunchDuration, c.ownFields},
+        };
+        for (const auto &[field, editable] : looks)
+            EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Base),
+                      standard.color(QPalette::Active, editable ? QPalette::Base : QPalette::Window))
+                << what << ": " << field->objectName().toStdString();
 
         if (c.editing) DataMod->TableEmp->Cancel();
         UpdateMainControls(false);
