@@ -87,6 +87,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     }
     static bool press(const QString &keys) { return zt::testing::Xdotool({"key", keys}); }
+    // Return as a user presses it, once the manager has given the dialog the focus; a dialog that never
+    // gets it is closed, so that the test fails instead of hanging.
+    static void closeWithReturn(QWidget &dialog) {
+        if (QTest::qWaitForWindowActive(&dialog, 20000) && press("Return")) return;
+        ADD_FAILURE() << "the dialog did not get the focus";
+        dialog.close();
+    }
 
     zt::testing::WindowManager manager;  // before the window is shown
 };
@@ -98,20 +105,14 @@ TEST_F(BoardUnderAWindowManager, TheFirstAltLetterAfterADialogOpensItsMenu) {
         {"the about box",
          [this] {
              zt::testing::ModalSteps steps;
-             auto closed = steps.when<TAboutBox>([](TAboutBox &box) {
-                 EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
-                 press("Return");
-             });
+             auto closed = steps.when<TAboutBox>([](TAboutBox &box) { closeWithReturn(box); });
              form->OnClick(form->HelpAboutItem);
              EXPECT_TRUE(*closed);
          }},
         {"a message box",
          [] {
              zt::testing::ModalSteps steps;
-             auto closed = steps.when<QMessageBox>([](QMessageBox &box) {
-                 EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
-                 press("Return");
-             });
+             auto closed = steps.when<QMessageBox>([](QMessageBox &box) { closeWithReturn(box); });
              ProductMessageBox(QStringLiteral("A message."), zt::ui::MB_ICONINFORMATION);
              EXPECT_TRUE(*closed);
          }},
