@@ -34,6 +34,17 @@ TButton *dialogButton(TForm *form, bool cancel) {
 
 }  // namespace
 
+bool MenuBarFocusWatch::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() == Qt::MenuBarFocusReason) {
+        // Going to the menu bar is going to a menu: the control keeps its selection, as it does for a
+        // popup menu, so that the Edit menu's commands still have it.
+        QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(watched, &toMenu);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void CountAsForm(QObject *object) {
     if (!object || formList().contains(object)) return;
     formList().append(object);
@@ -57,11 +68,13 @@ TForm::TForm(QObject *owner, TBorderStyle border) : QWidget(nullptr), border_(bo
     }
     applyBorder();
     CountAsForm(this);
+    // A filter object of its own: the form itself may watch the same controls for other reasons.
+    focusWatch_ = new MenuBarFocusWatch(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!now || now->window() != this || qobject_cast<QMenuBar *>(now) || now == lastFocused_) return;
-        if (lastFocused_) lastFocused_->removeEventFilter(this);
+        if (lastFocused_) lastFocused_->removeEventFilter(focusWatch_);
         lastFocused_ = now;
-        now->installEventFilter(this);
+        now->installEventFilter(focusWatch_);
     });
 }
 
@@ -265,18 +278,6 @@ void TForm::changeEvent(QEvent *event) {
     if (TApplication *app = Application(); app && app->MainForm() == this) {
         app->MainFormStateChanged(static_cast<QWindowStateChangeEvent *>(event)->oldState());
     }
-}
-
-bool TForm::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::FocusOut && watched == lastFocused_ &&
-        static_cast<QFocusEvent *>(event)->reason() == Qt::MenuBarFocusReason) {
-        // Going to the menu bar is going to a menu: the control keeps its selection, as it does for a
-        // popup menu, so that the Edit menu's commands still have it.
-        QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
-        QCoreApplication::sendEvent(watched, &toMenu);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 bool TForm::event(QEvent *event) {

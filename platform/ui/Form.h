@@ -23,6 +23,16 @@ enum TModalResult : int {
 enum class TBorderStyle { Sizeable, Dialog, None };
 enum class TPosition { Designed, ScreenCenter };
 
+// Watches the focused control of a form: leaving for the menu bar counts as leaving for a popup menu.
+class MenuBarFocusWatch : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 class TForm : public QWidget {
     Q_OBJECT
 public:
@@ -71,7 +81,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyBorder();
@@ -81,6 +90,7 @@ private:
     TPosition position_ = TPosition::Designed;
     QPointer<QWidget> activeControl_;
     QPointer<QWidget> lastFocused_;  // the last control of this form to take the focus, menu bars aside
+    QObject *focusWatch_ = nullptr;  // keeps lastFocused_'s selection when the menu bar takes the focus
     int modalResult_ = mrNone;
     bool modal_ = false;
     bool abandoned_ = false;
