@@ -17,16 +17,9 @@ QRect FirstStartGeometry(const QRect &designed, int neededWidth, const QRect &av
 }
 
 QRect FirstStartGeometry(QWidget *window, zt::ui::TDBGrid *grid) {
-    // The layouts' own sum, with the grid asking for its columns' width for the moment.
-    auto minimumWidth = [window] {
-        for (QLayout *l : window->findChildren<QLayout *>()) l->invalidate();
-        return window->layout()->totalMinimumSize().width();
-    };
-    const int gridMinimum = grid->minimumWidth();
-    grid->setMinimumWidth(grid->ColumnsWidth());
-    const int needed = minimumWidth();
-    grid->setMinimumWidth(gridMinimum);
-    minimumWidth();
+    // The layout's own minimum counts the grid at its smallest; the columns' width takes that place.
+    const int layoutMinimum = window->layout()->totalMinimumSize().width();
+    const int needed = layoutMinimum - grid->minimumSizeHint().width() + grid->ColumnsWidth();
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return FirstStartGeometry(window->geometry(), needed, screen ? screen->availableGeometry() : window->geometry());
 }
