@@ -14,8 +14,11 @@
 #include "ui/SessionEnd.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QTimer>
+#include <QWindow>
 #include <iostream>
 
 void UpperCaseShortNames() {
@@ -63,6 +66,22 @@ bool ConnectToServer() {
     return false;
 }
 
+void ShowSplash(QObject *owner, int waitMs) {
+    FormProgress = new TFormProgress(owner);
+    FormProgress->show();
+    QElapsedTimer waited;
+    waited.start();
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        const QWindow *window = FormProgress->windowHandle();
+        if ((window && window->isExposed()) || waited.elapsed() >= waitMs) loop.quit();
+    });
+    look.start(5);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    FormProgress->repaint();
+}
+
 void AdvanceSplash(int tablesOpened) {
     if (!FormProgress) return;
     FormProgress->ProgressBar->setValue(tablesOpened);
@@ -104,10 +123,7 @@ int RunStart(zt::ui::TApplication &app, int parameterCount) {
     if (!ConnectToServer()) return 1;
     try {
         UpperCaseShortNames();
-        FormProgress = new TFormProgress(&app);
-        FormProgress->show();
-        FormProgress->repaint();
-        app.processEvents();
+        ShowSplash(&app);
         DataMod = new TDataMod(nullptr, &app, AdvanceSplash);
         app.Own(DataMod);
         app.SetTitle(kProductName);

@@ -2,6 +2,7 @@
 
 #include "db/DataSource.h"
 #include "ui/DataControls.h"
+#include "ui/Form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,7 +154,9 @@ void TClipboardWatch::start() {
 }
 
 void TClipboardWatch::changed() {
-    follow(EditTarget(window_->focusWidget()));
+    // The form's active control, not the menu bar that holds the focus while a menu is worked from the keys.
+    auto *form = qobject_cast<zt::ui::TForm *>(window_);
+    follow(EditTarget(form ? form->ActiveControl() : window_->focusWidget()));
     if (changed_) changed_();
 }
 

@@ -32,7 +32,7 @@ void RemoveSelection(QWidget *control, const EditState &state);
 void InsertAtSelection(QWidget *control, const EditState &state, const QString &text);
 
 // Calls the handler whenever the commands' state may have changed, from the window's first show on: the
-// focus moved; the window's focused control changed its selection, text, read-only or enabled state; the
+// focus moved; the window's active control (its focused one, menu bar aside) changed its selection, text, read-only or enabled state; the
 // clipboard changed; a window was shown or hidden. It keeps whether the clipboard holds plain text, since
 // asking the X clipboard is a round trip. While one of the routed items is enabled, the keys of its
 // standard command (Ctrl+X, Shift+Del and the like) reach it from a focused edit of the window too, which

@@ -7,6 +7,7 @@
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
 #include "board/MainWindowAlone.h"
+#include "board/WindowPlacement.h"
 #include "common/ControlEditable.h"
 #include "common/FindItemByFirstChar.h"
 #include "common/HelpPages.h"
@@ -15,6 +16,7 @@
 #include "connection/FormConnParms.h"
 #include "data/DataMod.h"
 #include "data/EmployeeEdit.h"
+#include "data/ErrorTexts.h"
 #include "data/InsertDefaults.h"
 #include "data/SortOrder.h"
 #include "datetime/DateFormat.h"
@@ -65,6 +67,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 using zt::db::dsBrowse;
 using zt::db::dsEdit;
@@ -427,7 +430,7 @@ QWidget *TMainForm::createStatusPage() {
         l->setBuddy(buddy);
         return l;
     };
-    grid->addWidget(label("S&tatus:", DBComboBoxStatus), 0, 0);
+    grid->addWidget(label("St&atus:", DBComboBoxStatus), 0, 0);
     grid->addWidget(DBComboBoxStatus, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Return:"), page), 1, 0);
     grid->addWidget(DBTextReturn, 1, 1);
@@ -518,14 +521,14 @@ QWidget *TMainForm::createConfigPage() {
     zt::ui::SetTag(EditLunchDuration, 1);
     zt::ui::SetTag(EditIdleTime, 1);
     int row = 0;
-    auto addRow = [&](const QString &caption, QWidget *edit, QWidget *upDown) {
+    // An up-down sits inside its edit.
+    auto addRow = [&](const QString &caption, QWidget *edit, QWidget *) {
         auto *label = new QLabel(caption, page);
         label->setBuddy(edit);
         grid->addWidget(label, row, 0);
         auto *pair = new QHBoxLayout;
         pair->setSpacing(0);
         pair->addWidget(edit);
-        if (upDown) pair->addWidget(upDown);
         pair->addStretch(1);
         grid->addLayout(pair, row, 1);
         ++row;
@@ -728,10 +731,12 @@ void TMainForm::FormCreate(QObject *) {
     FSortOrder = d.SortOrder();
     UpdateViewLabel();
     FGroup = kAllGroups;
-    const int left = ReadAppInteger(QStringLiteral("Main\\Left"), x());
-    const int top = ReadAppInteger(QStringLiteral("Main\\Top"), y());
-    const int width = ReadAppInteger(QStringLiteral("Main\\Width"), this->width());
-    const int height = ReadAppInteger(QStringLiteral("Main\\Height"), this->height());
+    // The designed size is too narrow for the grid's columns on most fonts: the first start opens wider.
+    const QRect first = FirstStartGeometry(this, DBGridEmp);
+    const int left = ReadAppInteger(QStringLiteral("Main\\Left"), first.x());
+    const int top = ReadAppInteger(QStringLiteral("Main\\Top"), first.y());
+    const int width = ReadAppInteger(QStringLiteral("Main\\Width"), first.width());
+    const int height = ReadAppInteger(QStringLiteral("Main\\Height"), first.height());
     setGeometry(left, top, width, height);
     FUpdating = 0;
     FTimerID = 0;
@@ -741,6 +746,7 @@ void TMainForm::FormCreate(QObject *) {
     if (zt::ui::TApplication *app = zt::ui::Application()) {
         app->OnActivate = [this](QObject *sender) { OnAppActivate(sender); };
         app->OnMinimize = [this](QObject *sender) { OnAppMinimize(sender); };
+        app->OnHelp = [](QObject *, int context) { OpenHelpContext(context); };
     }
     InstallStatusDialogs();
     UpdateTrayStatusItems();
@@ -1515,7 +1521,8 @@ void TMainForm::AppException(QObject *, const std::exception &error) {
         if (IdleHooksLoaded()) UnloadIdleHooks();
         UnregisterHotKeys();
     }
-    if (zt::ui::TApplication *app = zt::ui::Application()) app->ShowException(error);
+    if (zt::ui::TApplication *app = zt::ui::Application())
+        app->ShowException(std::runtime_error(ErrorBoxText(error, lost).toStdString()));
     if (!lost) return;
     // A modal run the loss broke into (a countdown, the Return dialog, a message box) is ended, and the
     // window closes once every nested loop has returned.

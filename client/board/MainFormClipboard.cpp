@@ -29,7 +29,7 @@ void TMainForm::ClipboardWatchDeleter::operator()(TClipboardWatch *watch) const 
 bool TMainForm::ClipboardHoldsText() const { return clipboardWatch_ && clipboardWatch_->ClipboardHasText(); }
 
 void TMainForm::UpdateClipboardCommands() {
-    const EditState control = ReadEditState(EditTarget(focusWidget()));
+    const EditState control = ReadEditState(EditTarget(ActiveControl()));
     const ClipboardCommandStates on = ClipboardCommandsFor(MainWindowAlone(this), control, ClipboardHoldsText());
     CutItem->setEnabled(on.cut);
     CutBtn->setEnabled(on.cut);
@@ -40,8 +40,8 @@ void TMainForm::UpdateClipboardCommands() {
 }
 
 void TMainForm::OnClickClipboardEvent(QObject *sender) {
-    // The control whose state enabled the command: the window's focused one.
-    QWidget *target = EditTarget(focusWidget());
+    // The control whose state enabled the command: the window's active one.
+    QWidget *target = EditTarget(ActiveControl());
     const bool copy = sender == CopyItem || sender == CopyBtn;
     const bool cut = sender == CutItem || sender == CutBtn;
     EditState state = ReadEditState(target);

@@ -11,6 +11,11 @@
 
 namespace {
 
+QString &helpProgramDir() {
+    static QString dir;
+    return dir;
+}
+
 void open(const QUrl &url) {
     if (!zt::ui::OpenUrl(url))
         ShowError(QStringLiteral("No program is set up to open %1.").arg(url.toDisplayString()));
@@ -27,16 +32,28 @@ QString HelpContentsFile(const QString &programDir) {
     return {};
 }
 
-void OpenHelpContents() { OpenHelpContents(QCoreApplication::applicationDirPath()); }
+QString HelpProgramDir() {
+    return helpProgramDir().isEmpty() ? QCoreApplication::applicationDirPath() : helpProgramDir();
+}
 
-void OpenHelpContents(const QString &programDir) {
+void SetHelpProgramDir(const QString &dir) { helpProgramDir() = dir; }
+
+void OpenHelpContents() { OpenHelpContext(0); }
+
+void OpenHelpContents(const QString &programDir) { OpenHelpContext(0, programDir); }
+
+void OpenHelpContext(int context) { OpenHelpContext(context, HelpProgramDir()); }
+
+void OpenHelpContext(int context, const QString &programDir) {
     const QString file = HelpContentsFile(programDir);
     if (file.isEmpty()) {
         ShowError(QStringLiteral("The help page cannot be found. It belongs in %1.")
                       .arg(QDir::cleanPath(programDir + QStringLiteral("/../share/zentary/help"))));
         return;
     }
-    open(QUrl::fromLocalFile(file));
+    QUrl url = QUrl::fromLocalFile(file);
+    if (context > 0) url.setFragment(QStringLiteral("context-%1").arg(context));
+    open(url);
 }
 
 void OpenHomePage() { open(QUrl(kMakerHomePage)); }

@@ -10,4 +10,10 @@ QString HelpContentsFile(const QString &programDir);
 // The help page of the running program; an error box when it is missing or nothing can open it.
 void OpenHelpContents();
 void OpenHelpContents(const QString &programDir);
+// The help page at the section of a help context (its anchor "context-N"), or at its top for 0.
+void OpenHelpContext(int context);
+void OpenHelpContext(int context, const QString &programDir);
+// The folder the help page is looked for from: the running program's own unless set (tests set it).
+QString HelpProgramDir();
+void SetHelpProgramDir(const QString &dir);
 void OpenHomePage();

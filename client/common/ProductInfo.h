@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QString>
 
-inline const QString kProductTitle = QStringLiteral("Zentary for 32-bit Windows");
+inline const QString kProductTitle = QStringLiteral("Zentary for Linux");
 inline const QString kProductVersion = QStringLiteral("Version 2.1");
 inline const QString kMakerName = QStringLiteral("Vostrand Software");
 inline const QString kMakerHomePage = QStringLiteral("https://www.vostrand.example/");

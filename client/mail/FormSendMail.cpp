@@ -55,6 +55,7 @@ void addEntry(QListWidget *list, const QString &text, TEmpInfo info) {
 
 TFormSendMail::TFormSendMail(QObject *owner) : TForm(owner) {
     setObjectName(QStringLiteral("FormSendMail"));
+    setProperty("HelpContext", 5);
     setWindowTitle(QStringLiteral("Select Recipients"));
     setWindowFlags((windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) |
                    Qt::WindowSystemMenuHint);

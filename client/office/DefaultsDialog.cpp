@@ -39,15 +39,13 @@ void number(QWidget *parent, QLineEdit *&edit, TUpDown *&upDown, const char *edi
     upDown->SetIncrement(step);
     upDown->SetPosition(position);
     upDown->SetAssociate(edit);
-    // As tall as its edit, so that the rows stay as close as the form's design.
-    upDown->setFixedHeight(edit->sizeHint().height());
 }
 
-QLayout *pair(QWidget *edit, QWidget *upDown) {
+// The up-down sits inside its edit.
+QLayout *pair(QWidget *edit) {
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     row->addWidget(edit);
-    row->addWidget(upDown);
     row->addStretch(1);
     return row;
 }
@@ -89,15 +87,15 @@ TFormDefaults::TFormDefaults(QObject *owner, bool editable) : TForm(owner, TBord
     grid->addWidget(Label7, 0, 0);
     grid->addWidget(EditArrivalTime, 0, 1);
     grid->addWidget(Label9, 1, 0);
-    grid->addLayout(pair(EditLunchDuration, UpDownLunchDuration), 1, 1);
+    grid->addLayout(pair(EditLunchDuration), 1, 1);
     grid->addWidget(CheckBoxPrivileged, 2, 0, 1, 2);
     grid->addWidget(ButtonWorkWeek, 4, 0, 1, 2, Qt::AlignLeft);
     grid->addWidget(Label2, 0, 3);
-    grid->addLayout(pair(EditIdleTime, UpDownIdleTime), 0, 4);
+    grid->addLayout(pair(EditIdleTime), 0, 4);
     grid->addWidget(CheckBoxMarkIdle, 1, 3, 1, 2);
     grid->addWidget(CheckBoxAutoDesk, 2, 3, 1, 2);
     grid->addWidget(Label1, 3, 3);
-    grid->addLayout(pair(EditBreakDuration, UpDownBreakDuration), 3, 4);
+    grid->addLayout(pair(EditBreakDuration), 3, 4);
     grid->addWidget(ButtonHotKeys, 4, 3, 1, 2, Qt::AlignLeft);
 
     auto *layout = new QVBoxLayout(this);

@@ -167,7 +167,7 @@ std::optional<std::int64_t> isoMs(QStringView text) {
 }
 
 // The key fields a unique index refused, as the server names them; empty when it does not.
-QString duplicateFields(const QString &detail, bool postgres) {
+QStringList duplicateFields(const QString &detail, bool postgres) {
     static const QRegularExpression postgresKey(QStringLiteral("\\(([^()]*)\\)=\\("));
     static const QRegularExpression sqliteKey(QStringLiteral("UNIQUE constraint failed: ([^\\n]*)"));
     const QRegularExpressionMatch match = (postgres ? postgresKey : sqliteKey).match(detail);
@@ -177,7 +177,7 @@ QString duplicateFields(const QString &detail, bool postgres) {
         name = name.trimmed().remove(QLatin1Char('"'));
         names << name.mid(name.indexOf(QLatin1Char('.')) + 1);  // SQLite says "table.field"
     }
-    return names.join(QStringLiteral(", "));
+    return names;
 }
 
 }  // namespace
@@ -243,13 +243,20 @@ DatabaseBackend::~DatabaseBackend() {
         else
             ++it;
     }
-    changeCountQuery_.reset();
-    kept_.clear();
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        db.close();
+    if (connectionBroken()) {
+        // The driver goes first: its kept statements then go without asking a dead server to free them.
+        QSqlDatabase::removeDatabase(connectionName_);
+        changeCountQuery_.reset();
+        kept_.clear();
+    } else {
+        changeCountQuery_.reset();
+        kept_.clear();
+        {
+            QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName_);
     }
-    QSqlDatabase::removeDatabase(connectionName_);
     if (!sqliteFile_.isEmpty()) releaseSqliteFile(sqliteFile_);
 }
 
@@ -407,9 +414,7 @@ void DatabaseBackend::fail(const QSqlError &error, const QString &table) {
     if (detail.isEmpty()) detail = error.text().trimmed();
     const bool pg = params_.backend == Backend::Postgres;
     if (pg ? error.nativeErrorCode() == QStringLiteral("23505") : detail.contains(QStringLiteral("UNIQUE constraint failed"))) {
-        const QString fields = duplicateFields(detail, pg);
-        throw DatabaseError(QStringLiteral("Table %1 already has a record with the same %2.")
-                                .arg(table, fields.isEmpty() ? QStringLiteral("key") : fields));
+        throw DuplicateError(table, duplicateFields(detail, pg));
     }
     // Inside a failed transaction every statement fails, so the connection can only be tried outside one.
     if (connectionBroken() || (!inTransaction_ && !ping())) failLost(detail);
@@ -461,7 +466,9 @@ QSqlQuery *DatabaseBackend::execKept(const QString &sql, const QVariantList &val
     ++traffic_.roundTrips;
     if (!query.exec()) {
         error = query.lastError();
-        kept_.erase(it);  // prepared again at the next use, on a connection that may be new
+        // Prepared again at the next use. Its release is a statement of its own, which a lost connection
+        // or a failed transaction would refuse: then it is kept until the connection goes.
+        if (!inTransaction_ && !connectionBroken() && ping()) kept_.erase(it);
         return nullptr;
     }
     return &query;
@@ -856,9 +863,10 @@ std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
     q.bindValue(0, table);
     ++traffic_.roundTrips;
     if (!q.exec()) {
-        const QSqlQuery failed = q;
-        changeCountQuery_.reset();  // prepared again at the next ask, on a connection that may be new
-        fail(failed, table);
+        const QSqlError error = q.lastError();
+        // Prepared again at the next ask; kept until the connection goes when its release would be refused.
+        if (!inTransaction_ && !connectionBroken() && ping()) changeCountQuery_.reset();
+        fail(error, table);
     }
     std::optional<std::int64_t> count;
     if (q.next()) count = q.value(1).toLongLong();

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QByteArray>
+#include <QStringList>
 #include <exception>
 
 namespace zt::db {
@@ -17,6 +18,7 @@ public:
         RecordLocked,    // another client holds the record
         RequiredField,   // a required field has no value at Post
         NotEditing,      // a field was written outside edit or insert state
+        Duplicate,       // a unique field's value is held by another row: DuplicateError
     };
 
     explicit DatabaseError(const QString &message, Kind kind = Kind::General);
@@ -25,6 +27,13 @@ public:
     const QString &message() const noexcept { return message_; }
     Kind kind() const noexcept { return kind_; }
     bool connectionLost() const noexcept { return kind_ == Kind::Connection; }
+    // A duplicate's table and the fields whose values another row holds.
+    const QString &table() const noexcept { return table_; }
+    const QStringList &fields() const noexcept { return fields_; }
+
+protected:
+    QString table_;
+    QStringList fields_;
 
 private:
     QString message_;
@@ -36,6 +45,12 @@ private:
 class RecordLockedError : public DatabaseError {
 public:
     RecordLockedError();
+};
+
+// A row refused because another row holds the same value of a unique field: Kind::Duplicate.
+class DuplicateError : public DatabaseError {
+public:
+    DuplicateError(const QString &table, const QStringList &fields);
 };
 
 }  // namespace zt::db

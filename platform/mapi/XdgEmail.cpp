@@ -2,6 +2,10 @@
 
 #include "process/Process.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +18,22 @@
 namespace zt::mapi {
 
 inline constexpr ULONG MAPI_E_UNKNOWN_RECIPIENT = 14;
+
+namespace {
+
+// A pause in the watch of the composer. In a program with a message loop the windows keep painting and
+// the timers keep running meanwhile; the user's input waits until the send is done.
+void pause(int ms) {
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
 
 std::string FindOnPath(const std::string &program, const char *path) {
     if (!path) return {};
@@ -114,7 +134,7 @@ SendResult XdgEmailSystem::SendMail(LHANDLE, std::uintptr_t, const MapiMessage &
                                         process::WaitStatusText(*status) + ")."};
         }
         if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pause(20);
     }
     // Still running: it has opened (a mail program that was not running yet keeps it until it quits).
     // Reaped whenever it ends, so that it is never left a zombie.

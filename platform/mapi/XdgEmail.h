@@ -41,7 +41,8 @@ public:
                 LHANDLE &session) override;
     ULONG Logoff(LHANDLE session, std::uintptr_t uiParam, ULONG flags) override;
     // Starts the composer and does not wait for it to end: a non-zero exit within the grace time is a
-    // failure, a composer still running then counts as opened and is reaped whenever it ends.
+    // failure, a composer still running then counts as opened and is reaped whenever it ends. While it
+    // watches, the message loop runs with the user's input held back.
     SendResult SendMail(LHANDLE session, std::uintptr_t uiParam, const MapiMessage &message, ULONG flags) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "ui/MessageBox.h"
 
 #include <QAbstractEventDispatcher>
+#include <QKeyEvent>
 #include <QStatusTipEvent>
 #include <stdexcept>
 
@@ -36,6 +37,14 @@ bool Guarded(QObject *sender, const std::function<void()> &handler) {
         handle(sender, unknownError());
     }
     return false;
+}
+
+int HelpContextOf(const QWidget *control) {
+    for (const QWidget *w = control; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const int context = w->property("HelpContext").toInt();
+        if (context > 0) return context;
+    }
+    return 0;
 }
 
 TApplication *Application() { return qobject_cast<TApplication *>(QCoreApplication::instance()); }
@@ -134,6 +143,13 @@ bool TApplication::notify(QObject *receiver, QEvent *event) {
             bool handled = false;
             OnMessage(receiver, event, handled);
             if (handled) return true;
+        }
+        if (event->type() == QEvent::KeyPress && OnHelp && receiver->isWidgetType()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_F1 && !(key->modifiers() & ~Qt::KeypadModifier)) {
+                if (!key->isAutoRepeat()) OnHelp(receiver, HelpContextOf(static_cast<QWidget *>(receiver)));
+                return true;
+            }
         }
         if (event->type() == QEvent::StatusTip) {
             // The status line shows hints only through the hint handler.

@@ -68,6 +68,8 @@ public:
     TIdleEvent OnIdle;
     // Sees every event from the window system (input, exposure) before its receiver does.
     TMessageEvent OnMessage;
+    // F1 in any window of the program: the help context of the focused control (HelpContextOf).
+    THelpEvent OnHelp;
 
     bool notify(QObject *receiver, QEvent *event) override;
 
@@ -86,6 +88,10 @@ private:
     bool inIdle_ = false;
     bool wasActive_ = false;
 };
+
+// The help context of a control: its "HelpContext" property when above 0, else that of the nearest of
+// its parents that has one (up to its form); 0 when none has.
+int HelpContextOf(const QWidget *control);
 
 // The application object, or nullptr when the program runs without one.
 TApplication *Application();

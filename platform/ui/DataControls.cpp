@@ -11,6 +11,9 @@
 #include <QStyle>
 #include <algorithm>
 #include <QKeyEvent>
+#include <QTimer>
+#include <QPainter>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -368,6 +371,12 @@ int TDBGrid::CharsForPixels(int pixels) const {
     return (pixels - 4 + digit / 2) / digit;
 }
 
+int TDBGrid::ColumnsWidth() const {
+    int width = verticalHeader()->width() + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int i = 0; i < model_->columnCount(); ++i) width += columnWidth(i);
+    return width;
+}
+
 void TDBGrid::rebuildColumns() {
     columns_.clear();
     if (zt::db::TTable *table = DataSet(); table && table->Active()) {
@@ -433,28 +442,27 @@ void TDBGrid::focusInEvent(QFocusEvent *event) {
 
 // ---- TUpDown
 
-TUpDown::TUpDown(QWidget *parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (auto [button, arrow, direction] : {std::tuple{up_, Qt::UpArrow, 1}, std::tuple{down_, Qt::DownArrow, -1}}) {
-        button->setArrowType(arrow);
-        button->setAutoRepeat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-        layout->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, direction] { step(direction); });
-    }
+TUpDown::TUpDown(QWidget *parent) : QWidget(parent), repeat_(new QTimer(this)) {
+    setFocusPolicy(Qt::NoFocus);
     setFixedWidth(17);
+    // Held down, an arrow steps again and again, at the pace of the desktop's spin boxes.
+    connect(repeat_, &QTimer::timeout, this, [this] {
+        repeat_->setInterval(style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate, nullptr, this));
+        step(pressed_);
+    });
 }
 
 void TUpDown::SetAssociate(QLineEdit *edit) {
     if (associate_) associate_->removeEventFilter(this);
     associate_ = edit;
-    if (associate_) {
-        associate_->installEventFilter(this);
-        associate_->setText(QString::number(position_));
-    }
+    if (!associate_) return;
+    associate_->installEventFilter(this);
+    associate_->setText(QString::number(position_));
+    setMinimumWidth(0);
+    setMaximumWidth(QWIDGETSIZE_MAX);
+    setParent(associate_);
+    place();
+    show();
 }
 
 void TUpDown::SetRange(int min, int max) {
@@ -466,21 +474,96 @@ void TUpDown::SetRange(int min, int max) {
 void TUpDown::SetPosition(int position) {
     position_ = std::clamp(position, min_, max_);
     if (associate_) associate_->setText(QString::number(position_));
+    update();
 }
 
 void TUpDown::step(int direction) {
-    if (!isEnabled()) return;
+    if (!isEnabled() || direction == 0) return;
     const int before = position_;
     SetPosition(position_ + direction * increment_);
     if (position_ != before) Fire(OnClick, this);
 }
 
+QStyleOptionSpinBox TUpDown::spinOption() const {
+    QStyleOptionSpinBox option;
+    option.initFrom(this);
+    option.rect = associate_ ? QRect(-pos(), associate_->size()) : rect();
+    option.frame = associate_ != nullptr;
+    option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    if (associate_) option.subControls |= QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+    if (isEnabled()) {
+        if (position_ < max_) option.stepEnabled |= QAbstractSpinBox::StepUpEnabled;
+        if (position_ > min_) option.stepEnabled |= QAbstractSpinBox::StepDownEnabled;
+    }
+    if (pressed_ != 0) {
+        option.activeSubControls = pressed_ > 0 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown;
+        option.state |= QStyle::State_Sunken;
+    }
+    return option;
+}
+
+QRect TUpDown::arrowRect(int direction) const {
+    const QStyleOptionSpinBox option = spinOption();
+    return style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                   direction > 0 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, this);
+}
+
+QPoint TUpDown::ArrowCenter(int direction) const { return arrowRect(direction).center(); }
+
+void TUpDown::place() {
+    if (!associate_) return;
+    // The arrows' place in a spin box as large as the edit's field.
+    QStyleOptionSpinBox option = spinOption();
+    option.rect = associate_->rect();
+    const QRect arrows = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this) |
+                         style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, this);
+    setGeometry(arrows);
+    const QMargins margins = associate_->textMargins();
+    associate_->setTextMargins(margins.left(), margins.top(), associate_->width() - arrows.left(), margins.bottom());
+}
+
+void TUpDown::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    const QStyleOptionSpinBox option = spinOption();
+    style()->drawComplexControl(QStyle::CC_SpinBox, &option, &painter, this);
+}
+
+void TUpDown::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton || !isEnabled()) return;
+    pressed_ = arrowRect(1).contains(event->position().toPoint()) ? 1
+               : arrowRect(-1).contains(event->position().toPoint()) ? -1
+                                                                       : 0;
+    if (pressed_ == 0) return;
+    step(pressed_);
+    repeat_->start(style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold, nullptr, this));
+    update();
+}
+
+void TUpDown::mouseReleaseEvent(QMouseEvent *) {
+    repeat_->stop();
+    pressed_ = 0;
+    update();
+}
+
+void TUpDown::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::StyleChange) update();
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        repeat_->stop();
+        pressed_ = 0;
+    }
+}
+
 bool TUpDown::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == associate_ && event->type() == QEvent::KeyPress && isEnabled()) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            step(key == Qt::Key_Up ? 1 : -1);
-            return true;
+    if (watched == associate_) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::StyleChange) place();
+        if (event->type() == QEvent::KeyPress && isEnabled()) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                step(key == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -16,11 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyleOptionSpinBox>
 #include <QTableView>
-#include <QToolButton>
 #include <memory>
 
 class QKeyEvent;
+class QTimer;
 
 namespace zt::db {
 class TDataSource;
@@ -201,6 +202,9 @@ public:
     // Pixels of a column that is the given number of characters wide, and back.
     int PixelsForChars(int chars) const;
     int CharsForPixels(int pixels) const;
+    // The width that shows every column at its width without scrolling sideways: the columns, the row
+    // indicator, the frame and room for the vertical scroll bar.
+    int ColumnsWidth() const;
 
     TKeyEvent OnKeyDown;
     TNotifyEvent OnEnter;
@@ -222,7 +226,9 @@ private:
 };
 
 // Up and down arrows that step a number between Min and Max and show it in their associate edit
-// (usually a read-only one).
+// (usually a read-only one). With an associate they sit inside its field at the right, drawn as the
+// desktop's spin box draws its arrows, so that the two look like one spin box; they take no place in a
+// layout then.
 class TUpDown : public QWidget {
     Q_OBJECT
 public:
@@ -237,19 +243,29 @@ public:
     int Increment() const { return increment_; }
     int Position() const { return position_; }
     void SetPosition(int position);
+    // The middle of the up (+1) or down (-1) arrow, in this control's coordinates.
+    QPoint ArrowCenter(int direction) const;
 
     // After the user stepped the position.
     TNotifyEvent OnClick;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void step(int direction);
+    // The spin box the arrows belong to: the associate's whole field, in this control's coordinates.
+    QStyleOptionSpinBox spinOption() const;
+    QRect arrowRect(int direction) const;
+    void place();
 
-    QToolButton *up_;
-    QToolButton *down_;
     QLineEdit *associate_ = nullptr;
+    QTimer *repeat_;
+    int pressed_ = 0;
     int min_ = 0, max_ = 100, increment_ = 1, position_ = 0;
 };
 

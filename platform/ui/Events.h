@@ -16,6 +16,8 @@ using TExceptionEvent = std::function<void(QObject *sender, const std::exception
 using TIdleEvent = std::function<void(QObject *sender, bool &done)>;
 // handled := true stops the event before it reaches its receiver.
 using TMessageEvent = std::function<void(QObject *receiver, QEvent *event, bool &handled)>;
+// context: the help context asked for, 0 for the contents.
+using THelpEvent = std::function<void(QObject *sender, int context)>;
 using TCloseQueryEvent = std::function<void(QObject *sender, bool &canClose)>;
 
 enum class TCloseAction { None, Hide, Free, Minimize };

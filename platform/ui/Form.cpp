@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
@@ -31,6 +33,17 @@ TButton *dialogButton(TForm *form, bool cancel) {
 }
 
 }  // namespace
+
+bool MenuBarFocusWatch::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() == Qt::MenuBarFocusReason) {
+        // Going to the menu bar is going to a menu: the control keeps its selection, as it does for a
+        // popup menu, so that the Edit menu's commands still have it.
+        QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(watched, &toMenu);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void CountAsForm(QObject *object) {
     if (!object || formList().contains(object)) return;
@@ -55,6 +68,14 @@ TForm::TForm(QObject *owner, TBorderStyle border) : QWidget(nullptr), border_(bo
     }
     applyBorder();
     CountAsForm(this);
+    // A filter object of its own: the form itself may watch the same controls for other reasons.
+    focusWatch_ = new MenuBarFocusWatch(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || now->window() != this || qobject_cast<QMenuBar *>(now) || now == lastFocused_) return;
+        if (lastFocused_) lastFocused_->removeEventFilter(focusWatch_);
+        lastFocused_ = now;
+        now->installEventFilter(focusWatch_);
+    });
 }
 
 TForm::~TForm() {
@@ -101,6 +122,8 @@ void TForm::SetActiveControl(QWidget *control) {
 
 QWidget *TForm::ActiveControl() const {
     QWidget *focus = focusWidget();
+    if (qobject_cast<QMenuBar *>(focus))
+        return lastFocused_ && lastFocused_->window() == this ? lastFocused_.data() : nullptr;
     return focus ? focus : activeControl_.data();
 }
 

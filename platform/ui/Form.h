@@ -23,6 +23,16 @@ enum TModalResult : int {
 enum class TBorderStyle { Sizeable, Dialog, None };
 enum class TPosition { Designed, ScreenCenter };
 
+// Watches the focused control of a form: leaving for the menu bar counts as leaving for a popup menu.
+class MenuBarFocusWatch : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
 class TForm : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +48,8 @@ public:
 
     // The control focused when the form is shown.
     void SetActiveControl(QWidget *control);
+    // The form's focused control. While the menu bar holds the keyboard focus (Alt, or a menu opened
+    // from the keyboard) it is the control that had it before, to which the menu bar gives it back.
     QWidget *ActiveControl() const;
 
     int ModalResult() const { return modalResult_; }
@@ -77,6 +89,8 @@ private:
     TBorderStyle border_;
     TPosition position_ = TPosition::Designed;
     QPointer<QWidget> activeControl_;
+    QPointer<QWidget> lastFocused_;  // the last control of this form to take the focus, menu bars aside
+    QObject *focusWatch_ = nullptr;  // keeps lastFocused_'s selection when the menu bar takes the focus
     int modalResult_ = mrNone;
     bool modal_ = false;
     bool abandoned_ = false;

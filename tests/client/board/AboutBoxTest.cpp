@@ -35,7 +35,7 @@ TEST(AboutBox, ShowsTheProductsTextsAndPictureUnclipped) {
     TAboutBox box(nullptr);
     box.show();
     EXPECT_EQ(box.windowTitle(), "About Zentary");
-    EXPECT_EQ(box.Label1->text(), "Zentary for 32-bit Windows");
+    EXPECT_EQ(box.Label1->text(), "Zentary for Linux");
     EXPECT_EQ(box.Label3->text(), "Version 2.1");
     EXPECT_EQ(box.Label2->text(), kMakerName);
     EXPECT_EQ(box.Label5->text(), kMakerHomePage);

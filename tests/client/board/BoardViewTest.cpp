@@ -1,4 +1,5 @@
 #include "board/BoardView.h"
+#include "board/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,24 @@ TEST(BoardView, MergeEndsWithTheTableNamesInTableOrder) {
     const TabMerge merge = MergeGroupTabs(tabs, names, "D");
     EXPECT_EQ(ApplyTabEdits(tabs, merge.edits), QStringList({"All", "E", "A", "D", "C"}));
     EXPECT_EQ(merge.newGroup, "D");
+}
+
+// The first start's place: wide enough for the columns where the screen allows, never below the design.
+TEST(FirstStartGeometry, WidensWithinTheAvailableAreaAndNeverBelowTheDesign) {
+    const QRect designed(150, 105, 622, 418);
+    struct Case {
+        const char *what;
+        int needed;
+        QRect available, expected;
+    } cases[] = {
+        {"the design is enough", 500, {0, 0, 1280, 1000}, designed},
+        {"wider, in place", 900, {0, 0, 1280, 1000}, {150, 105, 900, 418}},
+        {"wider, moved left to stay on the screen", 1200, {0, 0, 1280, 1000}, {80, 105, 1200, 418}},
+        {"as wide as the screen allows", 1500, {0, 0, 1024, 768}, {0, 105, 1024, 418}},
+        {"a screen narrower than the design", 900, {0, 0, 600, 480}, {0, 105, 622, 418}},
+        {"a panel on the left", 1200, {100, 0, 1180, 1000}, {100, 105, 1180, 418}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(FirstStartGeometry(designed, c.needed, c.available), c.expected) << c.what;
 }
 
 }  // namespace

@@ -29,6 +29,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTest>
+#include <QScrollBar>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -123,6 +125,25 @@ TEST_F(BoardWindow, BoundsComeFromTheSettingsAndTheMailSwitchFromTheMaster) {
     form = new TMainForm(nullptr);
     EXPECT_EQ(form->pos(), QPoint(30, 40));
     EXPECT_EQ(form->size(), QSize(980, 640));
+}
+
+// With no saved bounds the window opens wide enough for the grid's five columns at their widths beside
+// the record pane, as far as the screen allows, and never below its design size.
+TEST_F(BoardWindow, TheFirstStartShowsEveryColumnOfTheGrid) {
+    const QRect available = form->screen()->availableGeometry();
+    zt::ui::TDBGrid *grid = form->DBGridEmp;
+    ASSERT_EQ(grid->model()->columnCount(), 5);
+    EXPECT_GE(form->width(), 622);
+    EXPECT_EQ(form->height(), 418);
+    EXPECT_LE(form->geometry().right(), available.right());
+    int columns = 0;
+    for (int i = 0; i < 5; ++i) columns += grid->columnWidth(i);
+    if (form->width() < available.width()) {
+        EXPECT_LE(columns, grid->viewport()->width()) << "the Remark column is in view";
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    } else {
+        EXPECT_EQ(form->width(), available.width()) << "as wide as the screen";
+    }
 }
 
 TEST_F(BoardWindow, AltVOpensTheViewMenuBelowTheViewLine) {
@@ -299,6 +320,17 @@ TEST_F(BoardWindow, ControlStatesByRoleAndEditState) {
         EXPECT_EQ(form->DBComboBoxStatus->count(), c.editing && c.status ? 6 : 8) << what;
         EXPECT_EQ(form->TabbedNotebookEmp->currentIndex(), c.page) << what;
         EXPECT_EQ(form->ActiveControl(), form->*c.focus) << what;
+        // Every kind of field looks alike: the field colour when it can be changed, the window's when not.
+        const QPalette standard = QApplication::palette();
+        const std::pair<QWidget *, bool> looks[] = {
+            {form->DBEditFirstName, c.names},       {form->DBEditRemark, c.status},
+            {form->DBMemo1, c.ownFields},           {form->DBEditEMail, c.ownFields},
+            {form->DBEditArrivalTime, c.ownFields}, {form->EditLunchDuration, c.ownFields},
+        };
+        for (const auto &[field, editable] : looks)
+            EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Base),
+                      standard.color(QPalette::Active, editable ? QPalette::Base : QPalette::Window))
+                << what << ": " << field->objectName().toStdString();
 
         if (c.editing) DataMod->TableEmp->Cancel();
         UpdateMainControls(false);

@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
@@ -280,6 +281,43 @@ TYPED_TEST(ClipboardCommands, AnotherWindowOpenDisablesAllSix) {
     dialog->Release();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(this->six(), (Six{true, true, true})) << "the released dialog is gone";
+}
+
+// The menu bar holds the keyboard focus while the Edit menu is worked from the keys; the commands still
+// read the control that had it, whether the menu was opened by the keys or by the mouse.
+TYPED_TEST(ClipboardCommands, TheEditMenuOpenedByKeyOrMouseKeepsTheActiveControlsState) {
+    TMainForm *f = this->form;
+    QGuiApplication::clipboard()->setText("x");
+    f->EditGoTo->setFocus();
+    f->EditGoTo->setText("Ann");
+    f->EditGoTo->selectAll();
+    ASSERT_EQ(this->six(), (Six{true, true, true}));
+    QMenuBar *bar = f->MainMenu1;
+    const std::pair<const char *, std::function<void()>> openings[] = {
+        {"Alt+E", [f] { QTest::keyClick(f->EditGoTo, Qt::Key_E, Qt::AltModifier); }},
+        {"a click on Edit", [f, bar] {
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(f->Edit1->menuAction()).center());
+         }},
+    };
+    for (const auto &[how, open] : openings) {
+        SCOPED_TRACE(how);
+        open();
+        ASSERT_TRUE(QTest::qWaitFor([f] { return f->Edit1->isVisible(); })) << "the Edit menu opened";
+        EXPECT_EQ(this->six(), (Six{true, true, true}));
+        EXPECT_EQ(f->ActiveControl(), f->EditGoTo);
+        // Cut from the open menu takes the selection of the Go to box.
+        QTest::keyClick(f->Edit1, Qt::Key_T);
+        EXPECT_FALSE(f->Edit1->isVisible());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "Ann");
+        EXPECT_EQ(f->EditGoTo->text(), "");
+        f->EditGoTo->setText("Ann");
+        f->EditGoTo->selectAll();
+        QGuiApplication::clipboard()->setText("x");
+    }
+    // Alt alone puts the menu bar into keyboard mode with the focus; nothing changes either.
+    QTest::keyClick(f->EditGoTo, Qt::Key_Alt);
+    EXPECT_EQ(this->six(), (Six{true, true, true}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
 
 TYPED_TEST(ClipboardCommands, TheSixControlsTellWhatTheyDo) {

@@ -8,6 +8,7 @@
 #include "board/ControlRules.h"
 #include "accounts/PasswordCoder.h"
 #include "board/MainForm.h"
+#include "common/HelpPages.h"
 #include "common/ProductInfo.h"
 #include "connection/FormConnParms.h"
 #include "data/DataMod.h"
@@ -404,6 +405,81 @@ TEST_F(Commands, HelpItemsOpenTheHelpPageAndTheMakersAddress) {
     form->OnClick(form->HelpZentaryHome);
     ASSERT_EQ(urls.opened().size(), before + 1);
     EXPECT_EQ(urls.opened().last().toString(), kMakerHomePage);
+}
+
+}  // namespace
+
+namespace {
+
+// F1 opens the help page at the section of the window's help context: the record's page that holds the
+// focused control, or the dialog's own; the board itself names none and opens the page at its top.
+TEST_F(Commands, F1OpensTheHelpPageAtTheSectionOfTheWindow) {
+    SetHelpProgramDir(QStringLiteral(ZT_PROGRAM_DIR));
+    const QString page = HelpContentsFile(QStringLiteral(ZT_PROGRAM_DIR));
+    ASSERT_FALSE(page.isEmpty());
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    zt::testing::StandInMailer mailer;
+    zt::testing::ScopedEnvironmentVariable path("PATH", mailer.folder().toUtf8().constData());
+    if (!DataMod->TableMasterMailEnabled->AsBoolean()) form->ToggleMailEnabled();
+    // With a password the logon asks through its dialog.
+    DataMod->ChangeMaster([] { DataMod->TableMasterAdminPassword->SetAsString(EncodePassword("boss", 0)); });
+    zt::ui::UrlOpenRecorder urls;
+    MessageBoxRecorder boxes;
+    // F1 in the window's focused control; the section it opened ("" for the top).
+    auto f1 = [&urls, &page](QWidget *window) {
+        QWidget *focused = window->focusWidget() ? window->focusWidget() : window;
+        const qsizetype before = urls.opened().size();
+        QTest::keyClick(focused, Qt::Key_F1);
+        EXPECT_EQ(urls.opened().size(), before + 1) << "one page opened";
+        if (urls.opened().size() != before + 1) return QStringLiteral("(none)");
+        EXPECT_EQ(urls.opened().last().toLocalFile(), page);
+        return urls.opened().last().fragment();
+    };
+    struct OnBoard {
+        const char *what;
+        int page;
+        QWidget *control;
+        const char *section;
+    } onBoard[] = {
+        {"the board's grid", -1, form->DBGridEmp, ""},
+        {"the remark on the Status page", 0, form->DBEditRemark, "context-1"},
+        {"the address on the EMail page", 2, form->DBEditEMail, "context-5"},
+        {"the lunch duration on the Config. page", 4, form->EditLunchDuration, "context-2"},
+    };
+    for (const OnBoard &c : onBoard) {
+        SCOPED_TRACE(c.what);
+        if (c.page >= 0) form->TabbedNotebookEmp->setCurrentIndex(c.page);
+        c.control->setFocus();
+        ASSERT_EQ(form->focusWidget(), c.control);
+        EXPECT_EQ(f1(form), QLatin1String(c.section));
+    }
+    struct InDialog {
+        const char *what;
+        QAction *item;
+        zt::ui::TButton *button;
+        const char *section;
+    } inDialogs[] = {
+        {"Logon", form->MenuItemLogon, nullptr, "context-3"},
+        {"New Employee Defaults", form->MenuItemDefaults, nullptr, "context-2"},
+        {"Select Recipients", nullptr, form->BitBtnSendMail, "context-5"},
+    };
+    for (const InDialog &c : inDialogs) {
+        SCOPED_TRACE(c.what);
+        QString section = QStringLiteral("(no dialog)");
+        zt::testing::OnNextModal<zt::ui::TForm>([&](zt::ui::TForm &d) {
+            section = f1(&d);
+            d.Close();
+        });
+        if (c.item) form->OnClick(c.item);
+        else c.button->click();
+        EXPECT_EQ(section, QLatin1String(c.section));
+    }
+    for (const char *id : {"context-1", "context-2", "context-3", "context-5"})
+        EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(QLatin1String(id)))) << id << " is on the page";
+    EXPECT_TRUE(boxes.shown().empty());
+    SetHelpProgramDir(QString());
 }
 
 }  // namespace

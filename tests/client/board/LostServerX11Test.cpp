@@ -7,6 +7,9 @@
 
 #include <QTest>
 
+#include <iostream>
+#include <sstream>
+
 #include <X11/keysym.h>
 
 using zt::testing::kCtrlAlt;
@@ -27,10 +30,18 @@ TEST_F(LostServer, OneBoxTheWindowClosesNothingIsWrittenAndTheKeysAreFreeAgain) 
     boxes.clear();
     const QByteArray settings = dirs.userSettingsFile();
 
+    std::stringstream err;
+    std::streambuf *const cerr = std::cerr.rdbuf(err.rdbuf());
     zt::testing::SharedPostgresCluster().stop();
     form->MinuteTick();  // the board's next refresh meets the stopped server
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 30000)) << "the board closed on the lost server";
-    EXPECT_EQ(boxes.shown().size(), 1u) << "one error box";
+    std::cerr.rdbuf(cerr);
+    ASSERT_EQ(boxes.shown().size(), 1u) << "one error box";
+    EXPECT_EQ(boxes.shown()[0].text, "The connection to the database server was lost. Zentary will close.");
+    // The server's own words go to standard error, on one line.
+    const QString said = QString::fromStdString(err.str());
+    EXPECT_EQ(said.count('\n'), 1) << err.str();
+    EXPECT_TRUE(said.startsWith("zentary: The connection to the database server was lost (")) << err.str();
     EXPECT_TRUE(XOtherClient::KeyIsFree(XK_l, ControlMask | Mod1Mask)) << "another program can take the key";
     EXPECT_FALSE(form->IdleHooksLoaded());
     EXPECT_EQ(dirs.userSettingsFile(), settings) << "the settings file is byte for byte as it was";

@@ -17,6 +17,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
 
 // Lists print as their texts.
 QT_BEGIN_NAMESPACE
@@ -267,6 +271,44 @@ TEST_P(SendMail, AFailingComposerGivesTheWarning) {
     EXPECT_TRUE(box.text.contains(failing.program())) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("exit status 4")) << box.text.toStdString();
     EXPECT_EQ(box.flags & 0xF0u, unsigned(zt::ui::MB_ICONEXCLAMATION));
+}
+
+// The watch of a starting composer does not stop the program: timers fire and windows paint while it
+// starts, and its failure within the watch is still reported. The stand-in fails once the test's timer
+// has seen a paint after its start, and starts up for longer than the watch when that never comes.
+TEST_P(SendMail, TimersAndPaintingGoOnWhileTheComposerStartsAndItsFailureIsReported) {
+    seedOffice();
+    QTemporaryDir dir;
+    const QString signal = dir.filePath("painted");
+    StandInMailer slow(4, QStringLiteral("i=0; while [ ! -e '%1' ] && [ $i -lt 200 ]; do /bin/sleep 0.05; i=$((i+1)); done\n"
+                                         "[ -e '%1' ] || exec /bin/sleep 10")
+                              .arg(signal));
+    ScopedEnvironmentVariable path("PATH", slow.folder().toUtf8().constData());
+    zt::ui::MessageBoxRecorder boxes;
+    struct Probe : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    } probe;
+    probe.resize(50, 50);
+    probe.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
+    int paintsAtStart = -1;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        probe.update();
+        if (slow.runs().empty()) return;  // the composer has not started yet
+        if (paintsAtStart < 0) paintsAtStart = probe.paints;
+        else if (probe.paints > paintsAtStart) QFile(signal).open(QIODevice::WriteOnly);
+    });
+    run([&](TFormSendMail &d) {
+        d.ButtonTo->click();
+        timer.start();
+        d.ButtonOK->click();
+    });
+    EXPECT_TRUE(QFile::exists(signal)) << "the timer ran and the window painted while the composer started";
+    ASSERT_EQ(boxes.shown().size(), 1u) << "the failure is reported";
+    EXPECT_TRUE(boxes.shown()[0].text.contains("exit status 4")) << boxes.shown()[0].text.toStdString();
 }
 
 TEST_P(SendMail, WithoutAComposerOkSendsNothingAndShowsNothing) {

@@ -10,6 +10,8 @@
 
 #include <QTest>
 #include <functional>
+#include <iostream>
+#include <sstream>
 
 using namespace zt::db;
 using zt::testing::OnNextModal;
@@ -349,6 +351,35 @@ TYPED_TEST(GroupsDialog, AFailedGroupDeleteChangesNothing) {
         this->closeBoard();
         this->restart();
     }
+}
+
+// A name another group has is refused in the program's words, on an insert and on a rename; the layer's
+// own text goes to standard error, once for each.
+TYPED_TEST(GroupsDialog, ANameAnotherGroupHasIsRefusedInTheProgramsWords) {
+    this->openBoard();
+    std::stringstream err;
+    std::streambuf *const cerr = std::cerr.rdbuf(err.rdbuf());
+    this->run([](TFormGroup &d) {
+        d.BitBtnGroupInsert->click();
+        DataMod->TableGroupNameGroupName->SetAsString("Sales");
+        d.BitBtnGroupPost->click();
+        EXPECT_EQ(groups().State(), dsInsert) << "the insert stays open to be put right";
+        d.BitBtnGroupCancel->click();
+        ASSERT_TRUE(TestFixture::findGroup("Support"));
+        d.BitBtnGroupEdit->click();
+        DataMod->TableGroupNameGroupName->SetAsString("Sales");
+        d.BitBtnGroupPost->click();
+        EXPECT_EQ(groups().State(), dsEdit);
+        d.BitBtnGroupCancel->click();
+        d.ButtonClose->click();
+    });
+    std::cerr.rdbuf(cerr);
+    QStringList texts;
+    for (const auto &box : this->boxes.shown()) texts << box.text;
+    EXPECT_EQ(texts, QStringList(2, QStringLiteral("A group named \"Sales\" already exists.")));
+    const QString said = QString::fromStdString(err.str());
+    EXPECT_EQ(said.count(QStringLiteral("zentary: Table group already has a record with the same GroupName.\n")), 2)
+        << said.toStdString();
 }
 
 // The dialog opens again with the size it had when it was closed, whichever size that was.

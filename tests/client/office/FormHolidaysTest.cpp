@@ -7,10 +7,13 @@
 #include "controls/CalendarPopup.h"
 #include "office/FormHolidays.h"
 #include "settings/AppSettings.h"
+#include "status/BoardTexts.h"
 #include "ui/Form.h"
 
 #include <QTest>
 #include <functional>
+#include <iostream>
+#include <sstream>
 
 using namespace zt::datetime;
 using namespace zt::db;
@@ -287,6 +290,29 @@ TYPED_TEST(HolidaysDialog, ARefusedPostKeepsTheInsertOpen) {
     });
     ASSERT_EQ(this->boxes.shown().size(), 1u) << "the error is shown";
     EXPECT_EQ(this->storedHolidays().size(), 3u);
+}
+
+// A day that another workstation made a holiday after the dialog opened is not blocked in its calendar:
+// the table refuses it, in the program's words.
+TYPED_TEST(HolidaysDialog, ADayAnotherWorkstationMadeAHolidayIsRefusedInTheProgramsWords) {
+    this->openBoard();
+    const TDateTime day = EncodeDate(2027, 1, 6);
+    std::stringstream err;
+    std::streambuf *const cerr = std::cerr.rdbuf(err.rdbuf());
+    this->run([&](TFormHoliday &d) {
+        this->addHolidays(*this->database, {{"Epiphany", day}});
+        TestFixture::insertNamed(d, "Three Kings");
+        DataMod->TableHolidayDay->SetAsDateTime(day);
+        d.BitBtnHolidayPost->click();
+        EXPECT_EQ(holidays().State(), dsInsert);
+        d.BitBtnHolidayCancel->click();
+        d.ButtonClose->click();
+    });
+    std::cerr.rdbuf(cerr);
+    ASSERT_EQ(this->boxes.shown().size(), 1u);
+    EXPECT_EQ(this->boxes.shown()[0].text, QStringLiteral("There is already a holiday on %1.").arg(DateAloneText(day)));
+    EXPECT_TRUE(QString::fromStdString(err.str()).contains("zentary: Table holiday already has a record with the same Day."))
+        << err.str();
 }
 
 // An edit or delete refused because another client edits the row changes nothing: the row stays blocked

@@ -113,6 +113,50 @@ TEST(ConnectionLossTest, AStoppedServerIsADownStatusAndEveryCallFailsAtOnce) {
 
 namespace {
 
+std::vector<QString> *qtMessages = nullptr;
+void collect(QtMsgType, const QMessageLogContext &, const QString &message) { qtMessages->push_back(message); }
+
+}  // namespace
+
+// The statements a client keeps prepared go with it quietly once the server has gone: nobody asks the dead
+// server to free them, which Qt's driver would answer with a warning each.
+TEST(ConnectionLossTest, TheKeptStatementsOfALostConnectionGoQuietly) {
+    zt::testing::PostgresCluster cluster;
+    ASSERT_TRUE(cluster.running()) << cluster.error().toStdString();
+    ConnectionParams params;
+    params.backend = Backend::Postgres;
+    params.host = cluster.socketDir();
+    params.port = cluster.port();
+    auto client = std::make_unique<Client>();
+    client->open(params);
+    // Edits and refreshes keep their statements.
+    for (const char *name : {"Bell", "Cole"}) {
+        client->people->Edit();
+        client->people->FieldByName(QStringLiteral("Name"))->SetAsString(QString::fromLatin1(name));
+        client->people->Post();
+        client->people->Refresh();
+    }
+    std::vector<QString> messages;
+    qtMessages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    cluster.stop();
+    try {
+        client->people->Edit();
+        client->people->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Dunn"));
+        client->people->Post();
+        ADD_FAILURE() << "a post without a server succeeded";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+    }
+    if (client->people->State() != dsBrowse) client->people->Cancel();
+    client.reset();
+    qInstallMessageHandler(previous);
+    qtMessages = nullptr;
+    for (const QString &message : messages) ADD_FAILURE() << "Qt said: " << message.toStdString();
+}
+
+namespace {
+
 bool run(const QStringList &command) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);

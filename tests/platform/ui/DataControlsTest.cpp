@@ -13,6 +13,9 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
 #include <memory>
 
 using namespace zt::ui;
@@ -261,33 +264,59 @@ TEST(EditableLook, GreyTextTagsAndReadOnlySwitches) {
 
 TEST(UpDown, StepsWithinItsRangeAndShowsThePositionInItsEdit) {
     TForm form(nullptr);
+    auto *layout = new QHBoxLayout(&form);
     auto *edit = new QLineEdit(&form);
     edit->setReadOnly(true);
     auto *updown = new TUpDown(&form);
     updown->SetRange(5, 45);
     updown->SetIncrement(5);
     updown->SetAssociate(edit);
+    layout->addWidget(edit);
     int clicks = 0;
     updown->OnClick = [&](QObject *) { ++clicks; };
     form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(edit->text(), "5");
     updown->SetPosition(90);
     EXPECT_EQ(updown->Position(), 45);
     EXPECT_EQ(edit->text(), "45");
     EXPECT_EQ(clicks, 0) << "set from code";
 
-    QToolButton *up = updown->findChildren<QToolButton *>().at(0);
-    QToolButton *down = updown->findChildren<QToolButton *>().at(1);
-    up->click();
+    QTest::mouseClick(updown, Qt::LeftButton, {}, updown->ArrowCenter(1));
     EXPECT_EQ(clicks, 0) << "at the top nothing moves";
-    down->click();
+    QTest::mouseClick(updown, Qt::LeftButton, {}, updown->ArrowCenter(-1));
     EXPECT_EQ(edit->text(), "40");
     QTest::keyClick(edit, Qt::Key_Down);
     EXPECT_EQ(updown->Position(), 35) << "arrow keys in the read-only edit step too";
     EXPECT_EQ(clicks, 2);
     updown->setEnabled(false);
     QTest::keyClick(edit, Qt::Key_Up);
+    QTest::mouseClick(updown, Qt::LeftButton, {}, updown->ArrowCenter(1));
     EXPECT_EQ(updown->Position(), 35);
+}
+
+// The arrows sit inside their edit's field, at its right, as a spin box's do: the pair is one field of
+// the edit's height, and the number is never written under the arrows.
+TEST(UpDown, LooksLikeASpinBoxWithItsEdit) {
+    TForm form(nullptr);
+    auto *layout = new QVBoxLayout(&form);
+    auto *edit = new QLineEdit(&form);
+    auto *updown = new TUpDown(&form);
+    updown->SetAssociate(edit);
+    layout->addWidget(edit);
+    QSpinBox spin(&form);
+    layout->addWidget(&spin);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(updown->parentWidget(), edit);
+    EXPECT_TRUE(updown->isVisible());
+    EXPECT_TRUE(edit->rect().contains(updown->geometry())) << "inside the field";
+    EXPECT_GT(updown->x(), edit->width() / 2) << "at its right";
+    EXPECT_LE(std::abs(edit->height() - spin.height()), 1) << "a spin box's height";
+    EXPECT_GE(edit->textMargins().right(), edit->width() - updown->x()) << "no text under the arrows";
+    // Up above down, each in its half of the field.
+    EXPECT_LT(updown->mapTo(edit, updown->ArrowCenter(1)).y(), edit->height() / 2);
+    EXPECT_GT(updown->mapTo(edit, updown->ArrowCenter(-1)).y(), edit->height() / 2);
 }
 
 }  // namespace

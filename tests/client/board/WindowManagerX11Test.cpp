@@ -1,0 +1,135 @@
+// The client under a window manager (openbox) on Xvfb, where mapping and focus go through the manager and
+// arrive later than the program asks for them: the start-up splash, and the menus' keys after a dialog.
+#include "BoardWindowFixture.h"
+#include "XInput.h"
+#include "WidgetTesting.h"
+
+#include "app/FormProgress.h"
+#include "app/StartUp.h"
+#include "board/AboutBox.h"
+#include "board/ControlRules.h"
+#include "common/MessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScreen>
+
+#include "WindowManager.h"
+
+namespace {
+
+// The share of a picture's pixels that are black, or nearly.
+double blackShare(const QImage &image) {
+    qsizetype black = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 16) ++black;
+    return image.isNull() ? 1.0 : double(black) / double(image.width() * image.height());
+}
+
+// What the X server shows of a rectangle of the screen.
+QImage onScreen(const QRect &global) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), global.width(), global.height()).toImage();
+}
+
+// A window's place on the screen as the X server has it.
+QRect placed(WId window) {
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    Window root = 0, child = 0;
+    int x = 0, y = 0, atX = 0, atY = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, Window(window), &root, &x, &y, &width, &height, &border, &depth);
+    XTranslateCoordinates(display, Window(window), root, 0, 0, &atX, &atY, &child);
+    XCloseDisplay(display);
+    return QRect(atX, atY, int(width), int(height));
+}
+
+// The tables open without the message loop running: what is on the screen before and at each step is what
+// the splash painted itself.
+TEST(UnderAWindowManager, TheSplashIsOnTheScreenBeforeTheFirstTableAndEachStepOfItsBarIsPainted) {
+    zt::testing::WindowManager manager;
+    ASSERT_TRUE(manager.running()) << "openbox manages the display";
+    ShowSplash(nullptr);
+    ASSERT_NE(FormProgress, nullptr);
+    // Where the window manager put it, as the X server says: the program has handled no event since.
+    const QRect splash = placed(FormProgress->winId());
+    const QRect bar(splash.topLeft() + FormProgress->ProgressBar->mapTo(FormProgress, QPoint(0, 0)),
+                    FormProgress->ProgressBar->size());
+    EXPECT_LT(blackShare(onScreen(splash)), 0.5) << "the splash is painted, not a black rectangle";
+    QImage before = onScreen(bar);
+    for (int step = 1; step <= 10; ++step) {
+        AdvanceSplash(step);
+        const QImage now = onScreen(bar);
+        EXPECT_NE(now, before) << "step " << step << " of the bar is on the screen";
+
+        before = now;
+    }
+    delete FormProgress;
+    FormProgress = nullptr;
+}
+
+class BoardUnderAWindowManager : public BoardWindowFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(manager.running()) << "openbox manages the display";
+        BoardWindowFixture::SetUp();
+        DataMod->FUserKey = 0;
+        DataMod->FUserName = QStringLiteral("admin");
+        UpdateMainControls(false);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    static bool press(const QString &keys) { return zt::testing::Xdotool({"key", keys}); }
+    // Return as a user presses it, once the manager has given the dialog the focus; a dialog that never
+    // gets it is closed, so that the test fails instead of hanging.
+    static void closeWithReturn(QWidget &dialog) {
+        if (QTest::qWaitForWindowActive(&dialog, 20000) && press("Return")) return;
+        ADD_FAILURE() << "the dialog did not get the focus";
+        dialog.close();
+    }
+
+    zt::testing::WindowManager manager;  // before the window is shown
+};
+
+// After a modal dialog closes, the first Alt+letter opens its menu, as in any other program. A letter
+// that a control of the window shares with a menu would go to each in turn, the control first.
+TEST_F(BoardUnderAWindowManager, TheFirstAltLetterAfterADialogOpensItsMenu) {
+    const std::pair<const char *, std::function<void()>> dialogs[] = {
+        {"the about box",
+         [this] {
+             zt::testing::ModalSteps steps;
+             auto closed = steps.when<TAboutBox>([](TAboutBox &box) { closeWithReturn(box); });
+             form->OnClick(form->HelpAboutItem);
+             EXPECT_TRUE(*closed);
+         }},
+        {"a message box",
+         [] {
+             zt::testing::ModalSteps steps;
+             auto closed = steps.when<QMessageBox>([](QMessageBox &box) { closeWithReturn(box); });
+             ProductMessageBox(QStringLiteral("A message."), zt::ui::MB_ICONINFORMATION);
+             EXPECT_TRUE(*closed);
+         }},
+    };
+    const std::pair<QString, QMenu *> menus[] = {{"alt+t", form->Lists1}, {"alt+h", form->Help1}, {"alt+f", form->File1}};
+    for (const auto &[dialog, openAndClose] : dialogs) {
+        for (const auto &[keys, menu] : menus) {
+            SCOPED_TRACE(std::string(dialog) + ", then " + keys.toStdString());
+            openAndClose();
+            ASSERT_TRUE(press(keys));
+            EXPECT_TRUE(QTest::qWaitFor([menu = menu] { return menu->isVisible(); }, 3000)) << "the menu opened";
+            press("Escape");
+            press("Escape");
+            ASSERT_TRUE(QTest::qWaitFor([menu = menu] { return !menu->isVisible(); }, 3000));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        }
+    }
+}
+
+}  // namespace
