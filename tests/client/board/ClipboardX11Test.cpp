@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QProcess>
 #include <QTest>
+#include <QToolButton>
 
 // Texts in failure messages as text.
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
