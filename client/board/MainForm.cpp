@@ -738,8 +738,8 @@ void TMainForm::FormCreate(QObject *) {
     MenuItemEMail->setChecked(mail);
     BitBtnSendMail->setEnabled(mail);
     if (zt::ui::TApplication *app = zt::ui::Application()) {
-        app->OnActivate = [this](QObject *sender) { OnAppActivate(sender); };
-        app->OnMinimize = [this](QObject *sender) { OnAppMinimize(sender); };
+        app->OnActivate = {this, [this](QObject *sender) { OnAppActivate(sender); }};
+        app->OnMinimize = {this, [this](QObject *sender) { OnAppMinimize(sender); }};
     }
     InstallStatusDialogs();
     UpdateTrayStatusItems();
@@ -1054,7 +1054,9 @@ void TMainForm::ShowTrayStatusMenu() {
     MenuItemTrayStatus->setVisible(true);
     MenuItemTrayBar->setVisible(true);
     if (zt::ui::TApplication *app = zt::ui::Application())
-        app->OnMessage = [this](QObject *receiver, QEvent *event, bool &handled) { AppMessage(receiver, event, handled); };
+        app->OnMessage = {this, [this](QObject *receiver, QEvent *event, bool &handled) {
+            AppMessage(receiver, event, handled);
+        }};
 }
 
 void TMainForm::HideTrayStatusMenu() {
@@ -1078,8 +1080,8 @@ void TMainForm::OnAppActivate(QObject *) {
         BuildGroupTabs(false, false);
         ArmMinuteTimer(UpdateStatusBar(true));
         if (zt::ui::TApplication *app = zt::ui::Application()) {
-            app->OnException = [this](QObject *sender, const std::exception &error) { AppException(sender, error); };
-            app->OnHint = [this](QObject *sender) { ShowHint(sender); };
+            app->OnException = {this, [this](QObject *sender, const std::exception &error) { AppException(sender, error); }};
+            app->OnHint = {this, [this](QObject *sender) { ShowHint(sender); }};
         }
         d.FReady = true;
         // Nobody is logged on yet: the controls are those of the Guest until a logon.
