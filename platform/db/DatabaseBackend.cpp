@@ -737,9 +737,9 @@ std::optional<std::int64_t> DatabaseBackend::changeCount(const QString &table) {
     q.bindValue(0, table);
     ++traffic_.roundTrips;
     if (!q.exec()) {
-        const QSqlQuery failed = q;
+        const QSqlError error = q.lastError();
         changeCountQuery_.reset();  // prepared again at the next ask, on a connection that may be new
-        fail(failed, table);
+        fail(error, table);
     }
     std::optional<std::int64_t> count;
     if (q.next()) count = q.value(1).toLongLong();
