@@ -160,6 +160,13 @@ TMainForm::TMainForm(QObject *owner) : TForm(owner) {
 }
 
 TMainForm::~TMainForm() {
+    // The handlers bound to the window would go only once its base parts are freed, and freeing those
+    // still closes the window through the message hook.
+    if (zt::ui::TApplication *app = zt::ui::Application()) {
+        app->OnActivate = app->OnMinimize = app->OnHint = nullptr;
+        app->OnException = nullptr;
+        app->OnMessage = nullptr;
+    }
     if (DataMod) {
         // The data module outlives the window: it must not call into it any more.
         TDataModHooks &h = DataMod->Hooks;
