@@ -14,15 +14,16 @@ class QCheckBox;
 class QLineEdit;
 class TACComboBox;
 
-// One entry of the name box: the account and its stored password form when the list was built.
-struct TEmpInfo {
-    int Key = kNobodyKey;
-    QString Password;
-};
-
 class TFormLogon : public zt::ui::TForm {
     Q_OBJECT
 public:
+    // One entry of the name box: the account and its stored password form when the list was built.
+    // A member type: the Select Recipients dialog has an entry type of the same name.
+    struct TEmpInfo {
+        int Key = kNobodyKey;
+        QString Password;
+    };
+
     explicit TFormLogon(QObject *owner);
 
     TACComboBox *EditName;

@@ -164,6 +164,15 @@ TMainForm::TMainForm(QObject *owner) : TForm(owner) {
 }
 
 TMainForm::~TMainForm() {
+    // The handlers bound to the window would go only once its base parts are freed, and freeing those
+    // still closes the window through the message hook.
+    if (zt::ui::TApplication *app = zt::ui::Application()) {
+        app->OnActivate = app->OnMinimize = app->OnHint = nullptr;
+        app->OnIdle = nullptr;
+        app->OnHelp = nullptr;
+        app->OnException = nullptr;
+        app->OnMessage = nullptr;
+    }
     if (DataMod) {
         // The data module outlives the window: it must not call into it any more.
         TDataModHooks &h = DataMod->Hooks;
@@ -744,9 +753,9 @@ void TMainForm::FormCreate(QObject *) {
     MenuItemEMail->setChecked(mail);
     BitBtnSendMail->setEnabled(mail);
     if (zt::ui::TApplication *app = zt::ui::Application()) {
-        app->OnActivate = [this](QObject *sender) { OnAppActivate(sender); };
-        app->OnMinimize = [this](QObject *sender) { OnAppMinimize(sender); };
-        app->OnHelp = [](QObject *, int context) { OpenHelpContext(context); };
+        app->OnActivate = {this, [this](QObject *sender) { OnAppActivate(sender); }};
+        app->OnMinimize = {this, [this](QObject *sender) { OnAppMinimize(sender); }};
+        app->OnHelp = {this, [](QObject *, int context) { OpenHelpContext(context); }};
     }
     InstallStatusDialogs();
     UpdateTrayStatusItems();
@@ -1068,7 +1077,9 @@ void TMainForm::ShowTrayStatusMenu() {
     MenuItemTrayStatus->setVisible(true);
     MenuItemTrayBar->setVisible(true);
     if (zt::ui::TApplication *app = zt::ui::Application())
-        app->OnMessage = [this](QObject *receiver, QEvent *event, bool &handled) { AppMessage(receiver, event, handled); };
+        app->OnMessage = {this, [this](QObject *receiver, QEvent *event, bool &handled) {
+            AppMessage(receiver, event, handled);
+        }};
 }
 
 void TMainForm::HideTrayStatusMenu() {
@@ -1098,8 +1109,8 @@ void TMainForm::OnAppActivate(QObject *) {
         BuildGroupTabs(false, false);
         ArmMinuteTimer(UpdateStatusBar(true));
         if (zt::ui::TApplication *app = zt::ui::Application()) {
-            app->OnException = [this](QObject *sender, const std::exception &error) { AppException(sender, error); };
-            app->OnHint = [this](QObject *sender) { ShowHint(sender); };
+            app->OnException = {this, [this](QObject *sender, const std::exception &error) { AppException(sender, error); }};
+            app->OnHint = {this, [this](QObject *sender) { ShowHint(sender); }};
         }
         d.FReady = true;
         // Nobody is logged on yet: the controls are those of the Guest until a logon.

@@ -45,10 +45,10 @@ QStringList textsOf(const QListWidget *list) {
 }
 
 // Adds an entry in sorted place unless the list holds one of that text already (letter case aside).
-void addEntry(QListWidget *list, const QString &text, TEmpInfo info) {
+void addEntry(QListWidget *list, const QString &text, TFormSendMail::TEmpInfo info) {
     const QStringList texts = textsOf(list);
     if (HoldsEntry(texts, text)) return;
-    list->insertItem(SortedInsertPosition(texts, text), new TEntryItem(text, std::move(info)));
+    list->insertItem(SortedInsertPosition(texts, text), new TFormSendMail::TEntryItem(text, std::move(info)));
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void TFormSendMail::OnDestroy() {
         .Store();
 }
 
-const TEmpInfo &TFormSendMail::InfoOf(const QListWidgetItem *item) { return static_cast<const TEntryItem *>(item)->Info; }
+const TFormSendMail::TEmpInfo &TFormSendMail::InfoOf(const QListWidgetItem *item) { return static_cast<const TEntryItem *>(item)->Info; }
 
 void TFormSendMail::AddEmployeeEntry(QListWidget *list, const QString &firstName, const QString &lastName,
                                      bool firstLastOrder, const QString &eMail) {

@@ -18,26 +18,27 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 
-// What an entry of the three lists stands for.
-struct TEmpInfo {
-    int GroupFlag = 0;  // 1 for a group entry, 0 for an employee entry
-    QString GroupName;
-    int GroupKey = 0;   // 0 for the All entry
-    QString FirstName, LastName;
-    QString EMail;      // never empty
-    bool Selected = false;
-};
-
-// A list entry that carries its TEmpInfo (freed with the entry).
-class TEntryItem : public QListWidgetItem {
-public:
-    TEntryItem(const QString &text, TEmpInfo info) : QListWidgetItem(text), Info(std::move(info)) {}
-    TEmpInfo Info;
-};
-
 class TFormSendMail : public zt::ui::TForm {
     Q_OBJECT
 public:
+    // What an entry of the three lists stands for. A member type: the Logon dialog has an entry type of
+    // the same name.
+    struct TEmpInfo {
+        int GroupFlag = 0;  // 1 for a group entry, 0 for an employee entry
+        QString GroupName;
+        int GroupKey = 0;   // 0 for the All entry
+        QString FirstName, LastName;
+        QString EMail;      // never empty
+        bool Selected = false;
+    };
+
+    // A list entry that carries its TEmpInfo (freed with the entry).
+    class TEntryItem : public QListWidgetItem {
+    public:
+        TEntryItem(const QString &text, TEmpInfo info) : QListWidgetItem(text), Info(std::move(info)) {}
+        TEmpInfo Info;
+    };
+
     static constexpr int kDesignWidth = 380, kDesignHeight = 344;
 
     explicit TFormSendMail(QObject *owner);

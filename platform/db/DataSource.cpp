@@ -7,7 +7,10 @@
 
 namespace zt::db {
 
-TDataSource::TDataSource(QObject *parent) : QObject(parent) {}
+TDataSource::TDataSource(QObject *owner) : QObject(owner) {
+    // Told before the owner deletes its children.
+    if (owner) connect(owner, &QObject::destroyed, this, [this] { ownerDestroyed_ = true; });
+}
 
 TDataSource::~TDataSource() {
     if (table_) table_->removeDataSource(this);
@@ -38,7 +41,7 @@ void TDataSource::updateState() {
     if (now == state_ || now == DataSetState::CalcFields) return;
     state_ = now;
     for (TDataLink *link : std::vector<TDataLink *>(links_)) link->notify(DataEvent::StateChange, nullptr);
-    if (OnStateChange) OnStateChange(*this);
+    if (OnStateChange && !ownerDestroyed_) OnStateChange(*this);
 }
 
 void TDataSource::notify(DataEvent event, TField *field) {
@@ -51,12 +54,12 @@ void TDataSource::notify(DataEvent event, TField *field) {
     case DataEvent::RecordChange:
         if (state_ == DataSetState::Inactive) return;
         for (TDataLink *link : std::vector<TDataLink *>(links_)) link->notify(event, field);
-        if (OnDataChange) OnDataChange(*this, event == DataEvent::DataSetChange ? nullptr : field);
+        if (OnDataChange && !ownerDestroyed_) OnDataChange(*this, event == DataEvent::DataSetChange ? nullptr : field);
         return;
     case DataEvent::UpdateRecord:
         if (state_ == DataSetState::Inactive) return;
         for (TDataLink *link : std::vector<TDataLink *>(links_)) link->notify(event, field);
-        if (OnUpdateData) OnUpdateData(*this);
+        if (OnUpdateData && !ownerDestroyed_) OnUpdateData(*this);
         return;
     }
 }

@@ -2,7 +2,8 @@
 // TDataSource: connects a table to data-aware controls (through TDataLink) and to the owner's handlers.
 // OnDataChange(field) is told of a record change (field null: another record, or the rows changed) and
 // of one field's change (field set); OnStateChange of every state change. Nothing is told while the
-// source is disabled or the table's controls are disabled.
+// source is disabled or the table's controls are disabled. The handlers belong to the owner (the parent
+// given at construction): once the owner is being destroyed, which frees its tables first, they are not called.
 
 #include "db/DataSetState.h"
 
@@ -18,7 +19,7 @@ class TDataLink;
 
 class TDataSource : public QObject {
 public:
-    explicit TDataSource(QObject *parent = nullptr);
+    explicit TDataSource(QObject *owner = nullptr);
     ~TDataSource() override;
 
     void SetDataSet(TTable *table);
@@ -47,6 +48,7 @@ private:
     TTable *table_ = nullptr;
     bool autoEdit_ = true;
     bool enabled_ = true;
+    bool ownerDestroyed_ = false;
     DataSetState state_ = DataSetState::Inactive;  // the last state told to links and OnStateChange
     std::vector<TDataLink *> links_;
 

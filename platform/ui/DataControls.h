@@ -32,7 +32,7 @@ class TTable;
 namespace zt::ui {
 
 // Key handler: key is a Qt key code; setting it to 0 swallows the key.
-using TKeyEvent = std::function<void(QObject *sender, int &key, Qt::KeyboardModifiers modifiers)>;
+using TKeyEvent = THandler<void(QObject *sender, int &key, Qt::KeyboardModifiers modifiers)>;
 
 // The part every field control shares: the link, set up with the control's display and write steps.
 class TFieldControl {

@@ -171,7 +171,9 @@ TEST_F(ServiceProgram, AServerThatEndsReportsItsFailureOrAClean0) {
         EXPECT_EQ(stopped.record("specific"), c.code);
         EXPECT_EQ(stopped.field("EXIT_STATUS"), std::to_string(c.code));
         EXPECT_EQ(serviceExitStatus(), c.code);
-        if (!JournalRunning()) EXPECT_EQ(ReadFile(folder.file("output")), c.line);
+        if (!JournalRunning()) {
+            EXPECT_EQ(ReadFile(folder.file("output")), c.line);
+        }
     }
 }
 

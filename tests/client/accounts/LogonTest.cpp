@@ -101,7 +101,9 @@ TYPED_TEST(Logon, TheLogonTable) {
         DoLogon(TLogonOccasion::StartUp);
 
         EXPECT_EQ(placeholderShown, c.placeholder);
-        if (c.dialog && c.savedUser) EXPECT_EQ(saveTicked, QString(c.savePassword) == "Yes");
+        if (c.dialog && c.savedUser) {
+            EXPECT_EQ(saveTicked, QString(c.savePassword) == "Yes");
+        }
         EXPECT_EQ(errors, c.error ? QStringList{c.error} : QStringList{});
         EXPECT_EQ(DataMod->FUserKey, c.key);
         EXPECT_EQ(ReadAppString("Logon\\User", ""), c.savedAs);
@@ -164,8 +166,9 @@ TYPED_TEST(Logon, AFirstPasswordIsStoredAndSavedWithTheLogon) {
     EXPECT_EQ(ReadAppString("Logon\\Password", ""), stored);
     EXPECT_EQ(ReadAppString("Logon\\Save Password", ""), "Yes");
     EXPECT_EQ(ReadAppString("Logon\\User", ""), "Costa, Bruno") << "not written by the first password";
-    if (std::optional<std::string> net = zt::session::NetworkUserName())
+    if (std::optional<std::string> net = zt::session::NetworkUserName()) {
         EXPECT_EQ(ReadAppString("Logon\\NetUser", ""), QString::fromStdString(*net));
+    }
     for (const auto &box : this->boxes.shown()) EXPECT_FALSE(box.text.contains(stored)) << "no stored form in a box";
 }
 

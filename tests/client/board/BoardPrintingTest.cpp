@@ -507,7 +507,9 @@ TEST_F(BoardPrinting, DialogScreenshots) {
         EXPECT_TRUE(dialog.grab().save(folder + "/print-dialog.png"));
         dialog.reject();
     });
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) EXPECT_TRUE(printers.join('|').contains("PDF")) << text(printers);
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        EXPECT_TRUE(printers.join('|').contains("PDF")) << text(printers);
+    }
     zt::testing::OnNextModal<QFontDialog>([&](QFontDialog &dialog) {
         EXPECT_TRUE(dialog.grab().save(folder + "/printer-font-dialog.png"));
         dialog.reject();

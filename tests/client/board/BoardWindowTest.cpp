@@ -37,6 +37,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <utility>
 
 #include <optional>
 
@@ -90,6 +91,24 @@ TEST_F(BoardWindow, FirstActivationShowsTheWholeBoardWithGroupTabs) {
     EXPECT_EQ(form->DBGridEmp->model()->columnCount(), 5);
     EXPECT_EQ(form->DBGridEmp->model()->headerData(0, Qt::Horizontal).toString(), "Name");
     EXPECT_EQ(form->DBGridEmp->model()->headerData(4, Qt::Horizontal).toString(), "Remark");
+}
+
+// The application outlives the window: none of its handlers may reach into the freed window afterwards.
+TEST_F(BoardWindow, TheApplicationsHandlersGoWithTheWindow) {
+    zt::ui::TApplication *app = zt::ui::Application();
+    form->ShowTrayStatusMenu();  // the message hook
+    ASSERT_TRUE(app->OnActivate && app->OnMinimize && app->OnException && app->OnHint && app->OnMessage);
+    delete std::exchange(form, nullptr);
+    EXPECT_FALSE(app->OnActivate);
+    EXPECT_FALSE(app->OnMinimize);
+    EXPECT_FALSE(app->OnException);
+    EXPECT_FALSE(app->OnHint);
+    EXPECT_FALSE(app->OnMessage);
+    // The next activation and hint reach no freed window.
+    Q_EMIT static_cast<QGuiApplication *>(app)->applicationStateChanged(Qt::ApplicationInactive);
+    Q_EMIT static_cast<QGuiApplication *>(app)->applicationStateChanged(Qt::ApplicationActive);
+    app->SetHint(QStringLiteral("after the window"));
+    app->SetHint(QString());
 }
 
 TEST_F(BoardWindow, ButtonsAndMenuItemsCarryTheirTwoPartHints) {
@@ -316,7 +335,9 @@ TEST_F(BoardWindow, ControlStatesByRoleAndEditState) {
         EXPECT_EQ(form->DBGridEmp->isEnabled(), !c.editing) << what;
         EXPECT_EQ(form->TabControlEmpList->isEnabled(), !c.editing) << what;
         EXPECT_EQ(!form->EditGoTo->isReadOnly(), !c.editing) << what;
-        if (!c.editing) EXPECT_EQ(form->ComboBoxStatus->isVisibleTo(form), c.statusBox) << what;
+        if (!c.editing) {
+            EXPECT_EQ(form->ComboBoxStatus->isVisibleTo(form), c.statusBox) << what;
+        }
         EXPECT_EQ(form->DBComboBoxStatus->count(), c.editing && c.status ? 6 : 8) << what;
         EXPECT_EQ(form->TabbedNotebookEmp->currentIndex(), c.page) << what;
         EXPECT_EQ(form->ActiveControl(), form->*c.focus) << what;
@@ -507,7 +528,9 @@ TEST(StartUp, UnreachableServerAsksUnlessAbortSaysOtherwise) {
         const std::string what = c.abort ? c.abort : "(none)";
         ASSERT_EQ(boxes.shown().size(), c.asks ? 1u : 0u) << what;
         EXPECT_EQ(settingsRuns, c.asks ? 1 : 0) << what;
-        if (c.asks) EXPECT_EQ(boxes.shown()[0].text, "Cannot connect to server!");
+        if (c.asks) {
+            EXPECT_EQ(boxes.shown()[0].text, "Cannot connect to server!");
+        }
     }
 }
 

@@ -185,7 +185,9 @@ TEST_P(EmployeeEdit, AFailingAddUndoesItsSteps) {
         EXPECT_TRUE(storedColumn(kEmployeeTable, "Key", "EmpKey").isEmpty()) << "the placeholder row stayed";
         EXPECT_EQ(storedMaster("EmpNext"), c.placeholderWritten ? 8 : 7);
         EXPECT_TRUE(otherClientTakesTheMaster());
-        if (!controlCalls_.empty()) EXPECT_FALSE(controlCalls_.back());
+        if (!controlCalls_.empty()) {
+            EXPECT_FALSE(controlCalls_.back());
+        }
         restart();
     }
 }

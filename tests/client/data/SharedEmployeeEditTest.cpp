@@ -110,7 +110,7 @@ TEST_P(Shared, TwoAddsOneAfterTheOtherGetDifferentKeys) {
 TEST_P(Shared, AClientKilledDuringAnAddLeavesNoLockAndNoKeyTakenTwice) {
     seedAnnWithDetails();
     TDataMod &dm = openAsAdministrator();
-    for (const QString step : {QStringLiteral("master"), QStringLiteral("placeholder")}) {
+    for (const QString &step : {QStringLiteral("master"), QStringLiteral("placeholder")}) {
         SCOPED_TRACE(step.toStdString());
         auto [client, line] = startAddingClient(step);
         ASSERT_TRUE(line.startsWith(QStringLiteral("key "))) << line.toStdString();
@@ -129,7 +129,9 @@ TEST_P(Shared, AClientKilledDuringAnAddLeavesNoLockAndNoKeyTakenTwice) {
         SaveEmployeeEdit();
         EXPECT_TRUE(otherClientTakesTheMaster());
         EXPECT_TRUE(otherClientEditsEmployee(key));
-        if (step == QStringLiteral("placeholder")) EXPECT_TRUE(otherClientEditsEmployee(killedKey));
+        if (step == QStringLiteral("placeholder")) {
+            EXPECT_TRUE(otherClientEditsEmployee(killedKey));
+        }
     }
     std::set<int> distinct;
     const QVariantList keys = storedKeys();

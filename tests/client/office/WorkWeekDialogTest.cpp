@@ -73,7 +73,9 @@ TEST_F(WorkWeekDialog, OkAndCancelWithAndWithoutChanges) {
         SCOPED_TRACE(c.what);
         int mask = c.mask;
         OnNextModal<TFormWorkWeek>([&](TFormWorkWeek &f) {
-            if (c.mask == 65) EXPECT_EQ(checks(f), (std::vector<bool>{false, true, true, true, true, true, false}));
+            if (c.mask == 65) {
+                EXPECT_EQ(checks(f), (std::vector<bool>{false, true, true, true, true, true, false}));
+            }
             for (int d : c.toggle) f.CheckBoxes[d - 1]->click();
             if (c.close)
                 f.close();
@@ -107,7 +109,9 @@ TEST_F(WorkWeekDialog, CaptionsLayoutAndFocus) {
         const char *names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
         for (int d = 0; d < 7; ++d) {
             EXPECT_EQ(f.CheckBoxes[d]->text(), QString::fromLatin1(names[d]));
-            if (d > 0) EXPECT_LT(f.CheckBoxes[d - 1]->geometry().right(), f.CheckBoxes[d]->geometry().left());
+            if (d > 0) {
+                EXPECT_LT(f.CheckBoxes[d - 1]->geometry().right(), f.CheckBoxes[d]->geometry().left());
+            }
         }
         EXPECT_TRUE(f.CheckBoxes[0]->hasFocus());
         EXPECT_LT(f.ButtonOK->geometry().right(), f.ButtonCancel->geometry().left());

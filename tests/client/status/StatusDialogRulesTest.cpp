@@ -67,7 +67,9 @@ TEST(StatusDialogCountdown, CountsTenWholeSecondsOnTheTickCounterAcrossItsWrap) 
     };
     for (const Case &c : cases) {
         EXPECT_EQ(CountdownLeft(c.start, c.now), c.left) << c.start << " " << c.now;
-        if (c.left > 0) EXPECT_EQ(CountdownNextTickMs(c.start, c.now), c.nextMs) << c.start << " " << c.now;
+        if (c.left > 0) {
+            EXPECT_EQ(CountdownNextTickMs(c.start, c.now), c.nextMs) << c.start << " " << c.now;
+        }
     }
 }
 

@@ -64,6 +64,8 @@ TYPED_TEST(TableTest, AnEditAndItsPostTakeAtMostThreeRoundTrips) {
             EXPECT_EQ(other->FieldByName(QStringLiteral("Notes"))->AsString(), QStringLiteral("age %1").arg(age)) << c.what;
             other->Cancel();
         }
-        if (c.withDetails) EXPECT_EQ(this->shownTexts(*pets, *pets->FieldByName(QStringLiteral("PetName"))), QStringList{QStringLiteral("Rex")});
+        if (c.withDetails) {
+            EXPECT_EQ(this->shownTexts(*pets, *pets->FieldByName(QStringLiteral("PetName"))), QStringList{QStringLiteral("Rex")});
+        }
     }
 }

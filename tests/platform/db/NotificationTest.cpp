@@ -69,6 +69,29 @@ TYPED_TEST(TableTest, DataSourceTellsRecordFieldAndStateChangesApart) {
     EXPECT_EQ(log.take(), QStringList{QStringLiteral("state:Inactive")});
 }
 
+// The owner frees its tables before its data sources; by then its handlers, its own members, are gone.
+TYPED_TEST(TableTest, DataSourceTellsNothingToAnOwnerBeingDestroyed) {
+    // Without an owner, a source whose table is freed is told that it went inactive.
+    {
+        TDataSource ds;
+        auto t = this->people(this->a.get());
+        ds.SetDataSet(t.get());
+        t->Open();
+        SourceLog log(ds);
+        t.reset();
+        EXPECT_EQ(log.take(), QStringList{QStringLiteral("state:Inactive")});
+    }
+    auto *owner = new QObject;
+    TTable *t = this->people(this->a.get()).release();
+    t->setParent(owner);
+    auto *ds = new TDataSource(owner);
+    ds->SetDataSet(t);
+    t->Open();
+    SourceLog log(*ds);
+    delete owner;
+    EXPECT_TRUE(log.take().isEmpty());
+}
+
 TYPED_TEST(TableTest, DisabledControlsAreToldOnceWhenTheCountReturnsToZero) {
     auto t = this->people(this->a.get());
     TDataSource ds;

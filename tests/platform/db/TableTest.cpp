@@ -570,10 +570,14 @@ void expectOwnerSearchesMatchAScan(TTable &t, const char *when) {
             const bool found = firstAtOrAfter >= 0 && rows[firstAtOrAfter].first.toInt() == key;
             t.First();
             EXPECT_EQ(t.FindKey({key}), found) << when << ", owner " << key;
-            if (found) EXPECT_EQ(t.CurrentShownIndex(), firstAtOrAfter) << when << ", owner " << key;
+            if (found) {
+                EXPECT_EQ(t.CurrentShownIndex(), firstAtOrAfter) << when << ", owner " << key;
+            }
             t.First();
             EXPECT_EQ(t.FindKey({key, QStringLiteral("Rex")}), firstNamed >= 0) << when << ", owner " << key << " Rex";
-            if (firstNamed >= 0) EXPECT_EQ(t.CurrentShownIndex(), firstNamed) << when << ", owner " << key << " Rex";
+            if (firstNamed >= 0) {
+                EXPECT_EQ(t.CurrentShownIndex(), firstNamed) << when << ", owner " << key << " Rex";
+            }
             t.FindNearest({key});
             const int nearest = firstAtOrAfter >= 0 ? firstAtOrAfter : static_cast<int>(rows.size()) - 1;
             EXPECT_EQ(t.CurrentShownIndex(), nearest) << when << ", nearest to owner " << key;

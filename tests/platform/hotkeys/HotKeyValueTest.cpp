@@ -69,8 +69,9 @@ TEST(HotKeyValue, EveryKeysymAPressReportsGivesItsCodeBack) {
         EXPECT_EQ(KeysymOfVirtualKey(std::uint8_t(vk)), key->keysym);
         const bool byShift = key->otherKeysym != XK_Break && key->otherKeysym != XK_Sys_Req;
         // Shift+102nd key gives "greater", as Shift+period does: read as the period key.
-        if (key->otherKeysym != 0 && vk != 0xE2)
+        if (key->otherKeysym != 0 && vk != 0xE2) {
             EXPECT_EQ(VirtualKeyOfKeysym(key->otherKeysym, byShift), press) << "modified 0x" << std::hex << vk;
+        }
     }
     for (int sym : {XK_Shift_L, XK_Control_L, XK_Num_Lock, XK_eacute, XK_KP_Insert, 0})
         EXPECT_EQ(VirtualKeyOfKeysym(std::uint32_t(sym), false), 0) << std::hex << sym;

@@ -235,6 +235,56 @@ TEST(Application, ActivationMinimiseAndTheTaskButton) {
     EXPECT_EQ(minimised, 2);
 }
 
+// The application outlives the forms that install its handlers: a handler bound to its installer is
+// dropped with it, and the application calls none of them afterwards.
+TEST(Application, AHandlerBoundToItsInstallerIsDroppedWithIt) {
+    HandlerGuard guard;
+    TApplication *app = Application();
+    app->SetMainForm(nullptr);
+    QStringList called;
+    auto bindAll = [&](QObject *receiver) {
+        app->OnActivate = {receiver, [&](QObject *) { called << "activate"; }};
+        app->OnMinimize = {receiver, [&](QObject *) { called << "minimize"; }};
+        app->OnHint = {receiver, [&](QObject *) { called << "hint"; }};
+        app->OnException = {receiver, [&](QObject *, const std::exception &) { called << "exception"; }};
+        app->OnIdle = {receiver, [&](QObject *, bool &) { called << "idle"; }};
+        app->OnMessage = {receiver, [&](QObject *, QEvent *, bool &) { called << "message"; }};
+    };
+    auto fireAll = [&] {
+        Q_EMIT static_cast<QGuiApplication *>(app)->applicationStateChanged(Qt::ApplicationInactive);
+        Q_EMIT static_cast<QGuiApplication *>(app)->applicationStateChanged(Qt::ApplicationActive);
+        app->Minimize();  // no main form: told at once
+        app->SetHint(app->Hint() + "x");
+        app->HandleException(nullptr, std::runtime_error("lost"));
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+        {
+            TForm form(nullptr);
+            form.show();
+            QTest::keyClick(&form, Qt::Key_A);
+        }
+        called.removeDuplicates();
+        called.sort();
+        return std::exchange(called, {});
+    };
+    const QStringList all = {"activate", "exception", "hint", "idle", "message", "minimize"};
+
+    auto *receiver = new QObject;
+    bindAll(receiver);
+    EXPECT_EQ(fireAll(), all) << "called while the receiver lives";
+    delete receiver;
+    EXPECT_FALSE(app->OnActivate || app->OnMinimize || app->OnHint || app->OnException || app->OnIdle ||
+                 app->OnMessage);
+    MessageBoxRecorder boxes;  // the exception now goes to the standard box
+    EXPECT_EQ(fireAll(), QStringList());
+
+    // A handler installed without a receiver stays until it is cleared.
+    app->OnHint = [&](QObject *) { called << "hint"; };
+    app->SetHint("unbound");
+    EXPECT_EQ(called, QStringList{"hint"});
+}
+
 TEST(Application, TheIdleAndMessageHandlers) {
     HandlerGuard guard;
     int idles = 0;
