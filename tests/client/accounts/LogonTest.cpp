@@ -349,7 +349,10 @@ TYPED_TEST(Logon, NamesThatDifferOnlyInLetterCaseAreTwoAccounts) {
             for (const auto &box : this->boxes.shown()) errors << box.text;
             if (!errors.isEmpty()) d.ButtonCancel->click();
         });
-        steps.when<TFormSetPassword>([](TFormSetPassword &d) { d.ButtonCancel->click(); });
+        // Only "ANNA berg", who has no password, is offered a first one.
+        auto noFirstPassword = [](TFormSetPassword &d) { d.ButtonCancel->click(); };
+        if (c.key == 4) steps.when<TFormSetPassword>(noFirstPassword);
+        else steps.never<TFormSetPassword>(noFirstPassword);
         DoLogon(TLogonOccasion::UserAsked);
         const QString expectedError = !c.error ? QString()
                                       : QString(c.error) == "shared" ? SharedNameMessage("BERG, anna")
@@ -379,7 +382,7 @@ TYPED_TEST(Logon, TheLogonCommandLetsAnotherAccountLogOnAfterASavedOneWithoutAPa
         QTest::keyClicks(d.EditPassword, "boss");
         d.ButtonOK->click();
     });
-    steps.when<TFormSetPassword>([](TFormSetPassword &d) { d.ButtonCancel->click(); });
+    steps.never<TFormSetPassword>([](TFormSetPassword &d) { d.ButtonCancel->click(); });
     this->form->MenuItemLogon->trigger();
     EXPECT_TRUE(*dialogRan);
     EXPECT_TRUE(readOnly) << "she has no password to type";
