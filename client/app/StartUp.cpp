@@ -8,6 +8,7 @@
 #include "data/DataMod.h"
 #include "datetime/FormatSettings.h"
 #include "db/Database.h"
+#include "db/DatabaseError.h"
 #include "settings/AppSettings.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
@@ -54,6 +55,16 @@ bool ConnectToServer() {
         std::cerr << "zentary: " << error.what() << std::endl;
         ShowError(QString::fromStdString(error.what()));
         return false;
+    } catch (const zt::db::DatabaseError &error) {
+        if (error.kind() != zt::db::DatabaseError::Kind::Integrity) {
+            std::cerr << "zentary: cannot connect to server: " << error.what() << std::endl;
+        } else {
+            // The server was reached, but the office's rows must be mended by hand first: the connection
+            // settings cannot help.
+            std::cerr << "zentary: " << error.what() << std::endl;
+            ShowError(error.message());
+            return false;
+        }
     } catch (const std::exception &error) {
         // The box keeps its one text; whoever sets the office up finds the reason here.
         std::cerr << "zentary: cannot connect to server: " << error.what() << std::endl;

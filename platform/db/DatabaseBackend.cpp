@@ -750,7 +750,8 @@ void DatabaseBackend::checkKeysUnique(const TableDef &def, const IndexDef &index
     for (int i = 0; i < index.fields.size(); ++i) values << index.fields[i] + QStringLiteral(" = ") + q.value(i).toString();
     throw DatabaseError(QStringLiteral("Table %1 holds more than one record with %2, where each must be unique. The "
                                        "database was not changed; remove or change the extra records and start again.")
-                            .arg(def.name, values.join(QStringLiteral(", "))));
+                            .arg(def.name, values.join(QStringLiteral(", "))),
+                        DatabaseError::Kind::Integrity);
 }
 
 void DatabaseBackend::setTableUsers(const QString &role) {

@@ -19,6 +19,7 @@ public:
         RequiredField,   // a required field has no value at Post
         NotEditing,      // a field was written outside edit or insert state
         Duplicate,       // a unique field's value is held by another row: DuplicateError
+        Integrity,       // rows already stored break a rule the tables need; nothing was changed
     };
 
     explicit DatabaseError(const QString &message, Kind kind = Kind::General);

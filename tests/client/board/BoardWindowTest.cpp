@@ -7,6 +7,8 @@
 #include "board/MainForm.h"
 #include "connection/DatabaseConnection.h"
 #include "data/DataMod.h"
+#include "data/DatabaseSchema.h"
+#include "db/Database.h"
 #include "datetime/DateFormat.h"
 #include "datetime/DateTime.h"
 #include "datetime/FormatSettings.h"
@@ -624,6 +626,49 @@ TEST(StartUp, AMachineSettingsFileThatCannotBeReadEndsTheStartWithoutAnOfficeOfI
             EXPECT_TRUE(boxes.shown().empty());
         }
     }
+}
+
+// An office whose rows already break a key the tables make unique is not a server out of reach: the start
+// names the table and the key, and ends without the connection settings.
+TEST(StartUp, AnOfficeWithAKeyStoredTwiceEndsTheStartNamingTableAndKey) {
+    zt::testing::ScopedXdgDirs dirs;
+    {
+        zt::db::TDatabase old;
+        old.Open(ConfiguredConnection());
+        for (zt::db::TableDef def : ClientTableDefs()) {
+            // The employee table as it was before its key was unique.
+            if (def.name == kEmployeeTable)
+                for (zt::db::IndexDef &index : def.indexes) index.unique = false;
+            old.EnsureTable(def, def.name == kMasterTable ? std::vector<QVariantMap>{NewOfficeMasterRecord()}
+                                                          : std::vector<QVariantMap>{});
+        }
+        zt::db::TTable t(&old);
+        t.SetTableName(kEmployeeTable);
+        for (const zt::db::ColumnDef &c : old.tableDef(kEmployeeTable)->columns) t.AddField(c.name, c.type, c.size);
+        t.Open();
+        for (int i = 0; i < 2; ++i) {
+            t.Append();
+            t.FieldByName(QStringLiteral("EmpKey"))->SetValue(4);
+            t.Post();
+        }
+    }
+    int settingsRuns = 0;
+    RunStartConnectionSettings = [&](QObject *) { ++settingsRuns; };
+    zt::ui::MessageBoxRecorder boxes;
+    ::testing::internal::CaptureStderr();
+    const bool connected = ConnectToServer();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    RunStartConnectionSettings = [](QObject *) {};
+    zt::db::TDatabase::SetDefault(nullptr);
+
+    EXPECT_FALSE(connected);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const QString text = boxes.shown()[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Table employee holds more than one record with EmpKey = 4")))
+        << text.toStdString();
+    EXPECT_EQ(boxes.shown()[0].flags, 16u) << "the error box";
+    EXPECT_EQ(settingsRuns, 0) << "the connection settings cannot mend the rows";
+    EXPECT_NE(err.find("EmpKey = 4"), std::string::npos) << err;
 }
 
 TEST(StartUp, ShortNamesInCapitals) {

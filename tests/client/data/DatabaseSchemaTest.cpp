@@ -222,6 +222,7 @@ TYPED_TEST(SchemaTest, AnExistingOfficeGetsUniqueKeysUnlessOneIsStoredTwice) {
             ADD_FAILURE() << "the start went on";
         } catch (const DatabaseError &e) {
             EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();
+            EXPECT_EQ(e.kind(), DatabaseError::Kind::Integrity) << "the start tells it apart from a server out of reach";
         }
         // Nothing changed: every other key still takes a second row.
         for (const QString &table : keyed) {
