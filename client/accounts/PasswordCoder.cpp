@@ -3,9 +3,12 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <atomic>
 #include <stdexcept>
 
 namespace {
+
+std::atomic<bool> minimalCost{false};
 
 void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
@@ -19,8 +22,10 @@ QString EncodePassword(const QString &plain, int /*accountKey*/) {
     ensureSodium();
     const QByteArray utf8 = plain.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, utf8.constData(), size_t(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    const bool minimal = minimalCost.load();
+    if (crypto_pwhash_str(out, utf8.constData(), size_t(utf8.size()),
+                          minimal ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          minimal ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
         throw std::runtime_error("Not enough memory to store the password.");
     }
     return QString::fromLatin1(out);
@@ -37,3 +42,5 @@ bool PasswordMatches(const QString &typed, const QString &stored) {
 }
 
 bool IsNoPassword(const QString &stored) { return stored.isEmpty(); }
+
+void SetMinimalPasswordCostForTesting(bool minimal) { minimalCost = minimal; }

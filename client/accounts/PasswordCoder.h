@@ -13,5 +13,10 @@ bool PasswordMatches(const QString &typed, const QString &stored);
 // True when the stored form (or an empty field) means that there is no password.
 bool IsNoPassword(const QString &stored);
 
+// New stored forms cost what an interactive logon can afford (64 MiB of memory, a tenth of a second or
+// more). A test that makes hundreds of them asks for the least the hash allows instead; a stored form
+// carries the cost it was made with, so checking a password against it is as cheap.
+void SetMinimalPasswordCostForTesting(bool minimal);
+
 // Longest stored form: the table fields and settings values are sized for it.
 inline constexpr int kStoredPasswordSize = 128;

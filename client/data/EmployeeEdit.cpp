@@ -22,7 +22,7 @@ std::vector<PhoneSnapshotEntry> g_phones;
 std::vector<MembershipSnapshotEntry> g_memberships;
 bool g_snapshotsTaken = false;  // set only once both snapshots are complete
 
-void call(const std::function<void()> &hook) {
+void runHook(const std::function<void()> &hook) {
     if (hook) hook();
 }
 
@@ -178,7 +178,7 @@ void AfterEmployeeEdit() {
 
 void BeginEmployeeEdit(bool showAll) {
     TDataMod &d = *DataMod;
-    if (showAll) call(EmployeeEditHooks.showAllEmployees);
+    if (showAll) runHook(EmployeeEditHooks.showAllEmployees);
     const bool takeMaster = d.FUserKey == 0 && d.TableMaster->State() != dsEdit;
     if (takeMaster) d.TableMaster->Edit();
     discardSnapshots();
@@ -194,7 +194,7 @@ void BeginEmployeeEdit(bool showAll) {
         takePhoneSnapshot();
         d.TableGroupName->Refresh();
         d.TableEmpGroup->Refresh();
-        call(EmployeeEditHooks.buildGroupTabs);
+        runHook(EmployeeEditHooks.buildGroupTabs);
         takeMembershipSnapshot();
         g_snapshotsTaken = true;
     } catch (...) {
@@ -232,7 +232,7 @@ void AddEmployee() {
 
     bool posting = false;
     try {
-        call(EmployeeEditHooks.showAllEmployees);
+        runHook(EmployeeEditHooks.showAllEmployees);
         d.DisableEmpControls();
         try {
             d.TableEmp->Insert();
@@ -280,7 +280,7 @@ void AddEmployee() {
         controlsDisabled = false;
         d.EnableEmpControls();
         updateMainControls(true);
-        call(EmployeeEditHooks.showPhonePage);
+        runHook(EmployeeEditHooks.showPhonePage);
         d.TableEmpEmpHotKeyHome->SetAsInteger(d.TableMasterHotKeyHome->AsInteger());
         d.TableEmpEmpHotKeyLunch->SetAsInteger(d.TableMasterHotKeyLunch->AsInteger());
         d.TableEmpEmpHotKeyIn->SetAsInteger(d.TableMasterHotKeyIn->AsInteger());
@@ -308,7 +308,7 @@ void AddEmployee() {
 
 void SaveEmployeeEdit() {
     TDataMod &d = *DataMod;
-    call(EmployeeEditHooks.storeDurations);
+    runHook(EmployeeEditHooks.storeDurations);
     std::exception_ptr failure;
     try {
         PostEmployeeRecord(EmployeeEditHooks.ownerForm);
@@ -441,5 +441,5 @@ void DeleteEmployee() {
     }
     d.EnableEmpControls();
     d.TableMaster->Cancel();
-    call(EmployeeEditHooks.buildGroupTabs);
+    runHook(EmployeeEditHooks.buildGroupTabs);
 }

@@ -50,7 +50,7 @@ QLayout *pair(QWidget *edit) {
     return row;
 }
 
-QLabel *label(const char *name, const QString &caption, QWidget *buddy, QWidget *parent) {
+QLabel *captionLabel(const char *name, const QString &caption, QWidget *buddy, QWidget *parent) {
     auto *l = named(new QLabel(caption, parent), name);
     l->setBuddy(buddy);
     return l;
@@ -76,10 +76,10 @@ TFormDefaults::TFormDefaults(QObject *owner, bool editable) : TForm(owner, TBord
     CheckBoxAutoDesk = named(new QCheckBox(QStringLiteral("A&uto Desk"), Panel1), "CheckBoxAutoDesk");
     number(Panel1, EditBreakDuration, UpDownBreakDuration, "EditBreakDuration", "UpDownBreakDuration", 5, 45, 5, 5);
     ButtonHotKeys = named(new TButton(QStringLiteral("Hotke&ys..."), Panel1), "ButtonHotKeys");
-    Label7 = label("Label7", QStringLiteral("&Arrival Time:"), EditArrivalTime, Panel1);
-    Label9 = label("Label9", QStringLiteral("Lunch &Duration:"), EditLunchDuration, Panel1);
-    Label1 = label("Label1", QStringLiteral("&Break Duration:"), EditBreakDuration, Panel1);
-    Label2 = label("Label2", QStringLiteral("&Idle Time:"), EditIdleTime, Panel1);
+    Label7 = captionLabel("Label7", QStringLiteral("&Arrival Time:"), EditArrivalTime, Panel1);
+    Label9 = captionLabel("Label9", QStringLiteral("Lunch &Duration:"), EditLunchDuration, Panel1);
+    Label1 = captionLabel("Label1", QStringLiteral("&Break Duration:"), EditBreakDuration, Panel1);
+    Label2 = captionLabel("Label2", QStringLiteral("&Idle Time:"), EditIdleTime, Panel1);
 
     auto *grid = new QGridLayout(Panel1);
     grid->setColumnMinimumWidth(2, 12);

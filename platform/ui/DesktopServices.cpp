@@ -5,7 +5,7 @@
 namespace zt::ui {
 
 namespace {
-UrlOpenRecorder *recorder = nullptr;
+UrlOpenRecorder *urlRecorder = nullptr;
 }
 
 bool OpenUrl(const QUrl &url) {
@@ -13,9 +13,9 @@ bool OpenUrl(const QUrl &url) {
     return QDesktopServices::openUrl(url);
 }
 
-UrlOpenRecorder::UrlOpenRecorder() : previous_(recorder) { recorder = this; }
-UrlOpenRecorder::~UrlOpenRecorder() { recorder = previous_; }
-UrlOpenRecorder *UrlOpenRecorder::current() { return recorder; }
+UrlOpenRecorder::UrlOpenRecorder() : previous_(urlRecorder) { urlRecorder = this; }
+UrlOpenRecorder::~UrlOpenRecorder() { urlRecorder = previous_; }
+UrlOpenRecorder *UrlOpenRecorder::current() { return urlRecorder; }
 
 bool UrlOpenRecorder::record(const QUrl &url) {
     opened_.push_back(url);

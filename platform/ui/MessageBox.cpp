@@ -8,7 +8,7 @@ namespace zt::ui {
 
 namespace {
 
-MessageBoxRecorder *recorder = nullptr;
+MessageBoxRecorder *boxRecorder = nullptr;
 
 QMessageBox::StandardButton standardButtonOf(int id) {
     switch (id) {
@@ -78,9 +78,9 @@ int showMessageBox(const QString &text, const QString &caption, unsigned flags, 
     return escape ? escape : IDCANCEL;
 }
 
-MessageBoxRecorder::MessageBoxRecorder() : previous_(recorder) { recorder = this; }
-MessageBoxRecorder::~MessageBoxRecorder() { recorder = previous_; }
-MessageBoxRecorder *MessageBoxRecorder::current() { return recorder; }
+MessageBoxRecorder::MessageBoxRecorder() : previous_(boxRecorder) { boxRecorder = this; }
+MessageBoxRecorder::~MessageBoxRecorder() { boxRecorder = previous_; }
+MessageBoxRecorder *MessageBoxRecorder::current() { return boxRecorder; }
 
 int MessageBoxRecorder::record(const QString &text, const QString &caption, unsigned flags) {
     int answer = defaultButtonOf(flags);

@@ -2,12 +2,14 @@
 // A form with one edit on it, shown, with the clock and the format settings fixed for the test's lifetime,
 // and a recorder of what reaches the application's exception handler.
 
+#include "controls/PopupCommon.h"
 #include "datetime/DateTime.h"
 #include "datetime/FormatSettings.h"
 #include "ui/Application.h"
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -15,6 +17,9 @@
 #include <vector>
 
 namespace zt::testing {
+
+// The middle of a popup's part, where a click lands.
+inline QPoint Centre(const zt::controls::Rect &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // While it lives, the application's exception handler records each exception with its sender.
 class ExceptionRecorder {

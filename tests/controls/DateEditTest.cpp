@@ -8,13 +8,12 @@
 
 using namespace zt::controls;
 using namespace zt::datetime;
+using zt::testing::Centre;
 using zt::testing::ControlsTest;
 
 namespace {
 
 TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
-
-QPoint Centre(const Rect &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 class DateEditTest : public ControlsTest {
 protected:

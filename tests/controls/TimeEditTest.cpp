@@ -6,6 +6,7 @@
 
 using namespace zt::controls;
 using namespace zt::datetime;
+using zt::testing::Centre;
 using zt::testing::ControlsTest;
 
 namespace {
@@ -33,8 +34,6 @@ protected:
     TTimeEdit *edit = nullptr;
     int changes = 0;
 };
-
-QPoint Centre(const Rect &r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 }  // namespace
 

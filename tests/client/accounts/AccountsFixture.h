@@ -43,6 +43,7 @@ protected:
         if (this->HasFatalFailure()) return;
         zt::datetime::setClockForTesting(zt::datetime::EncodeDate(2026, 12, 15) + zt::datetime::EncodeTime(10, 0));
         zt::ui::SetTickCountForTesting([this] { return tickCount; });
+        SetMinimalPasswordCostForTesting(true);  // hundreds of stored forms per program
         database = this->connect();
         CreateClientTables(*database);
         zt::db::TDatabase::SetDefault(database.get());
@@ -68,6 +69,7 @@ protected:
     }
     void TearDown() override {
         zt::ui::SetTickCountForTesting(nullptr);
+        SetMinimalPasswordCostForTesting(false);
         if (!DataMod) return;
         if (DataMod->TableEmp->State() != zt::db::dsBrowse) DataMod->TableEmp->Cancel();
         if (DataMod->TableMaster->State() != zt::db::dsBrowse) DataMod->TableMaster->Cancel();

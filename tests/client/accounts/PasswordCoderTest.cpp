@@ -26,6 +26,22 @@ TEST(PasswordStoredForm, TwoEncodingsDifferAndBothVerify) {
     EXPECT_FALSE(PasswordMatches("pw", blanks));
 }
 
+// The product's stored forms cost an interactive logon's worth; the lowered cost of the tests is theirs only, and
+// each stored form is checked at the cost it was made with.
+TEST(PasswordStoredForm, CarriesTheCostItWasMadeWith) {
+    const QString interactive = EncodePassword("pw", 0);
+    EXPECT_TRUE(interactive.startsWith("$argon2id$v=19$m=65536,t=2,")) << interactive.toStdString();
+    SetMinimalPasswordCostForTesting(true);
+    const QString minimal = EncodePassword("pw", 0);
+    SetMinimalPasswordCostForTesting(false);
+    EXPECT_TRUE(minimal.startsWith("$argon2id$v=19$m=8,t=1,")) << minimal.toStdString();
+    for (const QString &stored : {interactive, minimal}) {
+        EXPECT_TRUE(PasswordMatches("pw", stored));
+        EXPECT_FALSE(PasswordMatches("pw ", stored));
+    }
+    EXPECT_TRUE(EncodePassword("pw", 0).startsWith("$argon2id$v=19$m=65536,t=2,"));
+}
+
 TEST(PasswordStoredForm, TheEmptyPasswordIsNoPassword) {
     EXPECT_TRUE(EncodePassword("", 5).isEmpty());
     EXPECT_TRUE(IsNoPassword(EncodePassword("", 0)));

@@ -6,7 +6,7 @@ using namespace zt::datetime;
 
 namespace {
 
-const TDateTime kFriday = EncodeDate(2026, 12, 11);
+const TDateTime kFriday11 = EncodeDate(2026, 12, 11);  // Friday 11 December 2026
 
 TEST(StatusDialogStart, OnlyInAndOutAppliedFirstAskTheReturnTimeAndOnlyInOpensItsTimePopup) {
     struct Case {
@@ -80,16 +80,16 @@ TEST(StatusDialogCountdown, TheCaptionShowsTheSecondsLeftWhileItRuns) {
 }
 
 TEST(ReturnDialog, OpensOnTheCurrentValueOrOnTheNextFiveMinuteMarkForNoReturn) {
-    const TDateTime now = kFriday + EncodeTime(12, 3, 40);
+    const TDateTime now = kFriday11 + EncodeTime(12, 3, 40);
     struct Case {
         TDateTime current;
         bool noReturn;
         TDateTime shown;
     } cases[] = {
-        {kNoReturnDate, true, kFriday + EncodeTime(12, 5)},
-        {kFriday + EncodeTime(17, 0), false, kFriday + EncodeTime(17, 0)},
+        {kNoReturnDate, true, kFriday11 + EncodeTime(12, 5)},
+        {kFriday11 + EncodeTime(17, 0), false, kFriday11 + EncodeTime(17, 0)},
         {kNoReturnDate + 1.0 / 86400000.0, false, kNoReturnDate + 1.0 / 86400000.0},  // compared exactly
-        {kFriday - 3, false, kFriday - 3},  // a past return time is offered as it is
+        {kFriday11 - 3, false, kFriday11 - 3},  // a past return time is offered as it is
     };
     for (const Case &c : cases) {
         const TReturnDialogStart s = ReturnDialogStart(c.current, now);
@@ -99,14 +99,14 @@ TEST(ReturnDialog, OpensOnTheCurrentValueOrOnTheNextFiveMinuteMarkForNoReturn) {
 }
 
 TEST(ReturnDialog, AnswersTheDateEditsDayWithTheTimeEditsTimeOrNoReturnAndCancelKeepsTheCurrent) {
-    const TDateTime current = kFriday + EncodeTime(17, 0);
-    const TDateTime date = kFriday + 3 + EncodeTime(23, 59);  // only the day counts
-    const TDateTime time = kFriday - 10 + EncodeTime(8, 30);  // only the time of day counts
+    const TDateTime current = kFriday11 + EncodeTime(17, 0);
+    const TDateTime date = kFriday11 + 3 + EncodeTime(23, 59);  // only the day counts
+    const TDateTime time = kFriday11 - 10 + EncodeTime(8, 30);  // only the time of day counts
     struct Case {
         bool ok, noReturn;
         TDateTime result;
     } cases[] = {
-        {true, false, kFriday + 3 + EncodeTime(8, 30)},
+        {true, false, kFriday11 + 3 + EncodeTime(8, 30)},
         {true, true, kNoReturnDate},
         {false, false, current},
         {false, true, current},
@@ -116,11 +116,11 @@ TEST(ReturnDialog, AnswersTheDateEditsDayWithTheTimeEditsTimeOrNoReturnAndCancel
 }
 
 TEST(ReturnDialog, ArrivalTimeMovesTheDateUpToTheNextWorkDayButNeverBack) {
-    const TDateTime monday = kFriday + 3;
+    const TDateTime monday = kFriday11 + 3;
     struct Case {
         TDateTime shown, result;
     } cases[] = {
-        {kFriday + EncodeTime(17, 0), monday},
+        {kFriday11 + EncodeTime(17, 0), monday},
         {monday, monday},
         {monday + EncodeTime(9, 0), monday + EncodeTime(9, 0)},  // the same day: its time is set separately
         {monday + 3, monday + 3},
