@@ -25,10 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 #include <QScrollBar>
@@ -77,6 +80,26 @@ protected:
     }
     void goToEmployee(const QString &first, const QString &last) {
         ASSERT_TRUE(DataMod->TableEmp->FindKey({first, last})) << first.toStdString();
+    }
+    // The colour that fills most of a field inside its frame, leaving out the buttons and up-downs in it (but
+    // not a memo's viewport, which is its field): its background as painted, on its notebook page.
+    QColor paintedShade(QWidget *field) {
+        for (int i = 0; i < form->TabbedNotebookEmp->count(); ++i)
+            if (form->TabbedNotebookEmp->widget(i)->isAncestorOf(field)) form->TabbedNotebookEmp->setCurrentIndex(i);
+        const QImage image = field->grab().toImage();
+        const auto *area = qobject_cast<QAbstractScrollArea *>(field);
+        QRegion inside(field->rect().adjusted(3, 3, -3, -3));
+        for (const QWidget *child : field->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisibleTo(field) && !(area && child == area->viewport()))
+                inside -= child->geometry().adjusted(-1, -1, 1, 1);
+        QHash<QRgb, int> counts;
+        for (const QRect &r : inside)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y)];
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(most)) most = it.key();
+        return QColor(most);
     }
 
 };
@@ -343,17 +366,22 @@ TEST_F(BoardWindow, ControlStatesByRoleAndEditState) {
         EXPECT_EQ(form->DBComboBoxStatus->count(), c.editing && c.status ? 6 : 8) << what;
         EXPECT_EQ(form->TabbedNotebookEmp->currentIndex(), c.page) << what;
         EXPECT_EQ(form->ActiveControl(), form->*c.focus) << what;
-        // Every kind of field looks alike: the field colour when it can be changed, the window's when not.
+        // Every kind of field looks alike: the field colour when it can be changed, the window's when not,
+        // in its palette and as painted.
         const QPalette standard = QApplication::palette();
         const std::pair<QWidget *, bool> looks[] = {
             {form->DBEditFirstName, c.names},       {form->DBEditRemark, c.status},
             {form->DBMemo1, c.ownFields},           {form->DBEditEMail, c.ownFields},
             {form->DBEditArrivalTime, c.ownFields}, {form->EditLunchDuration, c.ownFields},
+            {form->EditBreakDuration, c.ownFields},
         };
-        for (const auto &[field, editable] : looks)
-            EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Base),
-                      standard.color(QPalette::Active, editable ? QPalette::Base : QPalette::Window))
+        for (const auto &[field, editable] : looks) {
+            const QColor expected = standard.color(QPalette::Active, editable ? QPalette::Base : QPalette::Window);
+            EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Base), expected)
                 << what << ": " << field->objectName().toStdString();
+            EXPECT_EQ(paintedShade(field).name().toStdString(), expected.name().toStdString())
+                << what << ": " << field->objectName().toStdString() << " as painted";
+        }
 
         if (c.editing) DataMod->TableEmp->Cancel();
         UpdateMainControls(false);
