@@ -1,14 +1,9 @@
 # How long a build takes: CI builds the whole tree twice, and on a small machine too.
 
 # CI's builds carry line tables only: enough for the stack of whatever fails there, where full debug
-# information costs a quarter of the compile time. On by default where CI=true; a developer's build keeps
-# what its build type gives.
-if("$ENV{CI}" STREQUAL "true")
-  set(zt_line_tables_default ON)
-else()
-  set(zt_line_tables_default OFF)
-endif()
-option(ZT_LINE_TABLES "Debug information of line tables only (-g1)" ${zt_line_tables_default})
+# information costs a quarter of the compile time. On by default where CI=true (cmake/Checks.cmake); a
+# developer's build keeps what its build type gives.
+option(ZT_LINE_TABLES "Debug information of line tables only (-g1)" ${zt_on_in_ci})
 if(ZT_LINE_TABLES AND NOT ZT_ODR_CHECK)  # the check build has none
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 endif()

@@ -1,13 +1,15 @@
 # The checked builds that CI makes besides the plain one, each a switch of its own (README: "Checked
 # builds"). Included before the layers, so that every target is built with them.
 
-# A warning fails the build. On by default where CI=true, so that ./zt test in CI is a checked build too.
+# The default of the switches that CI turns on (CI=true), so that ./zt test in CI is a checked build too.
 if("$ENV{CI}" STREQUAL "true")
-  set(zt_werror_default ON)
+  set(zt_on_in_ci ON)
 else()
-  set(zt_werror_default OFF)
+  set(zt_on_in_ci OFF)
 endif()
-option(ZT_WERROR "Treat every warning as an error" ${zt_werror_default})
+
+# A warning fails the build.
+option(ZT_WERROR "Treat every warning as an error" ${zt_on_in_ci})
 if(ZT_WERROR)
   add_compile_options(-Werror)
 endif()
