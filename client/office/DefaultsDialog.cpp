@@ -114,28 +114,102 @@ void TFormDefaults::OnClick(QObject *sender) {
     EditArrivalTime->setFocus();
 }
 
+namespace {
+
+// The defaults as the dialog shows them, to tell on OK which of them the user changed.
+struct Defaults {
+    int hour, minute, lunch, breakMinutes, idle;
+    bool markIdle, autoDesk, privileged;
+    int hotKeyIn, hotKeyHome, hotKeyLunch, hotKeyOut, hotKeyDesk, hotKeyBreak, workDaysMask;
+};
+
+Defaults storedDefaults(const TDataMod &d) {
+    return {d.TableMasterDefHour->AsInteger(),      d.TableMasterDefMinute->AsInteger(),
+            d.TableMasterDefLunch->AsInteger(),     d.TableMasterDefBreak->AsInteger(),
+            d.TableMasterDefIdleTime->AsInteger(),  d.TableMasterDefMarkIdle->AsBoolean(),
+            d.TableMasterDefAutoDesk->AsBoolean(),  d.TableMasterDefCanChangeStatus->AsBoolean(),
+            d.TableMasterHotKeyIn->AsInteger(),     d.TableMasterHotKeyHome->AsInteger(),
+            d.TableMasterHotKeyLunch->AsInteger(),  d.TableMasterHotKeyOut->AsInteger(),
+            d.TableMasterHotKeyDesk->AsInteger(),   d.TableMasterHotKeyBreak->AsInteger(),
+            d.TableMasterWorkDaysMask->AsInteger()};
+}
+
+Defaults shownDefaults(const TFormDefaults &f) {
+    // Hours and minutes only: seconds never reach the master record.
+    const TimeParts time = DecodeTime(f.EditArrivalTime->Time() - std::trunc(f.EditArrivalTime->Time()));
+    return {time.hour,
+            time.minute,
+            f.UpDownLunchDuration->Position(),
+            f.UpDownBreakDuration->Position(),
+            f.UpDownIdleTime->Position(),
+            f.CheckBoxMarkIdle->isChecked(),
+            f.CheckBoxAutoDesk->isChecked(),
+            f.CheckBoxPrivileged->isChecked(),
+            f.FHotKeyIn,
+            f.FHotKeyHome,
+            f.FHotKeyLunch,
+            f.FHotKeyOut,
+            f.FHotKeyDesk,
+            f.FHotKeyBreak,
+            f.FWorkDaysMask};
+}
+
+// Writes into the master's edit buffer only the values that differ between what the dialog opened on and
+// what it closed with, so that a default another workstation stored meanwhile is kept. The arrival time is
+// one value: its hour and minute go together.
+void writeChanged(TDataMod &d, const Defaults &was, const Defaults &now) {
+    const auto integer = [](zt::db::TField *field, int before, int after) {
+        if (after != before) field->SetAsInteger(after);
+    };
+    const auto boolean = [](zt::db::TField *field, bool before, bool after) {
+        if (after != before) field->SetAsBoolean(after);
+    };
+    if (now.hour != was.hour || now.minute != was.minute) {
+        d.TableMasterDefHour->SetAsInteger(now.hour);
+        d.TableMasterDefMinute->SetAsInteger(now.minute);
+    }
+    integer(d.TableMasterDefLunch, was.lunch, now.lunch);
+    integer(d.TableMasterDefBreak, was.breakMinutes, now.breakMinutes);
+    integer(d.TableMasterDefIdleTime, was.idle, now.idle);
+    boolean(d.TableMasterDefMarkIdle, was.markIdle, now.markIdle);
+    boolean(d.TableMasterDefAutoDesk, was.autoDesk, now.autoDesk);
+    boolean(d.TableMasterDefCanChangeStatus, was.privileged, now.privileged);
+    integer(d.TableMasterHotKeyIn, was.hotKeyIn, now.hotKeyIn);
+    integer(d.TableMasterHotKeyHome, was.hotKeyHome, now.hotKeyHome);
+    integer(d.TableMasterHotKeyLunch, was.hotKeyLunch, now.hotKeyLunch);
+    integer(d.TableMasterHotKeyBreak, was.hotKeyBreak, now.hotKeyBreak);
+    integer(d.TableMasterHotKeyOut, was.hotKeyOut, now.hotKeyOut);
+    integer(d.TableMasterHotKeyDesk, was.hotKeyDesk, now.hotKeyDesk);
+    integer(d.TableMasterWorkDaysMask, was.workDaysMask, now.workDaysMask);
+}
+
+}  // namespace
+
 void RunDefaultsDialog(QObject *owner, bool editable) {
     TDataMod &d = *DataMod;
+    // The values as stored now, not as this client read them at its start. A master record in edit state
+    // is this client's own, under its lock: as stored, with this client's pending changes.
+    d.TableMaster->Refresh();
+    const Defaults opened = storedDefaults(d);
     // A stored hour or minute out of range raises here, before any form exists.
-    const TDateTime arrival =
-        EncodeTimeChecked(d.TableMasterDefHour->AsInteger(), d.TableMasterDefMinute->AsInteger());
+    const TDateTime arrival = EncodeTimeChecked(opened.hour, opened.minute);
     auto *dialog = new TFormDefaults(owner, editable);
     // Released however this ends, a failed write included.
     const std::unique_ptr<TFormDefaults, void (*)(TFormDefaults *)> release(dialog, [](TFormDefaults *f) { f->Release(); });
     dialog->EditArrivalTime->SetTime(arrival);
-    dialog->UpDownLunchDuration->SetPosition(d.TableMasterDefLunch->AsInteger());
-    dialog->UpDownBreakDuration->SetPosition(d.TableMasterDefBreak->AsInteger());
-    dialog->UpDownIdleTime->SetPosition(d.TableMasterDefIdleTime->AsInteger());
-    dialog->CheckBoxMarkIdle->setChecked(d.TableMasterDefMarkIdle->AsBoolean());
-    dialog->CheckBoxAutoDesk->setChecked(d.TableMasterDefAutoDesk->AsBoolean());
-    dialog->CheckBoxPrivileged->setChecked(d.TableMasterDefCanChangeStatus->AsBoolean());
-    dialog->FHotKeyIn = d.TableMasterHotKeyIn->AsInteger();
-    dialog->FHotKeyHome = d.TableMasterHotKeyHome->AsInteger();
-    dialog->FHotKeyLunch = d.TableMasterHotKeyLunch->AsInteger();
-    dialog->FHotKeyOut = d.TableMasterHotKeyOut->AsInteger();
-    dialog->FHotKeyDesk = d.TableMasterHotKeyDesk->AsInteger();
-    dialog->FHotKeyBreak = d.TableMasterHotKeyBreak->AsInteger();
-    dialog->FWorkDaysMask = d.TableMasterWorkDaysMask->AsInteger();
+    dialog->UpDownLunchDuration->SetPosition(opened.lunch);
+    dialog->UpDownBreakDuration->SetPosition(opened.breakMinutes);
+    dialog->UpDownIdleTime->SetPosition(opened.idle);
+    dialog->CheckBoxMarkIdle->setChecked(opened.markIdle);
+    dialog->CheckBoxAutoDesk->setChecked(opened.autoDesk);
+    dialog->CheckBoxPrivileged->setChecked(opened.privileged);
+    dialog->FHotKeyIn = opened.hotKeyIn;
+    dialog->FHotKeyHome = opened.hotKeyHome;
+    dialog->FHotKeyLunch = opened.hotKeyLunch;
+    dialog->FHotKeyOut = opened.hotKeyOut;
+    dialog->FHotKeyDesk = opened.hotKeyDesk;
+    dialog->FHotKeyBreak = opened.hotKeyBreak;
+    dialog->FWorkDaysMask = opened.workDaysMask;
     if (!editable) {
         SetControlEditable(dialog->EditArrivalTime, false);
         dialog->UpDownLunchDuration->setEnabled(false);
@@ -151,26 +225,12 @@ void RunDefaultsDialog(QObject *owner, bool editable) {
     }
     if (dialog->ShowModal() != mrOk) return;
 
-    // Hours and minutes only: seconds never reach the master record.
-    const TimeParts time = DecodeTime(dialog->EditArrivalTime->Time() - std::trunc(dialog->EditArrivalTime->Time()));
+    const Defaults closed = shownDefaults(*dialog);
+    // The edit reads the master again under its lock; what it holds then stays unless changed here.
     d.EditMaster();
     const bool locked = !d.FMasterWasEditing;
     try {
-        d.TableMasterDefHour->SetAsInteger(time.hour);
-        d.TableMasterDefMinute->SetAsInteger(time.minute);
-        d.TableMasterDefLunch->SetAsInteger(dialog->UpDownLunchDuration->Position());
-        d.TableMasterDefBreak->SetAsInteger(dialog->UpDownBreakDuration->Position());
-        d.TableMasterDefIdleTime->SetAsInteger(dialog->UpDownIdleTime->Position());
-        d.TableMasterDefMarkIdle->SetAsBoolean(dialog->CheckBoxMarkIdle->isChecked());
-        d.TableMasterDefAutoDesk->SetAsBoolean(dialog->CheckBoxAutoDesk->isChecked());
-        d.TableMasterDefCanChangeStatus->SetAsBoolean(dialog->CheckBoxPrivileged->isChecked());
-        d.TableMasterHotKeyIn->SetAsInteger(dialog->FHotKeyIn);
-        d.TableMasterHotKeyHome->SetAsInteger(dialog->FHotKeyHome);
-        d.TableMasterHotKeyLunch->SetAsInteger(dialog->FHotKeyLunch);
-        d.TableMasterHotKeyBreak->SetAsInteger(dialog->FHotKeyBreak);
-        d.TableMasterHotKeyOut->SetAsInteger(dialog->FHotKeyOut);
-        d.TableMasterHotKeyDesk->SetAsInteger(dialog->FHotKeyDesk);
-        d.TableMasterWorkDaysMask->SetAsInteger(dialog->FWorkDaysMask);
+        writeChanged(d, opened, closed);
         d.PostMaster();
     } catch (...) {
         // A master left in edit state would keep the office-wide lock until this client exits. An edit

@@ -267,6 +267,44 @@ TEST_P(DefaultsDialog, TabOrderAndLayout) {
     RunDefaultsDialog(nullptr, true);
 }
 
+// Another workstation's OK on the same dialog: its values stored on the master record at once.
+void storeOnOtherWorkstation(TDatabase &other, const QVariantMap &values) {
+    TTable master(&other);
+    master.SetTableName(kMasterTable);
+    for (auto it = values.begin(); it != values.end(); ++it) master.AddField(it.key(), FieldType::Integer);
+    master.Open();
+    master.Edit();
+    for (auto it = values.begin(); it != values.end(); ++it) master.FieldByName(it.key())->SetValue(it.value());
+    master.Post();
+}
+
+// Two administrators' workstations: the dialog opens on what is stored now, and its OK writes only what was
+// changed in it, over the values the other one stored before it opened and while it was open.
+TEST_P(DefaultsDialog, OkKeepsWhatAnotherWorkstationStored) {
+    TDataMod &d = openDataMod();
+    setMaster({{"DefLunch", 60}, {"DefBreak", 15}, {"DefIdleTime", 10}, {"HotKeyLunch", 0}, {"WorkDaysMask", 65}});
+    const QVariantMap start = stored();
+    auto other = secondConnection();
+    storeOnOtherWorkstation(*other, {{"DefLunch", 45}});
+
+    runFromLoop(true, [&](TFormDefaults &f) {
+        EXPECT_EQ(f.EditLunchDuration->text(), QStringLiteral("45")) << "the lunch stored since this client's start";
+        storeOnOtherWorkstation(*other, {{"DefBreak", 25}, {"HotKeyLunch", 0x4000 | 0x71}, {"WorkDaysMask", 1}});
+        f.UpDownIdleTime->SetPosition(20);
+        QTest::mouseClick(f.ButtonOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(boxes.shown().empty());
+    QVariantMap expected = start;
+    expected["DefLunch"] = 45;
+    expected["DefBreak"] = 25;
+    expected["HotKeyLunch"] = 0x4000 | 0x71;
+    expected["WorkDaysMask"] = 1;
+    expected["DefIdleTime"] = 20;
+    EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(d.TableMasterDefBreak->AsInteger(), 25) << "the record shows what is stored";
+    EXPECT_EQ(d.TableMaster->State(), dsBrowse);
+}
+
 // The other client holds the master record in edit state: OK shows the lock error and writes nothing.
 TEST_P(DefaultsDialog, OkWhileAnotherClientHoldsTheMasterShowsTheLockErrorAndWritesNothing) {
     TDataMod &d = openDataMod();
