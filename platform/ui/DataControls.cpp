@@ -341,6 +341,8 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), model_(std::make_unique<
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
+    // A whole-row grid has no cells to walk: Tab goes on to the next control, the arrows move the row.
+    setTabKeyNavigation(false);
     setShowGrid(true);
     setWordWrap(false);
     horizontalHeader()->setSectionsMovable(false);

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QSpinBox>
@@ -244,6 +245,47 @@ TEST_F(DataControls, AGridShowsTheVisibleFieldsAndFollowsTheCurrentRecord) {
     people->Close();
     EXPECT_EQ(model->columnCount(), 0);
     EXPECT_EQ(model->rowCount(), 0);
+}
+
+// A read-only whole-row grid is one stop of the tab order: Tab and Shift+Tab leave it for the controls
+// beside it and keep the row, the arrows move between rows.
+TEST_F(DataControls, TabLeavesAGridAndTheArrowsMoveItsRow) {
+    auto *layout = new QVBoxLayout(&form);
+    auto *before = new QLineEdit(&form);
+    auto *grid = new TDBGrid(&form);
+    auto *after = new QPushButton(QStringLiteral("Close"), &form);
+    layout->addWidget(before);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    grid->SetDataSource(&source);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Case {
+        const char *what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget *focus;
+        const char *row;
+    } cases[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, after, "Ann"},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, before, "Ann"},
+        {"Down", Qt::Key_Down, Qt::NoModifier, grid, "Bob"},
+        {"Right", Qt::Key_Right, Qt::NoModifier, grid, "Ann"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        people->First();
+        grid->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.focus);
+        EXPECT_EQ(people->FieldByName("Name")->AsString(), c.row);
+    }
+    people->Last();
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(people->FieldByName("Name")->AsString(), "Ann") << "Up goes to the row above";
 }
 
 TEST(EditableLook, GreyTextTagsAndReadOnlySwitches) {
