@@ -12,6 +12,8 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QSpinBox>
@@ -335,6 +337,49 @@ TEST(UpDown, StepsWithinItsRangeAndShowsThePositionInItsEdit) {
     QTest::keyClick(edit, Qt::Key_Up);
     QTest::mouseClick(updown, Qt::LeftButton, {}, updown->ArrowCenter(1));
     EXPECT_EQ(updown->Position(), 35);
+}
+
+// A click on an arrow, where the arrow is painted inside the field, steps the number under every style
+// the toolkit ships: styles differ in how they place the arrows of a field whose corner is not theirs.
+TEST(UpDown, AClickOnAnArrowStepsUnderEveryStyle) {
+    const QStringList styles = QStyleFactory::keys();
+    ASSERT_TRUE(styles.contains(QStringLiteral("Fusion"), Qt::CaseInsensitive)) << "the default style";
+    ASSERT_GE(styles.size(), 2) << "a second style to compare with";
+    for (const QString &name : styles) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+        ASSERT_NE(style, nullptr);
+        TForm form(nullptr);
+        form.setStyle(style.get());
+        auto *layout = new QHBoxLayout(&form);
+        auto *edit = new QLineEdit(&form);
+        edit->setReadOnly(true);
+        edit->setStyle(style.get());
+        layout->addWidget(edit);
+        auto *updown = new TUpDown(&form);
+        updown->setStyle(style.get());
+        updown->SetRange(5, 45);
+        updown->SetIncrement(5);
+        updown->SetPosition(10);
+        updown->SetAssociate(edit);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        // The arrows' place in the field: the upper and the lower half of the control at its right end.
+        const QRect arrows = updown->geometry();
+        ASSERT_GT(arrows.left(), edit->width() / 2);
+        const QPoint up(arrows.center().x(), arrows.top() + arrows.height() / 4);
+        const QPoint down(arrows.center().x(), arrows.bottom() - arrows.height() / 4);
+        // Through the window, as the pointer's clicks arrive: the control under the point gets them.
+        auto click = [&](QPoint at) { QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, edit->mapTo(&form, at)); };
+        click(up);
+        EXPECT_EQ(updown->Position(), 15) << "up";
+        click(down);
+        click(down);
+        EXPECT_EQ(updown->Position(), 5) << "down";
+        EXPECT_EQ(edit->text(), "5");
+        click(down);
+        EXPECT_EQ(updown->Position(), 5) << "the bottom stops it";
+    }
 }
 
 // The arrows sit inside their edit's field, at its right, as a spin box's do: the pair is one field of
