@@ -96,6 +96,8 @@ void TDateTimeEdit::keyPressEvent(QKeyEvent *event) {
     case EditKeyAction::DropDownAndPass:
         DropDown();
         QLineEdit::keyPressEvent(event);
+        // The key has done its work here: a scroll area around the edit must not scroll with it.
+        event->accept();
         break;
     case EditKeyAction::Pass:
         QLineEdit::keyPressEvent(event);

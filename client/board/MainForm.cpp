@@ -350,7 +350,8 @@ QWidget *TMainForm::createLeftPane() {
 
     TabControlEmpList = named(new QTabBar(pane), "TabControlEmpList");
     TabControlEmpList->addTab(kAllGroups);
-    TabControlEmpList->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, as every view control is, but a click on a tab leaves the focus where it was.
+    TabControlEmpList->setFocusPolicy(Qt::TabFocus);
     TabControlEmpList->setExpanding(false);
     TabControlEmpList->setDrawBase(false);
     TabControlEmpList->setUsesScrollButtons(true);

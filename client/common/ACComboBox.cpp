@@ -1,5 +1,6 @@
 #include "common/ACComboBox.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -102,4 +103,13 @@ bool TACComboBox::eventFilter(QObject *watched, QEvent *event) {
 void TACComboBox::keyPressEvent(QKeyEvent *event) {
     lastKey_ = event->key();
     QComboBox::keyPressEvent(event);
+}
+
+void TACComboBox::focusInEvent(QFocusEvent *event) {
+    QComboBox::focusInEvent(event);
+    // As the desktop's combo box does, the box that gets the focus selects its text, so that typing
+    // replaces it; a click places the caret instead, and coming back from its list or a menu keeps what was.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
+        lineEdit()->selectAll();
 }

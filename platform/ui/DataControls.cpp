@@ -341,6 +341,8 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), model_(std::make_unique<
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
+    // A whole-row grid has no cells to walk: Tab goes on to the next control, the arrows move the row.
+    setTabKeyNavigation(false);
     setShowGrid(true);
     setWordWrap(false);
     horizontalHeader()->setSectionsMovable(false);
@@ -487,7 +489,9 @@ void TUpDown::step(int direction) {
 QStyleOptionSpinBox TUpDown::spinOption() const {
     QStyleOptionSpinBox option;
     option.initFrom(this);
-    option.rect = associate_ ? QRect(-pos(), associate_->size()) : rect();
+    // The field at its own origin: Fusion moves the arrows with the rectangle's origin when painting but
+    // not when hit-testing, so both work in the field's coordinates.
+    option.rect = associate_ ? associate_->rect() : rect();
     option.frame = associate_ != nullptr;
     option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
     option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
@@ -503,10 +507,13 @@ QStyleOptionSpinBox TUpDown::spinOption() const {
     return option;
 }
 
+QPoint TUpDown::fieldOffset() const { return associate_ ? -pos() : QPoint(0, 0); }
+
 QRect TUpDown::arrowRect(int direction) const {
     const QStyleOptionSpinBox option = spinOption();
-    return style()->subControlRect(QStyle::CC_SpinBox, &option,
-                                   direction > 0 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, this);
+    return style()
+        ->subControlRect(QStyle::CC_SpinBox, &option, direction > 0 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, this)
+        .translated(fieldOffset());
 }
 
 QPoint TUpDown::ArrowCenter(int direction) const { return arrowRect(direction).center(); }
@@ -514,8 +521,7 @@ QPoint TUpDown::ArrowCenter(int direction) const { return arrowRect(direction).c
 void TUpDown::place() {
     if (!associate_) return;
     // The arrows' place in a spin box as large as the edit's field.
-    QStyleOptionSpinBox option = spinOption();
-    option.rect = associate_->rect();
+    const QStyleOptionSpinBox option = spinOption();
     const QRect arrows = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this) |
                          style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, this);
     setGeometry(arrows);
@@ -525,6 +531,7 @@ void TUpDown::place() {
 
 void TUpDown::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    painter.translate(fieldOffset());
     const QStyleOptionSpinBox option = spinOption();
     style()->drawComplexControl(QStyle::CC_SpinBox, &option, &painter, this);
 }

@@ -258,8 +258,10 @@ protected:
 
 private:
     void step(int direction);
-    // The spin box the arrows belong to: the associate's whole field, in this control's coordinates.
+    // The spin box the arrows belong to: the associate's whole field, in the field's coordinates.
     QStyleOptionSpinBox spinOption() const;
+    // Where the field's origin lies in this control's coordinates.
+    QPoint fieldOffset() const;
     QRect arrowRect(int direction) const;
     void place();
 

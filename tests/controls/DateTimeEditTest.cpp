@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <stdexcept>
@@ -153,6 +155,35 @@ TEST_F(DateTimeEditTest, KeysThatWouldMoveTheCaretAreSwallowed) {
     // Other keys reach the edit: select-all works.
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(edit->selectedText(), edit->text());
+}
+
+// Alt+Down opens the popup and moves nothing else: a page that scrolls around the edit stays where it was.
+TEST_F(DateTimeEditTest, AltDownInAScrollingPageOpensThePopupAndScrollsNothing) {
+    for (bool isDate : {false, true}) {
+        SCOPED_TRACE(isDate ? "date" : "time");
+        QScrollArea area;
+        area.resize(240, 120);
+        auto *page = new QWidget;
+        page->setFixedSize(200, 600);
+        TDateTimeEdit *edit = isDate ? static_cast<TDateTimeEdit *>(new TDateEdit(page)) : new TTimeEdit(page);
+        edit->setGeometry(20, 280, 160, 24);
+        area.setWidget(page);
+        area.show();
+        QApplication::setActiveWindow(&area);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        area.ensureWidgetVisible(edit);
+        QScrollBar *bar = area.verticalScrollBar();
+        const int scrolled = bar->value();
+        ASSERT_TRUE(scrolled > 0 && scrolled < bar->maximum()) << "the page can scroll either way";
+        edit->setFocus();
+        for (int press = 1; press <= 2; ++press) {
+            SCOPED_TRACE(press);
+            QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+            EXPECT_TRUE(PopupShown(edit));
+            EXPECT_EQ(bar->value(), scrolled);
+            HidePopup(edit);
+        }
+    }
 }
 
 TEST_F(DateTimeEditTest, AClickOnAReadOnlyEditSelectsItsValue) {

@@ -390,6 +390,32 @@ TYPED_TEST(Logon, TheLogonCommandLetsAnotherAccountLogOnAfterASavedOneWithoutAPa
     EXPECT_EQ(ReadAppString("Logon\\User", ""), "admin");
 }
 
+// The name box opens with the saved name selected, so that the name typed replaces it.
+TYPED_TEST(Logon, TheNameTypedIntoTheOpeningDialogReplacesTheSavedOne) {
+    this->setAdminPassword("boss");
+    this->saveLogon("Dietz, Clara", QString(), "No");
+    ModalSteps steps;
+    auto dialogRan = steps.when<TFormLogon>([&](TFormLogon &d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QWidget *focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused == d.EditName || focused == d.EditName->lineEdit()) << "the name box has the focus";
+        EXPECT_EQ(d.EditName->currentText(), "Dietz, Clara");
+        EXPECT_EQ(d.EditName->lineEdit()->selectedText(), "Dietz, Clara");
+        QTest::keyClicks(focused ? focused : d.EditName, "admin");
+        EXPECT_EQ(d.EditName->currentText(), "admin");
+        if (d.EditName->currentText() != "admin") {
+            d.ButtonCancel->click();
+            return;
+        }
+        QTest::keyClicks(d.EditPassword, "boss");
+        d.ButtonOK->click();
+    });
+    steps.never<TFormSetPassword>([](TFormSetPassword &d) { d.ButtonCancel->click(); });
+    this->form->MenuItemLogon->trigger();
+    EXPECT_TRUE(*dialogRan);
+    EXPECT_EQ(DataMod->FUserKey, 0);
+}
+
 // The name box lists the accounts the server holds when the dialog opens, also employees added after the
 // board window started, and completes typed names from them.
 TYPED_TEST(Logon, TheNameListHoldsEmployeesAddedSinceTheStart) {

@@ -42,6 +42,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
+#include <set>
 #include <utility>
 
 #include <optional>
@@ -305,6 +307,48 @@ TEST_F(BoardWindow, GoToFindsTheNearestNameAndMovingClearsIt) {
     EXPECT_EQ(DataMod->TableEmpEmpFirstName->AsString(), "Lukas");
     DataMod->TableEmp->First();
     EXPECT_EQ(form->EditGoTo->text(), "") << "a move while the box has no focus clears it";
+}
+
+// The keyboard walks the whole window: Tab leaves the board after one stop and goes round every view
+// control, the toolbar's status box and the record pane back to the board, Shift+Tab walks the other way,
+// and only the arrows change the employee, so that a following F2 edits the row that was chosen.
+TEST_F(BoardWindow, TabWalksEveryControlOnceAndOnlyTheArrowsMoveTheRow) {
+    DataMod->FUserKey = 1;  // the status box shows while an employee is logged on
+    UpdateMainControls(false);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    goToEmployee("Lukas", "Meyer");
+    const QString chosen = DataMod->TableEmpEmpFirstName->AsString();
+    auto walk = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QList<QWidget *> stops;
+        form->DBGridEmp->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            QWidget *now = QApplication::focusWidget();
+            if (!now || now == form->DBGridEmp) break;
+            stops << now;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), form->DBGridEmp) << "the walk comes back to the board";
+        return stops;
+    };
+    const QList<QWidget *> forward = walk(Qt::Key_Tab, Qt::NoModifier);
+    EXPECT_EQ(DataMod->TableEmpEmpFirstName->AsString(), chosen) << "Tab keeps the row";
+    ASSERT_FALSE(forward.isEmpty()) << "Tab leaves the board";
+    for (QWidget *control : {(QWidget *)form->EditGoTo, (QWidget *)form->TabControlEmpList, (QWidget *)form->ComboBoxStatus})
+        EXPECT_TRUE(forward.contains(control)) << control->objectName().toStdString() << " is reached by Tab";
+    EXPECT_TRUE(std::any_of(forward.begin(), forward.end(), [&](QWidget *w) { return form->Panel1->isAncestorOf(w); }))
+        << "the record pane is reached by Tab";
+    EXPECT_EQ(std::set<QWidget *>(forward.begin(), forward.end()).size(), size_t(forward.size())) << "each once";
+    QList<QWidget *> backward = walk(Qt::Key_Backtab, Qt::ShiftModifier);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward) << "Shift+Tab walks the same way back";
+    EXPECT_EQ(DataMod->TableEmpEmpFirstName->AsString(), chosen);
+
+    form->DBGridEmp->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form->DBGridEmp, Qt::Key_Down);
+    EXPECT_NE(DataMod->TableEmpEmpFirstName->AsString(), chosen) << "Down moves to the next employee";
+    QTest::keyClick(form->DBGridEmp, Qt::Key_Up);
+    EXPECT_EQ(DataMod->TableEmpEmpFirstName->AsString(), chosen) << "and Up back";
 }
 
 // The roles of the control-state rules, outside and inside an employee edit, checked on the controls.

@@ -264,6 +264,32 @@ TYPED_TEST(GroupsDialog, TheGridKeysActOnlyWhileTheirButtonsAreEnabled) {
     }
 }
 
+// The list is one stop of the dialog's tab order: Tab goes on to Close and round the buttons back to it,
+// Shift+Tab to the name box, and only the arrows move the group.
+TYPED_TEST(GroupsDialog, TabLeavesTheListForTheButtonsAndTheArrowsMoveTheGroup) {
+    this->openBoard();
+    this->run([&](TFormGroup &d) {
+        ASSERT_TRUE(TestFixture::findGroup("Sales"));
+        d.DBGridGroup->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(d.DBGridGroup, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), d.ButtonClose);
+        QList<QWidget *> stops;
+        for (int i = 0; i < 20 && QApplication::focusWidget() != d.DBGridGroup; ++i) {
+            stops << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), d.DBGridGroup) << "Tab comes round to the list";
+        EXPECT_TRUE(stops.contains(d.BitBtnGroupRefresh)) << "and passes Refresh";
+        EXPECT_EQ(groups().FieldByName("GroupName")->AsString(), "Sales") << "Tab keeps the group";
+        QTest::keyClick(d.DBGridGroup, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), d.DBEditGroup);
+        d.DBGridGroup->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(d.DBGridGroup, Qt::Key_Down);
+        EXPECT_EQ(groups().FieldByName("GroupName")->AsString(), "Support");
+        d.ButtonClose->click();
+    });
+}
+
 // Two groups that share members: the deleted group's memberships go, every other stays; the board shows
 // all groups and presences and its tabs lose the group.
 TYPED_TEST(GroupsDialog, AGroupDeleteRemovesItsMembershipsOnly) {

@@ -11,6 +11,9 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QSpinBox>
@@ -246,6 +249,47 @@ TEST_F(DataControls, AGridShowsTheVisibleFieldsAndFollowsTheCurrentRecord) {
     EXPECT_EQ(model->rowCount(), 0);
 }
 
+// A read-only whole-row grid is one stop of the tab order: Tab and Shift+Tab leave it for the controls
+// beside it and keep the row, the arrows move between rows.
+TEST_F(DataControls, TabLeavesAGridAndTheArrowsMoveItsRow) {
+    auto *layout = new QVBoxLayout(&form);
+    auto *before = new QLineEdit(&form);
+    auto *grid = new TDBGrid(&form);
+    auto *after = new QPushButton(QStringLiteral("Close"), &form);
+    layout->addWidget(before);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    grid->SetDataSource(&source);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Case {
+        const char *what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget *focus;
+        const char *row;
+    } cases[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, after, "Ann"},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, before, "Ann"},
+        {"Down", Qt::Key_Down, Qt::NoModifier, grid, "Bob"},
+        {"Right", Qt::Key_Right, Qt::NoModifier, grid, "Ann"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        people->First();
+        grid->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.focus);
+        EXPECT_EQ(people->FieldByName("Name")->AsString(), c.row);
+    }
+    people->Last();
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(people->FieldByName("Name")->AsString(), "Ann") << "Up goes to the row above";
+}
+
 TEST(EditableLook, GreyTextTagsAndReadOnlySwitches) {
     TForm form(nullptr);
     auto *edit = new QLineEdit(&form);
@@ -293,6 +337,49 @@ TEST(UpDown, StepsWithinItsRangeAndShowsThePositionInItsEdit) {
     QTest::keyClick(edit, Qt::Key_Up);
     QTest::mouseClick(updown, Qt::LeftButton, {}, updown->ArrowCenter(1));
     EXPECT_EQ(updown->Position(), 35);
+}
+
+// A click on an arrow, where the arrow is painted inside the field, steps the number under every style
+// the toolkit ships: styles differ in how they place the arrows of a field whose corner is not theirs.
+TEST(UpDown, AClickOnAnArrowStepsUnderEveryStyle) {
+    const QStringList styles = QStyleFactory::keys();
+    ASSERT_TRUE(styles.contains(QStringLiteral("Fusion"), Qt::CaseInsensitive)) << "the default style";
+    ASSERT_GE(styles.size(), 2) << "a second style to compare with";
+    for (const QString &name : styles) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+        ASSERT_NE(style, nullptr);
+        TForm form(nullptr);
+        form.setStyle(style.get());
+        auto *layout = new QHBoxLayout(&form);
+        auto *edit = new QLineEdit(&form);
+        edit->setReadOnly(true);
+        edit->setStyle(style.get());
+        layout->addWidget(edit);
+        auto *updown = new TUpDown(&form);
+        updown->setStyle(style.get());
+        updown->SetRange(5, 45);
+        updown->SetIncrement(5);
+        updown->SetPosition(10);
+        updown->SetAssociate(edit);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        // The arrows' place in the field: the upper and the lower half of the control at its right end.
+        const QRect arrows = updown->geometry();
+        ASSERT_GT(arrows.left(), edit->width() / 2);
+        const QPoint up(arrows.center().x(), arrows.top() + arrows.height() / 4);
+        const QPoint down(arrows.center().x(), arrows.bottom() - arrows.height() / 4);
+        // Through the window, as the pointer's clicks arrive: the control under the point gets them.
+        auto click = [&](QPoint at) { QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, edit->mapTo(&form, at)); };
+        click(up);
+        EXPECT_EQ(updown->Position(), 15) << "up";
+        click(down);
+        click(down);
+        EXPECT_EQ(updown->Position(), 5) << "down";
+        EXPECT_EQ(edit->text(), "5");
+        click(down);
+        EXPECT_EQ(updown->Position(), 5) << "the bottom stops it";
+    }
 }
 
 // The arrows sit inside their edit's field, at its right, as a spin box's do: the pair is one field of
