@@ -1216,7 +1216,7 @@ IdleMarking TMainForm::markIdle() {
     TDataMod &d = *DataMod;
     if (FindEmployeeByName(d.FUserName) < 1) return IdleMarking::OwnRecordNotFound;
     try {
-        EditEmployeeRow();
+        editOwnRow();
     } catch (const zt::db::DatabaseError &error) {
         if (!lockRefused(error)) throw;
         return IdleMarking::LockRefused;
@@ -1239,6 +1239,12 @@ void TMainForm::ActivityNotice() {
     TDataMod &d = *DataMod;
     if (noticeBusy_ || d.TableEmp->State() != dsBrowse || d.FUserKey < 1) return;
     const QScopedValueRollback<bool> busy(noticeBusy_, true);
+    // An error's box opens here, within the notice, so that input while it is open brings no other.
+    zt::ui::Guarded(this, [this] { carryOutNotice(); });
+}
+
+void TMainForm::carryOutNotice() {
+    TDataMod &d = *DataMod;
     const std::uint32_t now = zt::ui::GetTickCount();
     noticePending_ = true;
     if (NoticeWaits(noticeRefused_, noticeRefusedAt_, now)) return;
@@ -1247,7 +1253,7 @@ void TMainForm::ActivityNotice() {
         return;
     }
     try {
-        EditEmployeeRow();
+        editOwnRow();
     } catch (const zt::db::DatabaseError &error) {
         // Someone edits the record: this return to the Desk is dropped quietly, a later one tries again.
         if (!lockRefused(error)) throw;
@@ -1274,10 +1280,28 @@ void TMainForm::ActivityNotice() {
     tellStatusChangedBy(changedBy);
 }
 
+void TMainForm::editOwnRow() {
+    try {
+        EditEmployeeRow();
+    } catch (const zt::db::DatabaseError &error) {
+        if (error.kind() == zt::db::DatabaseError::Kind::RecordDeleted) leaveDeletedOwnRecord();
+        throw;
+    }
+}
+
+void TMainForm::leaveDeletedOwnRecord() {
+    TDataMod &d = *DataMod;
+    noticeRefused_ = noticePending_ = false;
+    d.TableEmp->Refresh();
+    // Gone at the server too: the logoff asks for no status and lets go of the library, the hot keys and
+    // the tray's Status menu, before the error's box opens.
+    if (FindEmployeeByName(d.FUserName) < 1 && ConfirmLeaveStatus(false)) PerformLogon(QString());
+}
+
 void TMainForm::SetOwnStatus(const QString &status) {
     TDataMod &d = *DataMod;
     changeOwnRow([&] {
-        EditEmployeeRow();
+        editOwnRow();
         d.TableEmpEmpStatus->SetAsString(status);
         d.ApplyStatusDefaults(status, false, true);
         PostEmployeeRow();
@@ -1288,9 +1312,10 @@ void TMainForm::changeOwnRow(const std::function<void()> &change) {
     try {
         change();
     } catch (...) {
-        // Neither a row left in edit state with its lock held, nor controls that show what was not stored.
+        // Neither a row left in edit state with its lock held, nor controls that show what was not stored;
+        // after a logon that ended with its deleted record there is no own status to show.
         cancelOwnEdit();
-        RefreshMyStatus();
+        if (DataMod->FUserKey > 0) RefreshMyStatus();
         throw;
     }
     RefreshMyStatus();

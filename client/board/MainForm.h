@@ -232,6 +232,12 @@ private:
     void applyStartShow();
     // The tick's attempt to store Idle on the own record.
     IdleMarking markIdle();
+    // The activity notice's work, whose errors are shown while no other notice may run.
+    void carryOutNotice();
+    // The own (current) row into edit state. A record another workstation deleted ends the employee's
+    // logon here, before the error travels on to its one box.
+    void editOwnRow();
+    void leaveDeletedOwnRecord();
     // Who last changed the own status (current record), when not the user; empty otherwise.
     QString statusChangedByText() const;
     void tellStatusChangedBy(const QString &text);

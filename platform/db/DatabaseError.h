@@ -16,6 +16,7 @@ public:
         General,         // anything else: bad use of a table, a refused statement
         Connection,      // the server cannot be reached, or the connection was lost
         RecordLocked,    // another client holds the record
+        RecordDeleted,   // another client deleted the row this one still shows
         RequiredField,   // a required field has no value at Post
         NotEditing,      // a field was written outside edit or insert state
         Duplicate,       // a unique field's value is held by another row: DuplicateError

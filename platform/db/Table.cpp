@@ -110,7 +110,9 @@ FieldType storedKind(FieldType type) {
     return type;
 }
 
-const QString kRowGone = QStringLiteral("The record was deleted by another user.");
+DatabaseError RowGoneError() {
+    return DatabaseError(QStringLiteral("The record was deleted by another user."), DatabaseError::Kind::RecordDeleted);
+}
 
 // One read of the change counts for a refresh and everything it brings up to date.
 struct CountSnapshot {
@@ -1033,7 +1035,7 @@ void TTable::Edit() {
     d_->rowsChanged();  // the row is read again: its keys may have changed at the server
     RowCells old = row->cells;
     try {
-        if (!read->found) throw DatabaseError(kRowGone);
+        if (!read->found) throw RowGoneError();
         readRow(*row, read->query());
         read->query().finish();
         for (const auto &field : fields_)
@@ -1119,10 +1121,10 @@ void TTable::Post() {
                                    .arg(DatabaseBackend::quoted(tableName_), sets.join(QStringLiteral(", ")),
                                         DatabaseBackend::quoted(kRowIdColumn));
         if (d_->lockedId) {
-            if (!sql.writeAndUnlock(tableName_, d_->lockedId, this, update, values, failure)) throw DatabaseError(kRowGone);
+            if (!sql.writeAndUnlock(tableName_, d_->lockedId, this, update, values, failure)) throw RowGoneError();
             released = true;
         } else if (sql.exec(update, values, tableName_).numRowsAffected() == 0) {
-            throw DatabaseError(kRowGone);
+            throw RowGoneError();
         }
     }
     // The row is written: the edit is over whatever follows, and the first error after it travels on.
@@ -1164,7 +1166,7 @@ void TTable::WriteField(const TField &field) {
                      .arg(DatabaseBackend::quoted(tableName_), DatabaseBackend::quoted(field.FieldName()),
                           DatabaseBackend::quoted(kRowIdColumn)),
                  {sql.toStored(field.DataType(), row->cells.value(field.Index(), field.DataType())), static_cast<qlonglong>(row->id)}, tableName_);
-    if (update.numRowsAffected() == 0) throw DatabaseError(kRowGone);
+    if (update.numRowsAffected() == 0) throw RowGoneError();
     d_->original.copyField(field.Index(), row->cells, field.Index(), field.DataType());
     d_->changed[field.Index()] = false;
 }
@@ -1210,7 +1212,7 @@ void TTable::deleteRow(bool goneCountsAsDeleted) {
         const QSqlQuery query =
             sql.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DatabaseBackend::quoted(tableName_), DatabaseBackend::quoted(kRowIdColumn)),
                      {static_cast<qlonglong>(row->id)}, tableName_);
-        if (query.numRowsAffected() == 0 && !goneCountsAsDeleted) throw DatabaseError(kRowGone);
+        if (query.numRowsAffected() == 0 && !goneCountsAsDeleted) throw RowGoneError();
     } catch (...) {
         if (!heldAlready) unlockAfterFailure(sql, tableName_, row->id, this);
         throw;

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <utility>
 
 using zt::testing::AccountsTest;
 using zt::testing::Becomes;
@@ -427,6 +428,61 @@ TYPED_TEST(Presence, ANoticeArrivingWhileItsBoxIsOpenOpensNoOther) {
 
 // The own record deleted at another workstation, a pick in the toolbar box stores nothing: the box shows
 // the status stored last again, with a beep.
+// Another workstation deleted the own record, which this board still shows. Whatever meets it first says
+// so in one box, and the workstation goes on as Guest with the library, the hot keys and the tray's Status
+// menu let go before the box opens; the same again, a notice or a tick, while the box is open or after it,
+// opens no other.
+TYPED_TEST(Presence, TheOwnRecordDeletedElsewhereIsToldOnceAndTheWorkstationGoesOnAsGuest) {
+    struct Case {
+        const char *where;
+        std::function<void()> meet;
+    } cases[] = {
+        {"an activity notice", [this] { this->notice(); }},
+        {"the tick that marks Idle", [this] { this->tick(); }},
+        {"a pick from the tray", [this] { this->win().MenuItemTrayBreak->trigger(); }},
+    };
+    int key = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        const QString first = QStringLiteral("Moe%1").arg(++key), name = "Nord, " + first;
+        this->addEmployeeElsewhere(key, first, "Nord", "moe");
+        this->setEmployee(key, {{"EmpMarkIdle", true}, {"EmpIdleTime", 1}, {"EmpHotKeyLunch", int(kCtrlAlt | 'L')}});
+        ASSERT_EQ(FindEmployeeByName(name), key);
+        PerformLogon(name);
+        ASSERT_EQ(DataMod->FUserKey, key);
+        ASSERT_TRUE(this->win().IdleHooksLoaded());
+        ASSERT_TRUE(this->hotKeys->Registered(2)) << "her Lunch key";
+        this->boxes.clear();  // who last changed her status
+        auto other = this->connect();
+        this->otherClientRow(*other, key)->Delete();
+
+        struct {
+            bool seen = false, guest = false, released = false;
+        } whileOpen;
+        this->boxes.whileShown = [&](const zt::ui::MessageBoxRecorder::Box &) {
+            if (std::exchange(whileOpen.seen, true)) return;
+            whileOpen.guest = DataMod->FUserKey == -1;
+            whileOpen.released = !this->win().IdleHooksLoaded() && !this->hotKeys->Registered(2) &&
+                                 !this->win().MenuItemTrayStatus->isVisible();
+            c.meet();  // the user goes on while the box is open
+            this->notice();
+            this->tick();
+        };
+        c.meet();
+        this->boxes.whileShown = nullptr;
+        c.meet();
+        this->notice();
+        ASSERT_EQ(this->boxes.shown().size(), 1u);
+        EXPECT_EQ(this->boxes.shown()[0].text, "The record was deleted by another user.");
+        EXPECT_TRUE(whileOpen.guest) << "Guest before the box opens";
+        EXPECT_TRUE(whileOpen.released) << "library, hot keys and tray Status menu let go before the box opens";
+        EXPECT_EQ(DataMod->FUserKey, -1);
+        EXPECT_EQ(this->win().windowTitle(), "Zentary - Guest");
+        EXPECT_EQ(DataMod->TableEmp->State(), zt::db::dsBrowse);
+        EXPECT_EQ(FindEmployeeByName(name), -1) << "the board no longer shows her";
+    }
+}
+
 TYPED_TEST(Presence, APickWithoutTheOwnRecordShowsTheStoredStatusAgainAndBeeps) {
     this->withoutLibraryNotices();
     auto other = this->connect();

@@ -12,44 +12,48 @@
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 using zt::testing::Becomes;
 using zt::testing::kCtrlAlt;
 
 namespace {
 
-class PresenceOnX11 : public zt::testing::AccountsTest<zt::testing::SqliteBackend> {
+template <typename BackendT>
+class PresenceOnX11Of : public zt::testing::AccountsTest<BackendT> {
 protected:
     void SetUp() override {
-        AccountsTest::SetUp();
-        if (HasFatalFailure()) return;
-        form->SetHotKeys(zt::hotkeys::CreateSystemHotKeys());
-        hotKeys = nullptr;
-        ASSERT_TRUE(form->HotKeys()->Available()) << "this test runs under an X server";
-        form->SetActivityLibrary(std::make_unique<zt::activity::TActivityLibrary>());
+        zt::testing::AccountsTest<BackendT>::SetUp();
+        if (this->HasFatalFailure()) return;
+        this->form->SetHotKeys(zt::hotkeys::CreateSystemHotKeys());
+        this->hotKeys = nullptr;
+        ASSERT_TRUE(this->form->HotKeys()->Available()) << "this test runs under an X server";
+        this->form->SetActivityLibrary(std::make_unique<zt::activity::TActivityLibrary>());
         // From the fixture's reading, so that the idle limits of the tests fall across the counter's wrap.
-        zt::testing::RunTickCountFrom(tickCount, &moved);
+        zt::testing::RunTickCountFrom(this->tickCount, &moved);
     }
     void TearDown() override {
-        if (DataMod && DataMod->FUserKey > 0) logOffAndRelease();
-        AccountsTest::TearDown();
+        if (DataMod && DataMod->FUserKey > 0) this->logOffAndRelease();
+        zt::testing::AccountsTest<BackendT>::TearDown();
     }
     void logOnAnna() {
         ASSERT_EQ(FindEmployeeByName("Berg, Anna"), 1);
         PerformLogon("Berg, Anna");
         ASSERT_EQ(DataMod->FUserKey, 1);
-        ASSERT_TRUE(form->IdleHooksLoaded()) << "the real activity library";
+        ASSERT_TRUE(this->form->IdleHooksLoaded()) << "the real activity library";
     }
     // The client's tick counter moved on (or back) by this much since the library's load.
     void moveClock(int ms) { moved = ms; }
     int moved = 0;
     QString checkedTrayItem() {
         QString checked;
-        for (QAction *item : form->MenuItemTrayStatusMenu->actions())
+        for (QAction *item : this->form->MenuItemTrayStatusMenu->actions())
             if (item->isChecked()) checked += item->text().mid(1);
         return checked;
     }
 };
+using PresenceOnX11 = PresenceOnX11Of<zt::testing::SqliteBackend>;
 
 TEST_F(PresenceOnX11, AHotKeySetsTheStatusWhileAnotherWindowHasTheFocus) {
     setEmployee(1, {{"EmpHotKeyLunch", int(kCtrlAlt | 'L')}});
@@ -130,6 +134,58 @@ TEST_F(PresenceOnX11, InputWithinTheIdleLimitOfLunchBringsNoNotice) {
     ASSERT_TRUE(zt::testing::MovePointer());
     QTest::qWait(200);
     EXPECT_EQ(DataMod->FMyStatus, "Lunch");
+}
+
+// The office on PostgreSQL, as another workstation shares it.
+class PresenceOnX11Postgres : public PresenceOnX11Of<zt::testing::PostgresBackend> {
+protected:
+    // Anna (idle time a minute) chose Lunch more than a minute ago, as the clock reads: her next input is
+    // reported at once.
+    void lunchAMinuteAgo(const std::vector<std::pair<QString, QVariant>> &settings) {
+        setEmployee(1, settings);
+        logOnAnna();
+        if (HasFatalFailure()) return;
+        moveClock(-61000);
+        form->MenuItemTrayLunch->trigger();
+        ASSERT_EQ(DataMod->FMyStatus, "Lunch");
+        boxes.clear();
+    }
+    // While the first box is open: what look records, then the user moves the pointer a few times, and
+    // the notices that follow reach the window as they would inside the box's loop.
+    void whileTheFirstBoxIsOpen(std::function<void()> look) {
+        boxes.whileShown = [this, look](const zt::ui::MessageBoxRecorder::Box &) {
+            if (std::exchange(firstBoxSeen, true)) return;
+            look();
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(zt::testing::MovePointer());
+            QCoreApplication::processEvents();
+        };
+    }
+    bool firstBoxSeen = false;
+};
+
+// Another workstation deleted her record while she was away; only the pointer moves at hers. One box
+// says so, and the workstation goes on as Guest, its library let go before the box opened.
+TEST_F(PresenceOnX11Postgres, HerRecordDeletedElsewhereIsToldOnceAtHerNextInput) {
+    lunchAMinuteAgo({{"EmpIdleTime", 1}});
+    auto other = connect();
+    otherClientRow(*other, 1)->Delete();
+    bool guestWhileOpen = false, libraryWhileOpen = true;
+    whileTheFirstBoxIsOpen([&] {
+        guestWhileOpen = DataMod->FUserKey == -1;
+        libraryWhileOpen = form->IdleHooksLoaded();
+    });
+    ASSERT_TRUE(zt::testing::MovePointer());
+    ASSERT_TRUE(Becomes([&] { return !boxes.shown().empty(); }, true)) << "the deletion is told";
+    EXPECT_EQ(boxes.shown()[0].text, "The record was deleted by another user.");
+    EXPECT_TRUE(guestWhileOpen);
+    EXPECT_FALSE(libraryWhileOpen) << "no notice can follow the first";
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(zt::testing::MovePointer());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(DataMod->FUserKey, -1);
+    EXPECT_EQ(form->windowTitle(), "Zentary - Guest");
+    EXPECT_FALSE(form->IdleHooksLoaded());
+    EXPECT_FALSE(form->MenuItemTrayStatus->isVisible());
 }
 
 }  // namespace

@@ -26,6 +26,16 @@ QString errorOf(const std::function<void()> &step) {
     return {};
 }
 
+// True when step throws the error of a row deleted by another client, by its message and its kind.
+bool throwsGone(const std::function<void()> &step) {
+    try {
+        step();
+    } catch (const DatabaseError &e) {
+        return e.message() == kGone && e.kind() == DatabaseError::Kind::RecordDeleted;
+    }
+    return false;
+}
+
 // True when step throws RecordLockedError (and nothing else).
 bool throwsLocked(const std::function<void()> &step) {
     try {
@@ -137,7 +147,7 @@ TYPED_TEST(TableTest, AWriteToARowDeletedMeanwhileIsAnError) {
     t->Edit();
     t->FieldByName(QStringLiteral("Age"))->SetAsInteger(70);
     ASSERT_EQ(this->runSql(QStringLiteral("DELETE FROM \"person\" WHERE \"Id\" = 1")), QString());
-    EXPECT_EQ(errorOf([&] { t->Post(); }), kGone);
+    EXPECT_TRUE(throwsGone([&] { t->Post(); }));
     EXPECT_EQ(t->State(), dsEdit) << "the edit stays open, to be cancelled";
     t->Cancel();
 
@@ -148,9 +158,9 @@ TYPED_TEST(TableTest, AWriteToARowDeletedMeanwhileIsAnError) {
     ASSERT_TRUE(tb->FindKey({QStringLiteral("Bell")}));
     tb->Delete();
     ASSERT_TRUE(t->FindKey({QStringLiteral("Bell")}));
-    EXPECT_EQ(errorOf([&] { t->Delete(); }), kGone);
+    EXPECT_TRUE(throwsGone([&] { t->Delete(); }));
     EXPECT_EQ(t->State(), dsBrowse);
-    EXPECT_EQ(errorOf([&] { t->Edit(); }), kGone);
+    EXPECT_TRUE(throwsGone([&] { t->Edit(); }));
     EXPECT_EQ(t->State(), dsBrowse);
 
     // A clean-up that several clients run at once counts it as deleted.
