@@ -318,10 +318,26 @@ public:
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (AnswersHelp(argc, argv,
-                    "board_refresh_bench [--benchmark_filter=<regex>] [other --benchmark_* options of Google Benchmark]\n"
-                    "  times the board refresh and the unchanged tick against plain queries, on SQLite and a throwaway PostgreSQL cluster"))
-        return 0;
+    const char *const usage =
+        "board_refresh_bench [--benchmark_filter=<regex>] [other --benchmark_* options of Google Benchmark]\n"
+        "  times the board refresh and the unchanged tick against plain queries, on SQLite and a throwaway PostgreSQL cluster";
+    if (AnswersHelp(argc, argv, usage)) return 0;
+    // This runs on shared machines: unless told otherwise, each figure is the median of five runs, taken in
+    // random order, so that a slow spell of the machine does not fall on one side of a ratio.
+    std::vector<char *> args(argv, argv + argc);
+    bool repetitionsGiven = false, filtered = false;
+    for (int i = 1; i < argc; ++i) {
+        repetitionsGiven = repetitionsGiven || std::string_view(argv[i]).starts_with("--benchmark_repetitions");
+        filtered = filtered || std::string_view(argv[i]).starts_with("--benchmark_filter");
+    }
+    char repetitions[] = "--benchmark_repetitions=5", interleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitionsGiven) {
+        args.push_back(repetitions);
+        args.push_back(interleaving);
+    }
+    int argCount = static_cast<int>(args.size());
+    benchmark::Initialize(&argCount, args.data());
+    if (benchmark::ReportUnrecognizedArguments(argCount, args.data())) return UsageError(usage, "");
     zt::testing::ScopedXdgDirs dirs;  // the data module reads settings: never the user's
     QCoreApplication app(argc, argv);
     setClockForTesting(EncodeDate(2026, 12, 11) + EncodeTime(12, 3, 40));
@@ -356,21 +372,6 @@ int main(int argc, char **argv) {
             }
         }
     }
-    // This runs on shared machines: unless told otherwise, each figure is the median of five runs, taken in
-    // random order, so that a slow spell of the machine does not fall on one side of a ratio.
-    std::vector<char *> args(argv, argv + argc);
-    bool repetitionsGiven = false, filtered = false;
-    for (int i = 1; i < argc; ++i) {
-        repetitionsGiven = repetitionsGiven || std::string_view(argv[i]).starts_with("--benchmark_repetitions");
-        filtered = filtered || std::string_view(argv[i]).starts_with("--benchmark_filter");
-    }
-    char repetitions[] = "--benchmark_repetitions=5", interleaving[] = "--benchmark_enable_random_interleaving=true";
-    if (!repetitionsGiven) {
-        args.push_back(repetitions);
-        args.push_back(interleaving);
-    }
-    int argCount = static_cast<int>(args.size());
-    benchmark::Initialize(&argCount, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (!filtered) {

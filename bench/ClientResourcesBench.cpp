@@ -228,13 +228,18 @@ double mb(double kb) { return kb / 1024.0; }
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (AnswersHelp(argc, argv,
-                    "client_resources_bench [employees (1-100000, default 10000)] [seconds (1-600, default 60)]\n"
-                    "  the client's memory and CPU at rest against an empty Qt window; runs under xvfb-run -a"))
-        return 0;
+    const char *const usage =
+        "client_resources_bench [employees (1-100000, default 10000)] [seconds (1-600, default 60)]\n"
+        "  the client's memory and CPU at rest against an empty Qt window; runs under xvfb-run -a";
+    if (AnswersHelp(argc, argv, usage)) return 0;
+    if (argc > 3) return UsageError(usage, "client_resources_bench: two arguments at most");
+    std::string error;
+    const std::optional<int> givenEmployees =
+        argc > 1 ? NumberArgument("the employees", argv[1], 1, 100000, error) : 10000;
+    const std::optional<int> givenSeconds = argc > 2 ? NumberArgument("the seconds", argv[2], 1, 600, error) : 60;
+    if (!givenEmployees || !givenSeconds) return UsageError(usage, "client_resources_bench: " + error);
+    const int employees = *givenEmployees, seconds = *givenSeconds;
     QCoreApplication app(argc, argv);
-    const int employees = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100000) : 10000;
-    const int seconds = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 600) : 60;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "client_resources_bench: no X display; run it under xvfb-run -a\n");
         return 2;

@@ -6,10 +6,11 @@
 #include <QWidget>
 
 int main(int argc, char **argv) {
-    if (AnswersHelp(argc, argv,
-                    "empty_qt_window\n"
-                    "  one empty Qt Widgets window, the baseline that client_resources_bench measures against"))
-        return 0;
+    const char *const usage =
+        "empty_qt_window\n"
+        "  one empty Qt Widgets window, the baseline that client_resources_bench measures against";
+    if (AnswersHelp(argc, argv, usage)) return 0;
+    if (argc > 1) return UsageError(usage, "empty_qt_window: no arguments");
     QApplication app(argc, argv);
     QWidget window;
     window.show();

@@ -50,11 +50,14 @@ std::map<long, long> otherThreadSwitches() {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (AnswersHelp(argc, argv,
-                    "idlesens_rest_bench [seconds (1-600, default 60)]\n"
-                    "  the activity library's CPU time and wake-ups at rest; runs under xvfb-run -a"))
-        return 0;
-    const int seconds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 600) : 60;
+    const char *const usage = "idlesens_rest_bench [seconds (1-600, default 60)]\n"
+                              "  the activity library's CPU time and wake-ups at rest; runs under xvfb-run -a";
+    if (AnswersHelp(argc, argv, usage)) return 0;
+    if (argc > 2) return UsageError(usage, "idlesens_rest_bench: one argument at most");
+    std::string error;
+    const std::optional<int> given = argc > 1 ? NumberArgument("the seconds", argv[1], 1, 600, error) : 60;
+    if (!given) return UsageError(usage, "idlesens_rest_bench: " + error);
+    const int seconds = *given;
     QCoreApplication app(argc, argv);
     zt::activity::TActivityLibrary library;
     if (!library.Load()) return 1;

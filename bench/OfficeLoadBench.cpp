@@ -859,13 +859,14 @@ int argValue(int argc, char **argv, const char *name, int fallback) {
     return fallback;
 }
 
+constexpr const char *kUsage =
+    "office_load_bench [--seconds N (1-600, default 60)] [--workers N (3-100, default 100)]\n"
+    "  an office of workstations under load on a throwaway PostgreSQL cluster, two phases of N seconds";
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (AnswersHelp(argc, argv,
-                    "office_load_bench [--seconds N (1-600, default 60)] [--workers N (3-100, default 100)]\n"
-                    "  an office of workstations under load on a throwaway PostgreSQL cluster, two phases of N seconds"))
-        return 0;
+    if (AnswersHelp(argc, argv, kUsage)) return 0;
     if (argc > 2 && std::strcmp(argv[1], "--worker") == 0) {
         WorkerArgs args;
         args.mode = QString::fromLocal8Bit(argv[2]);
@@ -879,8 +880,22 @@ int main(int argc, char **argv) {
         }
         return workerMain(argc, argv, args);
     }
-    const int seconds = std::clamp(argValue(argc, argv, "--seconds", 60), 1, 600);
-    const int workers = std::clamp(argValue(argc, argv, "--workers", kMaxWorkers), 3, kMaxWorkers);
+    int seconds = 60, workers = kMaxWorkers;
+    const struct {
+        const char *name;
+        int low, high;
+        int *value;
+    } options[] = {{"--seconds", 1, 600, &seconds}, {"--workers", 3, kMaxWorkers, &workers}};
+    for (int i = 1; i < argc; i += 2) {
+        const auto option = std::find_if(std::begin(options), std::end(options),
+                                         [&](const auto &o) { return std::strcmp(o.name, argv[i]) == 0; });
+        if (option == std::end(options))
+            return UsageError(kUsage, std::string("office_load_bench: unknown argument \"") + argv[i] + "\"");
+        std::string error;
+        const std::optional<int> number = NumberArgument(option->name, argv[i + 1], option->low, option->high, error);
+        if (!number) return UsageError(kUsage, "office_load_bench: " + error);
+        *option->value = *number;
+    }
 
     struct sigaction abort {};
     abort.sa_handler = onAbort;

@@ -39,6 +39,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <vector>
 
@@ -201,16 +204,20 @@ int hotKeys(int count) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (AnswersHelp(argc, argv,
-                    "presence_bench rest [seconds (1-600, default 60)] | hotkey [count (2-5000, default 200)]\n"
-                    "  rest: the client's CPU at rest under xvfb-run -a; hotkey: a status change by hot key against a plain UPDATE"))
-        return 0;
+    const char *const usage =
+        "presence_bench rest [seconds (1-600, default 60)] | hotkey [count (2-5000, default 200)]\n"
+        "  rest: the client's CPU at rest under xvfb-run -a; hotkey: a status change by hot key against a plain UPDATE";
+    if (AnswersHelp(argc, argv, usage)) return 0;
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    const bool atRest = mode == "rest";
+    if (!atRest && mode != "hotkey") return UsageError(usage, "presence_bench: name rest or hotkey");
+    if (argc > 3) return UsageError(usage, "presence_bench: two arguments at most");
+    std::string error;
+    const std::optional<int> n = argc < 3 ? (atRest ? 60 : 200)
+                                          : atRest ? NumberArgument("the seconds", argv[2], 1, 600, error)
+                                                   : NumberArgument("the count", argv[2], 2, 5000, error);
+    if (!n) return UsageError(usage, "presence_bench: " + error);
     zt::ui::TApplication app(argc, argv);
     zt::ui::MessageBoxRecorder boxes;  // a box would wait for a user who is not there
-    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const int n = argc > 2 ? std::atoi(argv[2]) : 0;
-    if (mode == QStringLiteral("rest")) return rest(std::clamp(n > 0 ? n : 60, 1, 600));
-    if (mode == QStringLiteral("hotkey")) return hotKeys(std::clamp(n > 0 ? n : 200, 2, 5000));
-    std::fprintf(stderr, "usage: presence_bench rest [seconds] | hotkey [count]\n");
-    return 2;
+    return atRest ? rest(*n) : hotKeys(*n);
 }

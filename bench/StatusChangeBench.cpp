@@ -166,10 +166,14 @@ void PlainUpdate(benchmark::State &state, Backend backend) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (AnswersHelp(argc, argv,
-                    "status_change_bench [--benchmark_filter=<regex>] [other --benchmark_* options of Google Benchmark]\n"
-                    "  times the own status change against a plain UPDATE, on a throwaway PostgreSQL cluster and SQLite"))
-        return 0;
+    const char *const usage =
+        "status_change_bench [--benchmark_filter=<regex>] [other --benchmark_* options of Google Benchmark]\n"
+        "  times the own status change against a plain UPDATE, on a throwaway PostgreSQL cluster and SQLite";
+    if (AnswersHelp(argc, argv, usage)) return 0;
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i) filtered = filtered || std::string_view(argv[i]).starts_with("--benchmark_filter");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return UsageError(usage, "");
     zt::testing::ScopedXdgDirs dirs;  // the data module reads settings: never the user's
     QCoreApplication app(argc, argv);
     setClockForTesting(EncodeDate(2026, 12, 11) + EncodeTime(12, 3, 40));
@@ -178,8 +182,6 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark(("StatusChange" + suffix).c_str(), StatusChange, backend)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("PlainUpdate" + suffix).c_str(), PlainUpdate, backend)->Unit(benchmark::kMicrosecond);
     }
-    bool filtered = false;
-    for (int i = 1; i < argc; ++i) filtered = filtered || std::string_view(argv[i]).starts_with("--benchmark_filter");
     // The first status change of a connection prepares the statements that the ones after it run again.
     std::map<Backend, std::pair<ServerTraffic, ServerTraffic>> firstAndNext;
     if (!filtered) {
@@ -197,7 +199,6 @@ int main(int argc, char **argv) {
             firstAndNext[backend].second = o.db->Traffic();
         }
     }
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (!filtered) {
         std::printf("\nround trips of one status change (target: at most 3), and status change / plain UPDATE, timed in turns\n");

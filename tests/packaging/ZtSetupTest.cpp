@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -40,7 +41,7 @@ void writeProgram(const std::string &path, const std::string &body) {
     fs::permissions(path, fs::perms::owner_all);
 }
 
-ZtRun runZt(const Machine &m) {
+ZtRun runZt(const Machine &m, const std::vector<std::string> &args = {"test"}) {
     TempFolder dir;
     const std::string bin = dir.file("bin"), log = dir.file("log");
     fs::create_directories(dir.file("tree/packaging"));
@@ -63,7 +64,8 @@ ZtRun runZt(const Machine &m) {
     writeProgram(bin + "/ctest", record);
 
     ChildOptions options;
-    options.argv = {"/bin/bash", dir.file("tree/zt"), "test"};
+    options.argv = {"/bin/bash", dir.file("tree/zt")};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
     options.environment = {"PATH=" + bin};
     options.outputFile = dir.file("output");
     ChildProcess zt(options);
@@ -123,6 +125,22 @@ TEST(ZtSetup, StopsBeforeTheBuildWhenThePackagesCannotGoIn) {
         EXPECT_NE(run.exitCode, 0) << c.what;
         EXPECT_EQ(run.log.find("cmake"), std::string::npos) << c.what << "\n" << run.log;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+// The usage, and nothing installed or built: --help with status 0, a word zt does not know with status 2.
+TEST(ZtSetup, AnswersHelpAndRefusesAnUnknownCommandBeforeItInstallsOrBuilds) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"--help"}, 0}, {{"-h"}, 0}, {{"bogus"}, 2}, {{"--bogus"}, 2}, {{"--test"}, 2},
+    };
+    for (const Case &c : cases) {
+        const ZtRun run = runZt({"cmake "}, c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0];
+        EXPECT_EQ(run.output.rfind("usage: ./zt run|test\n", 0), 0u) << c.args[0] << "\n" << run.output;
+        EXPECT_EQ(run.log, "") << c.args[0];
     }
 }
 
