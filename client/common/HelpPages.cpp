@@ -16,9 +16,11 @@ QString &helpProgramDir() {
     return dir;
 }
 
+// The box comes once the desktop's handler has given up, which may be a while after the command.
 void open(const QUrl &url) {
-    if (!zt::ui::OpenUrl(url))
+    zt::ui::OpenUrl(url, [url] {
         ShowError(QStringLiteral("No program is set up to open %1.").arg(url.toDisplayString()));
+    });
 }
 
 }  // namespace

@@ -5,12 +5,17 @@
 #include <QList>
 #include <QUrl>
 
+#include <functional>
+
 namespace zt::ui {
 
-// False when the desktop has no handler that took the address.
-bool OpenUrl(const QUrl &url);
+// Hands the address to the desktop's handler (xdg-open) and returns at once. `failed` runs later, on this
+// thread, when the handler cannot be started or ends with an error (no program for the address, or one
+// that would not start); a handler that is still running has not failed.
+void OpenUrl(const QUrl &url, std::function<void()> failed);
 
-// While one exists, nothing is opened: each address is recorded and answered with Answer().
+// While one exists, nothing is opened: each address is recorded, and `failed` runs at once when Answer()
+// is false.
 class UrlOpenRecorder {
 public:
     UrlOpenRecorder();

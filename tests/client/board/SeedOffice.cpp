@@ -1,6 +1,7 @@
 #include "SeedOffice.h"
 
 #include "db/Table.h"
+#include "status/StatusRules.h"
 
 #include <iterator>
 
@@ -59,17 +60,30 @@ void SeedOffice(zt::db::TDatabase &database, const QStringList &groups, const st
     phone.AddField("PhoneNum", FieldType::String, 19);
     phone.Open();
 
-    const zt::datetime::TDateTime noReturn = zt::datetime::EncodeDate(1969, 9, 14);
+    // The return times the client's status rules give at the stamp, for an office without holidays. In
+    // and Out take theirs from the Return dialog: Out an hour on, In its No Return.
+    const zt::datetime::TDateTime arrival = zt::datetime::EncodeTime(8, 30);
+    ReturnTimeInputs rules;
+    rules.now = stamp;
+    rules.lunchMinutes = 30;
+    rules.breakMinutes = 15;
+    rules.arrivalTime = arrival;
+    rules.nextWorkDay = [stamp] { return NextWorkDay(zt::datetime::DateOf(stamp), [](zt::datetime::TDateTime) { return false; }); };
+    const auto returnOf = [&](const QString &status) {
+        if (status == status::kOut) return RoundUpToFiveMinutes(stamp + 1.0 / 24);
+        if (status == status::kIn) return zt::datetime::kNoReturnDate;
+        return ReturnTimeForStatus(status, rules);
+    };
     for (int i = 0; i < int(employees.size()); ++i) {
         const SeedEmployee &e = employees[i];
         const int key = i + 1;
         insertRow(emp, {{"EmpKey", key}, {"EmpFirstName", e.first}, {"EmpLastName", e.last}, {"EmpStatus", e.status},
                         {"EmpRemark", e.remark}, {"EmpEMail", emailOf(e)},
-                        {"EmpLunchDuration", 30}, {"EmpBreakDuration", 15}, {"EmpIdleTime", 10},
+                        {"EmpLunchDuration", rules.lunchMinutes}, {"EmpBreakDuration", rules.breakMinutes},
+                        {"EmpIdleTime", 10},
                         {"EmpLastUpdatedBy", key}, {"EmpWorkDaysMask", workDaysMask},
                         {"EmpCanChangeStatus", e.privileged}, {"EmpMarkIdle", false}, {"EmpShowTime", true},
-                        {"EmpReturn", e.status == "Lunch" || e.status == "Out" ? stamp + 1.0 / 24 : noReturn},
-                        {"EmpLastUpdatedDate", stamp}, {"EmpArrivalTime", zt::datetime::EncodeTime(8, 30)}});
+                        {"EmpReturn", returnOf(e.status)}, {"EmpLastUpdatedDate", stamp}, {"EmpArrivalTime", arrival}});
         for (const QString &g : e.groups)
             insertRow(membership, {{"EmpKey", key}, {"GroupKey", int(groups.indexOf(g)) + 1}});
         if (!e.officePhone.isEmpty())

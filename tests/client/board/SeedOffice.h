@@ -17,7 +17,8 @@ struct SeedEmployee {
 };
 
 // Adds the groups (in the given order, keys from 1) and the employees (keys from 1, working the office's
-// week of the master record), and raises the master record's key counters past them.
+// week of the master record, each with the return time the status rules give at the stamp), and raises
+// the master record's key counters past them.
 void SeedOffice(zt::db::TDatabase &database, const QStringList &groups, const std::vector<SeedEmployee> &employees,
                 zt::datetime::TDateTime stamp);
 

@@ -6,6 +6,7 @@
 
 #include "db/Table.h"
 
+#include <map>
 #include <set>
 
 using zt::db::FieldType;
@@ -73,6 +74,38 @@ TYPED_TEST(SeedOfficeTest, ALargeOfficeHasAsManyEmployeesWithDifferentNames) {
     }
     EXPECT_EQ(names.size(), 45u);
     EXPECT_EQ(addresses.size(), 45u);
+}
+
+// Each row is what the client's own status change would have stored at the stamp: Lunch and Break back
+// after their durations and Out an hour on, each on a five-minute mark; Home at the arrival time of the next
+// work day; Desk and In with no return time.
+TYPED_TEST(SeedOfficeTest, ReturnTimesAreTheStatusRulesAtTheStamp) {
+    using zt::datetime::EncodeDate;
+    using zt::datetime::EncodeTime;
+    auto db = this->connect();
+    CreateClientTables(*db);
+    const zt::datetime::TDateTime friday = EncodeDate(2026, 12, 18);
+    SeedOffice(*db, ThreeGroups(), TwentyEmployees(), friday + EncodeTime(16, 14, 20));
+
+    const std::map<QString, zt::datetime::TDateTime> expected = {
+        {"Lunch", friday + EncodeTime(16, 45)}, {"Break", friday + EncodeTime(16, 30)},
+        {"Out", friday + EncodeTime(17, 15)},   {"Home", EncodeDate(2026, 12, 21) + EncodeTime(8, 30)},
+        {"Desk", zt::datetime::kNoReturnDate},  {"In", zt::datetime::kNoReturnDate},
+    };
+    TTable emp(db.get());
+    emp.SetTableName("employee");
+    emp.AddField("EmpStatus", FieldType::String, 7);
+    emp.AddField("EmpReturn", FieldType::DateTime);
+    emp.Open();
+    std::set<QString> seen;
+    for (emp.First(); !emp.Eof(); emp.Next()) {
+        const QString status = emp.FieldByName("EmpStatus")->AsString();
+        SCOPED_TRACE(status.toStdString());
+        ASSERT_TRUE(expected.count(status));
+        EXPECT_NEAR(emp.FieldByName("EmpReturn")->AsDateTime(), expected.at(status), 0.5 / 86400000) << "to the millisecond";
+        seen.insert(status);
+    }
+    EXPECT_EQ(seen.size(), expected.size()) << "every status of the table is in the office";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "common/ProductInfo.h"
 #include "ui/DesktopServices.h"
 #include "ui/MessageBox.h"
+#include "StandInMailer.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace zt::ui;
 
@@ -102,6 +106,72 @@ TEST(HelpOpener, OpensThePageAndTheHomePageInTheBrowserOrSaysWhyNot) {
         EXPECT_EQ(urls.opened(), c.opened);
         EXPECT_EQ(boxes.shown().size(), c.errorBox ? 1u : 0u);
     }
+}
+
+// The desktop's handler is only known to have failed once it has ended: the command returns at once, and the
+// box comes when the handler exits with an error, not when it succeeds or while it still runs (a browser
+// that it keeps open). A stand-in xdg-open records the address, then waits for the test to say how it ends.
+TEST(HelpOpener, WatchesTheDesktopsHandlerWithoutWaitingAndSaysSoWhenItFails) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    writeFile(root.filePath("bin/help/index.html"), "<html></html>");
+    const QString page = QFileInfo(root.filePath("bin/help/index.html")).canonicalFilePath();
+    const QString opener = root.filePath("handler/xdg-open");
+    QDir().mkpath(root.filePath("handler"));
+    // At most a minute, so that a command that waits for it fails instead of hanging.
+    zt::testing::StandInMailer::writeScript(
+        opener, QStringLiteral("printf '%s\\n' \"$1\" >> \"$0.opened\"\n"
+                               "i=0; while [ ! -e \"$0.end\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                               "code=$(cat \"$0.end\" 2>/dev/null); rm -f \"$0.end\"; exit ${code:-3}\n"));
+    zt::testing::ScopedEnvironmentVariable path("PATH", (root.filePath("handler") + ":/usr/bin:/bin").toUtf8().constData());
+    const auto openers = [] { return QCoreApplication::instance()->findChildren<QProcess *>("UrlOpener").size(); };
+    // Whole when it appears: written beside it, then renamed.
+    const auto end = [&](const char *code) {
+        writeFile(opener + ".ending", code);
+        ASSERT_TRUE(QFile::rename(opener + ".ending", opener + ".end"));
+    };
+    struct Case {
+        const char *name;
+        int context;
+        const char *exitCode;
+        const char *fragment;
+        bool errorBox;
+    } cases[] = {
+        {"a browser took it", 0, "0", "", false},
+        {"no method available", 2, "3", "context-2", true},
+        {"the browser would not start", 1, "4", "context-1", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(opener + ".opened");
+        MessageBoxRecorder boxes;
+        OpenHelpContext(c.context, root.filePath("bin"));
+        EXPECT_TRUE(boxes.shown().empty()) << "nothing said before the handler ends";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(opener + ".opened"); }, 20000));
+        QUrl url = QUrl::fromLocalFile(page);
+        if (*c.fragment) url.setFragment(QLatin1String(c.fragment));
+        EXPECT_EQ(readAll(opener + ".opened").trimmed(), url.toString(QUrl::FullyEncoded)) << "the whole address";
+        EXPECT_EQ(openers(), 1) << "still running, and watched";
+        EXPECT_TRUE(boxes.shown().empty()) << "nothing said while it runs";
+        end(c.exitCode);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openers() == 0; }, 20000)) << "its end is seen";
+        ASSERT_EQ(boxes.shown().size(), c.errorBox ? 1u : 0u);
+        if (c.errorBox) {
+            EXPECT_TRUE(boxes.shown()[0].text.contains("index.html")) << boxes.shown()[0].text.toStdString();
+        }
+    }
+}
+
+// Without any xdg-open the box comes at once.
+TEST(HelpOpener, SaysSoAtOnceWhenTheDesktopHasNoHandler) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    writeFile(root.filePath("bin/help/index.html"), "<html></html>");
+    QDir().mkpath(root.filePath("empty"));
+    zt::testing::ScopedEnvironmentVariable path("PATH", root.filePath("empty").toUtf8().constData());
+    MessageBoxRecorder boxes;
+    OpenHelpContents(root.filePath("bin"));
+    EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
 }  // namespace
