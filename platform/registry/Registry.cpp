@@ -46,6 +46,7 @@ void tellOnce(const QString &line) {
 struct Loaded {
     Document doc;
     QString error;
+    bool blank = false;  // the file exists and holds nothing but blanks
 };
 
 QString readWhole(int fd, QByteArray *bytes) {
@@ -83,6 +84,7 @@ Loaded load(const QString &file, bool tell = true) {
         }
         return loaded;
     }
+    loaded.blank = bytes.trimmed().isEmpty();
     loaded.doc = Document::parse(bytes);
     const std::vector<int> &damaged = loaded.doc.damagedLines();
     if (tell && !damaged.empty()) {
@@ -295,13 +297,22 @@ Key openOrCreate(Root root, const QString &keyPath) {
     return Key(root, path, true);
 }
 
-QString unreadableValue(Root root, const QString &keyPath, const QString &valueName) {
+QString unreadableValue(Root root, const QString &keyPath, const QString &valueName, ValueType type) {
     QString path;
     if (!normalizeKeyPath(keyPath, &path)) return errorText(EINVAL);
     const Loaded current = load(rootFilePath(root), false);
     if (!current.error.isEmpty()) return current.error;
-    const int line = current.doc.damagedLineOver(path, valueName);
-    return line ? QStringLiteral("line %1 is damaged").arg(line) : QString();
+    // Every file this program writes begins with its heading line: an empty one was cut or made by hand.
+    if (current.blank) return QStringLiteral("the file is empty");
+    if (const int line = current.doc.damagedLineOver(path, valueName))
+        return QStringLiteral("line %1 is damaged").arg(line);
+    const Value *v = current.doc.value(path, valueName);
+    if (v && v->isString != (type == ValueType::String)) {
+        return QStringLiteral("%1 is stored as %2, not as %3")
+            .arg(v->name, v->isString ? QStringLiteral("a text") : QStringLiteral("a number"),
+                 v->isString ? QStringLiteral("a number") : QStringLiteral("a text"));
+    }
+    return {};
 }
 
 std::optional<QString> readString(const Key &key, const QString &valueName) {

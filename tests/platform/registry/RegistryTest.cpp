@@ -266,6 +266,13 @@ TEST_F(SettingsStore, AValueThatADamagedLineMayHoldIsToldUnreadable) {
         {"a damaged line before any header", "\"Protocol\"=string:\"TCP/IP\"\n" + header, "line 1 is damaged"},
         {"a damaged line under another key", header + protocol + other + "\"x\"=dword:zz\n", ""},
         {"the value written again after a cut header", header.chopped(2) + "\n" + header + protocol, ""},
+        {"an empty file", QByteArray(""), "the file is empty"},
+        {"a file of blank lines alone", QByteArray("\n  \n"), "the file is empty"},
+        {"the value stored as a number", header + "\"Protocol\"=dword:3\n",
+         "Protocol is stored as a number, not as a text"},
+        {"the value stored as a number after its text", header + protocol + "\"PROTOCOL\"=dword:3\n",
+         "PROTOCOL is stored as a number, not as a text"},
+        {"a number stored again as a text", header + "\"Protocol\"=dword:3\n" + protocol, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
