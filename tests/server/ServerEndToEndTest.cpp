@@ -352,6 +352,8 @@ TEST_F(ServerEndToEnd, ExitsWith64ForAWrongCommandLineAnd78ForASetupItCannotUse)
     WriteFile(folder.file("notes/notes.txt"), "keep me");
     WriteFile(folder.file("broken.conf"), "data = data\nport = 5432\n");
     WriteFile(folder.file("notes.conf"), "data = notes\nlisten = 127.0.0.1\nport = 5432\n");
+    WriteFile(folder.file("file.conf"), "data = notes/notes.txt\nlisten = 127.0.0.1\nport = 5432\n");
+    const std::string usage = "usage: ztserver <configuration file>\n";
     struct Case {
         std::vector<std::string> arguments;
         bool asRoot;
@@ -364,6 +366,13 @@ TEST_F(ServerEndToEnd, ExitsWith64ForAWrongCommandLineAnd78ForASetupItCannotUse)
         {{folder.file("broken.conf")}, false, 78, "no listen address"},
         {{folder.file("notes.conf")}, false, 78, "holds files but no database cluster"},
         {{conf}, true, 78, "refusing to run the database as root"},
+        {{"--help"}, false, 0, usage},
+        {{"--help"}, true, 0, usage},
+        {{"--bogus"}, false, 64, usage},
+        {{"-h"}, false, 64, usage},
+        {{folder.file("file.conf")}, false, 78,
+         "the data folder " + folder.file("notes/notes.txt") + " is not a folder; name a folder, or a new one " +
+             "(\"data\" in " + folder.file("file.conf") + ")"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -376,6 +385,29 @@ TEST_F(ServerEndToEnd, ExitsWith64ForAWrongCommandLineAnd78ForASetupItCannotUse)
         EXPECT_NE(ReadFile(folder.file("output")).find(c.message), std::string::npos) << ReadFile(folder.file("output"));
     }
     EXPECT_FALSE(FileExists(folder.file("data")));
+    EXPECT_FALSE(FileExists(folder.file("notes/notes.txt.new"))) << "a cluster made beside a file";
+    EXPECT_EQ(ReadFile(folder.file("notes/notes.txt")), "keep me");
+}
+
+// A cluster handed to another owner (chown -R root) is not a folder without a cluster: the way out is to
+// give it back, not to name a new folder, which would start an empty office.
+TEST_F(ServerEndToEnd, ADataFolderTheServicesUserCannotReadIsToldWithTheOwnerAndModeItNeeds) {
+    if (geteuid() != 0 || !user) GTEST_SKIP() << "needs root, to hand the folder to another owner";
+    const std::string data = folder.file("data");
+    std::filesystem::create_directory(data);
+    WriteFile(data + "/PG_VERSION", "15\n");
+    ASSERT_EQ(chown(data.c_str(), 0, 0), 0);
+    std::filesystem::permissions(data, std::filesystem::perms(0700));
+    std::unique_ptr<ChildProcess> server = startServer();
+    expectExitStatus(*server, 78);
+    const std::string output = ReadFile(folder.file("output"));
+    EXPECT_NE(output.find("the data folder " + data + " cannot be read by the user " + *user +
+                          " that ztserver runs as: it belongs to root with mode 0700, and PostgreSQL needs it to " +
+                          "belong to " + *user + " with mode 0700"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("holds files but no database cluster"), std::string::npos) << output;
+    EXPECT_FALSE(FileExists(data + ".new"));
 }
 
 TEST_F(ServerEndToEnd, StartedAsRootTheServerRefusesAndTheServiceReportsAFailure) {
