@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,6 +147,34 @@ TEST_F(ServerEndToEnd, ARowWrittenBeforeAStopIsFoundAfterTheNextStart) {
     Psql read = psql("SELECT name FROM board");
     EXPECT_EQ(read.exitStatus, 0);
     EXPECT_EQ(read.output, "Ada Lovelace\n");
+    stopAndExpectACleanEnd();
+}
+
+// A workstation started right after the service reports running finds the database; a start that cannot
+// serve (its port taken) fails, and is never reported as running.
+TEST_F(ServerEndToEnd, TheServiceRunsOnceTheDatabaseAcceptsConnectionsAndAStartThatCannotServeFails) {
+    {
+        const int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(taken, 1), 0);
+        startService(user);
+        EXPECT_EQ(nextReport().state(), "START_PENDING");
+        NotifyReport stopped = nextReport();
+        close(taken);
+        EXPECT_EQ(stopped.state(), "STOPPED") << ReadFile(folder.file("output"));
+        EXPECT_NE(stopped.record("specific"), 0);
+        expectExitStatus(*service, static_cast<int>(stopped.record("specific")));
+        EXPECT_NE(ReadFile(folder.file("output")).find("before the database accepted connections"), std::string::npos)
+            << ReadFile(folder.file("output"));
+    }
+    startService(user);
+    expectRunning();
+    Psql served = psql("SELECT 1");
+    EXPECT_EQ(served.exitStatus, 0) << served.output;
     stopAndExpectACleanEnd();
 }
 
@@ -413,7 +444,7 @@ TEST_F(ServerEndToEnd, ADataFolderTheServicesUserCannotReadIsToldWithTheOwnerAnd
 TEST_F(ServerEndToEnd, StartedAsRootTheServerRefusesAndTheServiceReportsAFailure) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root";
     startService(std::nullopt);
-    expectRunning();
+    EXPECT_EQ(nextReport().state(), "START_PENDING");
     NotifyReport stopped = nextReport();
     EXPECT_EQ(stopped.state(), "STOPPED");
     EXPECT_NE(stopped.record("specific"), 0);
