@@ -45,14 +45,27 @@ std::string StartedByHandText() {
     int error = 0;
     const std::string folder = ServiceFolder(OwnProgramPath(error));
     const std::string here = folder.empty() ? std::string() : folder == "/" ? folder : folder + "/";
+    const std::string config = here + kServerConfigFile;
+    // An install has the file (a link to /etc/zentary/ztserver.conf); a build tree has none.
+    struct stat st {};
+    const bool present = stat(config.c_str(), &st) == 0;
     return std::string("ztsvcctl runs as the systemd service ") + kServiceName +
            ": it reports to systemd through the socket that systemd names in NOTIFY_SOCKET, and it was started "
            "without one.\n"
            "Start the service with\n    sudo systemctl start " + kServiceName +
            "\nor run the database server by hand with its configuration, as the user that owns the database "
            "(zentary for the installed service):\n    sudo -u zentary " +
-           here + kServerProgram + " " + here + kServerConfigFile + "\n";
+           here + kServerProgram + " " + config + "\n" +
+           (present ? std::string()
+                    : "There is no " + config + " yet: make it first, from packaging/ztserver.conf of the sources "
+                      "(its data folder must be one that user may write in).\n");
 }
+
+constexpr const char *kUsage =
+    "usage: ztsvcctl\n"
+    "The database server service ZentaryServer: systemd starts it (Type=notify) and it takes no arguments. It\n"
+    "starts ztserver with the ztserver.conf of its own folder, reports the service running once the database\n"
+    "accepts connections, and passes a stop on to ztserver.\n";
 
 }  // namespace
 
@@ -195,7 +208,15 @@ int ZentaryService::WaitForServer() {
     return waitStatus;
 }
 
-int RunServiceProgram() {
+int RunServiceProgram(int argc, char **argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::cout << kUsage << std::flush;
+        return 0;
+    }
+    if (argc > 1) {
+        std::cerr << kUsage << std::flush;
+        return 64;  // EX_USAGE, which the unit does not restart
+    }
     const char *socket = std::getenv(kNotifySocket);
     if (!socket || !*socket) {
         // Started by hand: there is no service manager to connect to. The journal keeps the failed call;

@@ -42,8 +42,9 @@ private:
     bool stopRequested_ = false;
 };
 
-// The program: without a service manager to report to, logs "StartServiceCtrlDispatcher" in the journal,
-// tells on standard error how the service and the server are started instead, and ends.
-int RunServiceProgram();
+// The program, which takes no arguments: --help prints its usage, anything else is refused with it. Without
+// a service manager to report to, it logs "StartServiceCtrlDispatcher" in the journal, tells on standard
+// error how the service and the server are started instead, and ends.
+int RunServiceProgram(int argc, char **argv);
 
 }  // namespace zt::service

@@ -331,4 +331,46 @@ TEST_F(ServiceProgram, WithoutAServiceManagerItLogsAndEndsWithoutStartingTheServ
     }
 }
 
+// A build tree has no ztserver.conf beside ztsvcctl: the command offered by hand names the file to make.
+TEST_F(ServiceProgram, StartedByHandWithoutAConfigurationItNamesTheFileToMake) {
+    CopyProgram(ZT_FAKE_SERVER, folder.file("ztserver"));
+    WriteFile(folder.file("output"), "");
+    startService({}, {"NOTIFY_SOCKET"});
+    EXPECT_NE(serviceExitStatus(), 0);
+    const std::string output = ReadFile(folder.file("output"));
+    EXPECT_NE(output.find("    sudo -u zentary " + folder.file("ztserver") + " " + folder.file("ztserver.conf") +
+                          "\nThere is no " + folder.file("ztserver.conf") + " yet: make it first, from " +
+                          "packaging/ztserver.conf of the sources"),
+              std::string::npos)
+        << output;
+}
+
+TEST_F(ServiceProgram, AnswersHelpWithItsUsageAndRefusesAnyOtherArgument) {
+    installServer("on_term = exit 0\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"--help"}, 0},
+        {{"--bogus"}, 64},
+        {{"ztserver.conf"}, 64},
+        {{"--help", "--help"}, 64},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::vector<std::string> argv{folder.file("ztsvcctl")};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        WriteFile(folder.file("output"), "");
+        std::remove(folder.file("report").c_str());
+        ChildProcess program({argv, {notify.environment()}, {}, folder.file("output"), std::nullopt});
+        ASSERT_TRUE(program.started());
+        std::optional<int> status = program.waitFor(kPatience);
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), c.status);
+        EXPECT_EQ(ReadFile(folder.file("output")).rfind("usage: ztsvcctl\n", 0), 0u) << ReadFile(folder.file("output"));
+        EXPECT_FALSE(FileExists(folder.file("report"))) << "the server was started";
+        EXPECT_FALSE(notify.next(0ms)) << "a report to the service manager";
+    }
+}
+
 }  // namespace
