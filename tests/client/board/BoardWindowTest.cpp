@@ -611,7 +611,8 @@ TEST(StartUp, AMachineSettingsFileThatCannotBeReadEndsTheStartWithoutAnOfficeOfI
         {"empty", QByteArray(""), false, "(the file is empty)", nullptr},
         {"the protocol stored as a number", QByteArray(good).replace("string:\"TCP/IP\"", "dword:3"), false,
          "(Protocol is stored as a number, not as a text)", nullptr},
-        {"the server name stored as a number", QByteArray(good).replace("string:\"Zentary@127.0.0.1:1\"", "dword:1"), false,
+        {"the server name stored as a number",
+         QByteArray(good).replace("string:\"Zentary@127.0.0.1:1\"", "dword:1"), false,
          "(ServerName is stored as a number, not as a text)", nullptr},
         {"written by the program, its key without a protocol: the embedded default",
          "; Zentary settings. Written by the program; each write replaces the whole file.\n"
