@@ -52,6 +52,8 @@ ServerConfig ParseServerConfig(std::string_view text, const std::string &baseFol
     std::optional<std::string> data, listen, bindir;
     std::optional<int> port;
     std::optional<std::vector<std::string>> networks;
+    // Editors on other systems put a byte-order mark before the first line; it would hide in the first name.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int lineNumber = 0;
     while (!text.empty()) {
         const auto end = text.find('\n');

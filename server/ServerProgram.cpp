@@ -8,15 +8,23 @@
 #include "session/NetworkUserName.h"
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +33,12 @@ namespace fs = std::filesystem;
 namespace zt::server {
 
 namespace {
+
+constexpr const char *kUsage =
+    "usage: ztserver <configuration file>\n"
+    "Brings up PostgreSQL for the Zentary office database that the file names (data, listen, port, networks,\n"
+    "bindir), making the database cluster on the first start, and runs it until asked to quit (SIGTERM).\n"
+    "The service ZentaryServer starts it; started by hand, it runs as the user that owns the data folder.\n";
 
 void say(const std::string &text) {
     std::cerr << "ztserver: " << text << std::endl;
@@ -51,11 +65,56 @@ private:
     int fd_;
 };
 
+// What the service gave ztserver to tell it that the database accepts connections: a descriptor, written
+// once. Taken out of the environment, so that none of PostgreSQL's programs sees it.
+class ReadyNotice {
+public:
+    ReadyNotice() {
+        const char *value = std::getenv(process::kReadyDescriptorVariable);
+        if (!value) return;
+        const std::string_view text(value);
+        int fd = -1;
+        const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
+        unsetenv(process::kReadyDescriptorVariable);
+        if (error != std::errc() || rest != text.data() + text.size() || fd < 3) return;
+        if (fcntl(fd, F_SETFD, FD_CLOEXEC) == 0) fd_.reset(fd);
+    }
+    bool wanted() const { return fd_.get() >= 0; }
+    void tell() {
+        if (!wanted()) return;
+        // The service counts a start whose word never came as failed: nothing more to do on a failure.
+        process::WriteAll(fd_.get(), "READY=1\n");
+        fd_.reset();
+    }
+
+private:
+    Descriptor fd_;
+};
+
+// PostgreSQL accepts connections: its postmaster.pid names the postmaster and says "ready", as pg_ctl
+// waits for.
+bool AcceptsConnections(const std::string &dataFolder, pid_t postmaster) {
+    std::ifstream in(dataFolder + "/postmaster.pid");
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1 && line != std::to_string(postmaster)) return false;
+        if (number == 8) return line.starts_with("ready");
+    }
+    return false;
+}
+
+// While a program runs: `serving` tells whether it serves yet, looked at now and then until it does, and
+// `tell` is called once then.
+struct ServingWatch {
+    std::function<bool(pid_t)> serving;
+    std::function<void()> tell;
+};
+
 // Runs a program to its end; a quit request meanwhile is passed on to it as `quitSignal`, and so is the end
 // of ztserver itself. An end that nobody asked for is told in one line, under the program's `name`.
 ChildEnd RunToEnd(const std::string &name, const std::vector<std::string> &argv,
                   const process::SpawnOptions &options, process::SignalChannel &signals, int quitSignal,
-                  const std::string &input = {}) {
+                  const std::string &input = {}, ServingWatch *watch = nullptr) {
     ChildEnd end;
     Descriptor readEnd, writeEnd;
     process::SpawnOptions spawnOptions = options;
@@ -87,6 +146,16 @@ ChildEnd RunToEnd(const std::string &name, const std::vector<std::string> &argv,
     }
     std::optional<int> waitStatus;
     while (!waitStatus) {
+        if (watch) {
+            if (watch->serving(started.pid)) {
+                watch->tell();
+                watch = nullptr;
+                continue;
+            }
+            // PostgreSQL tells nobody when it is ready: its file is looked at again soon, or at a signal.
+            pollfd watched{signals.fd(), POLLIN, 0};
+            if (poll(&watched, 1, 50) <= 0) continue;
+        }
         const int signal = signals.next();
         if (signal == SIGCHLD) {
             waitStatus = process::TryReap(started.pid);
@@ -211,18 +280,48 @@ LockEnd LockParentFolder(const ServerConfig &config, process::SignalChannel &sig
     }
 }
 
+// Why the data folder can be neither used nor made, before anything is made: a file in its place, or a
+// folder the service's user cannot read (it would look like a folder without a cluster). Empty when it
+// can be used or made.
+std::string UnusableDataFolder(const std::string &folder) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return "cannot look at the data folder " + folder + ": " + process::ErrorText(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) return "the data folder " + folder + " is not a folder; name a folder, or a new one";
+    if (faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) == 0) return {};
+    if (errno != EACCES) return "cannot read the data folder " + folder + ": " + process::ErrorText(errno);
+    const std::optional<std::string> self = session::NetworkUserName();
+    const std::string user = self ? *self : "uid " + std::to_string(geteuid());
+    const passwd *owner = getpwuid(st.st_uid);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return "the data folder " + folder + " cannot be read by the user " + user + " that ztserver runs as: it " +
+           "belongs to " + (owner ? std::string(owner->pw_name) : "uid " + std::to_string(st.st_uid)) +
+           " with mode " + mode + ", and PostgreSQL needs it to belong to " + user + " with mode 0700 (chown -R " +
+           user + " " + folder + "; chmod 0700 " + folder + ")";
+}
+
 }  // namespace
 
 int RunServer(int argc, char **argv) {
+    const std::string_view argument = argc == 2 ? argv[1] : "";
+    if (argument == "--help") {
+        std::cout << kUsage << std::flush;
+        return 0;
+    }
+    // A file name that looks like an option is far more likely a mistyped option.
+    if (argc != 2 || argument.starts_with('-')) {
+        std::cerr << kUsage << std::flush;
+        return kExitUsage;
+    }
     if (geteuid() == 0) {
         say("refusing to run the database as root: start ztserver as an unprivileged user "
             "(the service's unit names one with User=)");
         return kExitConfig;
     }
-    if (argc != 2) {
-        say("usage: ztserver <configuration file>");
-        return kExitUsage;
-    }
+    ReadyNotice ready;
     ServerConfig config;
     try {
         config = LoadServerConfig(argv[1], ZT_PG_BINDIR);
@@ -231,6 +330,10 @@ int RunServer(int argc, char **argv) {
         return kExitConfig;
     }
 
+    if (const std::string refused = UnusableDataFolder(config.dataFolder); !refused.empty()) {
+        say(refused + " (\"data\" in " + argv[1] + ")");
+        return kExitConfig;
+    }
     std::error_code ec;
     if (!HoldsCluster(config.dataFolder) && fs::exists(config.dataFolder, ec) &&
         !fs::is_empty(config.dataFolder, ec)) {
@@ -269,7 +372,10 @@ int RunServer(int argc, char **argv) {
         return 1;
     }
     // PostgreSQL's fast shutdown is its SIGINT.
-    return RunToEnd("PostgreSQL", PostgresCommand(config), {}, signals, SIGINT).exitStatus;
+    ServingWatch watch{[&](pid_t postmaster) { return AcceptsConnections(config.dataFolder, postmaster); },
+                       [&] { ready.tell(); }};
+    return RunToEnd("PostgreSQL", PostgresCommand(config), {}, signals, SIGINT, {}, ready.wanted() ? &watch : nullptr)
+        .exitStatus;
 }
 
 }  // namespace zt::server

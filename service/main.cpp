@@ -1,6 +1,6 @@
 // ztsvcctl: the database server service, run by systemd.
 #include "ServiceProgram.h"
 
-int main() {
-    return zt::service::RunServiceProgram();
+int main(int argc, char **argv) {
+    return zt::service::RunServiceProgram(argc, argv);
 }

@@ -30,9 +30,18 @@ ConnectionParams ConnectionFromSettings(const QString &protocol, const QString &
                             DatabaseError::Kind::Connection);
 
     const qsizetype at = serverName.indexOf(QLatin1Char('@'));
+    // An address typed without the server's name before it is there, just not where it is looked for.
+    const QString bare = serverName.trimmed();
+    if (at < 0 && !bare.isEmpty() && bare.compare(QLatin1String("Zentary"), Qt::CaseInsensitive) != 0)
+        throw DatabaseError(QStringLiteral("The server name \"%1\" is not of the form Zentary@ followed by the "
+                                           "server's network address, such as Zentary@%1.")
+                                .arg(bare),
+                            DatabaseError::Kind::Connection);
     QString address = at < 0 ? QString() : serverName.mid(at + 1).trimmed();
     if (address.isEmpty())
-        throw DatabaseError(QStringLiteral("The connection settings name no network address for TCP/IP."),
+        throw DatabaseError(QStringLiteral("The connection settings name no network address for TCP/IP: the server "
+                                           "name is Zentary@ followed by the server's address, such as "
+                                           "Zentary@192.168.1.5 or Zentary@server:5433."),
                             DatabaseError::Kind::Connection);
     params.backend = Backend::Postgres;
     // host, [v6 address], or a socket folder, each with an optional ":port".

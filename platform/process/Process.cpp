@@ -41,9 +41,16 @@ std::vector<char *> pointersTo(const std::vector<std::string> &strings) {
     }
     if (options.standardInput >= 0 && dup2(options.standardInput, 0) < 0) fail(errno);
     if (options.standardOutput >= 0 && dup2(options.standardOutput, 1) < 0) fail(errno);
+    unsigned firstClosed = 3;
+    if (options.descriptor3 >= 0) {
+        // dup2 onto itself would leave the close-on-exec flag set.
+        if (options.descriptor3 == 3 ? fcntl(3, F_SETFD, 0) != 0 : dup2(options.descriptor3, 3) < 0) fail(errno);
+        firstClosed = 4;
+    }
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) fail(errno);
     // Whatever this process inherited or opened stays out of the child (the report closes at exec).
-    if (report > 3) syscall(SYS_close_range, 3u, static_cast<unsigned>(report - 1), 0u);
+    if (static_cast<unsigned>(report) > firstClosed)
+        syscall(SYS_close_range, firstClosed, static_cast<unsigned>(report - 1), 0u);
     syscall(SYS_close_range, static_cast<unsigned>(report + 1), ~0u, 0u);
 
     // Default dispositions first, so that no inherited handler runs once the mask is cleared.
@@ -70,8 +77,8 @@ SpawnResult Spawn(const std::vector<std::string> &argv, const SpawnOptions &opti
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {-1, errno};
-    // Above the standard three, so that the child's dup2 onto them cannot hit the report.
-    int readEnd = fcntl(fds[0], F_DUPFD_CLOEXEC, 3), writeEnd = fcntl(fds[1], F_DUPFD_CLOEXEC, 3);
+    // Above the standard three and descriptor 3, so that the child's dup2 onto them cannot hit the report.
+    int readEnd = fcntl(fds[0], F_DUPFD_CLOEXEC, 4), writeEnd = fcntl(fds[1], F_DUPFD_CLOEXEC, 4);
     close(fds[0]);
     close(fds[1]);
     if (readEnd < 0 || writeEnd < 0) {

@@ -1,7 +1,7 @@
 #pragma once
 // Starting and reaping child programs: the stand-in for process creation. A child gets an argument vector
-// (never a shell), only the standard three descriptors, the default signal mask and dispositions, and
-// optionally a signal for when its parent ends.
+// (never a shell), only the standard three descriptors (and, when asked, one more as its descriptor 3), the
+// default signal mask and dispositions, and optionally a signal for when its parent ends.
 
 #include <optional>
 #include <string>
@@ -18,7 +18,12 @@ struct SpawnOptions {
     int standardInput = -1;                            // a descriptor to use as the child's, or -1: the caller's
     int standardOutput = -1;
     int parentDeathSignal = 0;  // sent to the child when this process ends (PR_SET_PDEATHSIG); 0: none
+    int descriptor3 = -1;       // a descriptor the child gets as its descriptor 3, or -1: none
 };
+
+// The variable by which the service names to its server the descriptor on which the server writes
+// "READY=1" once it serves; a server started otherwise finds none.
+inline constexpr const char *kReadyDescriptorVariable = "ZT_READY_FD";
 
 struct SpawnResult {
     pid_t pid = -1;

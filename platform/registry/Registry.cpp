@@ -7,12 +7,15 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -46,6 +49,7 @@ void tellOnce(const QString &line) {
 struct Loaded {
     Document doc;
     QString error;
+    bool blank = false;  // the file exists and holds nothing but blanks
 };
 
 QString readWhole(int fd, QByteArray *bytes) {
@@ -83,6 +87,7 @@ Loaded load(const QString &file, bool tell = true) {
         }
         return loaded;
     }
+    loaded.blank = bytes.trimmed().isEmpty();
     loaded.doc = Document::parse(bytes);
     const std::vector<int> &damaged = loaded.doc.damagedLines();
     if (tell && !damaged.empty()) {
@@ -97,32 +102,89 @@ Loaded load(const QString &file, bool tell = true) {
     return loaded;
 }
 
+// How long a write waits for another process that holds the root's lock (a hung program, an `flock` by
+// hand) before it gives up: the program must go on, and the values it could not store are told.
+constexpr std::chrono::milliseconds kLockWait{3000};
+
+// Lock files found held past the wait. Until one is taken again, writes try it once without waiting, so
+// that a close that stores several values does not wait again for each.
+class HeldLocks {
+public:
+    bool contains(const QString &file) {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        return files_.count(file) != 0;
+    }
+    void set(const QString &file, bool held) {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        if (held) {
+            files_.insert(file);
+        } else {
+            files_.erase(file);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<QString> files_;
+};
+
+HeldLocks &heldLocks() {
+    static HeldLocks locks;
+    return locks;
+}
+
 // Holds the root's lock file for the duration of one read-change-replace.
 class WriteLock {
 public:
-    explicit WriteLock(const QString &file) {
+    explicit WriteLock(const QString &file) : name_(file + QLatin1String(".lock")) {
         // O_NOFOLLOW: a link planted at the lock's name must not make us create or lock another file.
-        fd_ = ::open(QFile::encodeName(file + QLatin1String(".lock")).constData(),
-                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd_ = ::open(QFile::encodeName(name_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0) {
             error_ = errno;
             return;
         }
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
+        // flock cannot wait with a limit: it is tried again, at first often (another writer holds it for a
+        // few milliseconds), then every 50 ms.
+        const auto deadline =
+            std::chrono::steady_clock::now() + (heldLocks().contains(name_) ? std::chrono::milliseconds(0) : kLockWait);
+        std::chrono::microseconds pause{500};
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                heldLocks().set(name_, false);
+                return;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) {
                 error_ = errno;
                 return;
             }
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) {
+                heldLocks().set(name_, true);
+                heldElsewhere_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+            pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(50));
         }
     }
     ~WriteLock() {
         if (fd_ >= 0) ::close(fd_);
     }
-    int error() const { return error_; }
+    // Why the lock is not held, or nothing.
+    QString failure() const {
+        if (heldElsewhere_) {
+            return QStringLiteral("its lock file %1 is held by another process").arg(name_);
+        }
+        return error_ ? errorText(error_) : QString();
+    }
+    bool heldElsewhere() const { return heldElsewhere_; }
 
 private:
+    QString name_;
     int fd_ = -1;
     int error_ = 0;
+    bool heldElsewhere_ = false;
 };
 
 bool writeAll(int fd, const QByteArray &data) {
@@ -192,14 +254,25 @@ std::optional<QString> linkTarget(const QString &path, int *error) {
 // Runs change on the current document under the lock and stores it when change says so; why it could not,
 // or nothing.
 template <typename Change>
-QString update(Root root, Change change) {
+QString update(Root root, Change change, bool *toldByReadsToo = nullptr) {
     const QString path = rootFilePath(root);
     const QString dir = QFileInfo(path).absolutePath();
     const mode_t dirMode = root == Root::CurrentUser ? 0700 : 0755;
     if (!QDir().exists(dir)) {
-        if (!QDir().mkpath(dir)) return errorText(errno ? errno : EACCES);
-        if (::chmod(QFile::encodeName(dir).constData(), dirMode) != 0)
-            return QStringLiteral("cannot set the mode of the folder %1: %2").arg(dir, errorText(errno));
+        if (!QDir().mkpath(QFileInfo(dir).absolutePath())) return errorText(errno ? errno : EACCES);
+        // Made with its mode (the umask can only narrow it), then given that mode exactly. A folder whose
+        // mode cannot be set is taken away again, so that the next write does this step again and tells
+        // it, instead of writing into a folder of whatever mode the umask left.
+        const QByteArray name = QFile::encodeName(dir);
+        const bool made = ::mkdir(name.constData(), dirMode) == 0;
+        if (!made && errno != EEXIST) return errorText(errno);
+        if (made && ::chmod(name.constData(), dirMode) != 0) {
+            const int err = errno;
+            ::rmdir(name.constData());
+            if (toldByReadsToo) *toldByReadsToo = true;
+            return QStringLiteral("cannot set the mode of the folder %1 to %2: %3")
+                .arg(dir, QString::number(dirMode, 8).rightJustified(4, QLatin1Char('0')), errorText(err));
+        }
     }
     // A file kept elsewhere behind a link (a folder of dot files) is replaced where it is, the link kept.
     int linkError = 0;
@@ -207,7 +280,8 @@ QString update(Root root, Change change) {
     if (!target) return QStringLiteral("cannot follow the link: ") + errorText(linkError);
     const QString &file = *target;
     WriteLock lock(file);
-    if (lock.error()) return errorText(lock.error());
+    if (toldByReadsToo && lock.heldElsewhere()) *toldByReadsToo = true;
+    if (const QString failure = lock.failure(); !failure.isEmpty()) return failure;
     Loaded current = load(file);
     if (!current.error.isEmpty()) return QStringLiteral("the file cannot be read: ") + current.error;
     if (!change(current.doc)) return {};
@@ -290,18 +364,36 @@ Key openOrCreate(Root root, const QString &keyPath) {
     if (!normalizeKeyPath(keyPath, &path)) return Key(root, keyPath, false);
     const Loaded current = load(rootFilePath(root));
     if (current.doc.find(path)) return Key(root, path, true);
-    // A key that cannot be created still reads as empty; only writes through it fail.
-    if (current.error.isEmpty()) update(root, [&](Document &doc) { return doc.ensure(path); });
+    // A key that cannot be created still reads as empty; only writes through it fail. A lock held by
+    // another process, or a new folder whose mode cannot be set, is told all the same: a start that
+    // writes nothing would otherwise not say why its settings are not kept.
+    if (current.error.isEmpty()) {
+        bool tell = false;
+        const QString failure = update(root, [&](Document &doc) { return doc.ensure(path); }, &tell);
+        if (tell) {
+            tellOnce(QStringLiteral("zentary: cannot create keys in the settings file %1: %2")
+                         .arg(rootFilePath(root), failure));
+        }
+    }
     return Key(root, path, true);
 }
 
-QString unreadableValue(Root root, const QString &keyPath, const QString &valueName) {
+QString unreadableValue(Root root, const QString &keyPath, const QString &valueName, ValueType type) {
     QString path;
     if (!normalizeKeyPath(keyPath, &path)) return errorText(EINVAL);
     const Loaded current = load(rootFilePath(root), false);
     if (!current.error.isEmpty()) return current.error;
-    const int line = current.doc.damagedLineOver(path, valueName);
-    return line ? QStringLiteral("line %1 is damaged").arg(line) : QString();
+    // Every file this program writes begins with its heading line: an empty one was cut or made by hand.
+    if (current.blank) return QStringLiteral("the file is empty");
+    if (const int line = current.doc.damagedLineOver(path, valueName))
+        return QStringLiteral("line %1 is damaged").arg(line);
+    const Value *v = current.doc.value(path, valueName);
+    if (v && v->isString != (type == ValueType::String)) {
+        return QStringLiteral("%1 is stored as %2, not as %3")
+            .arg(v->name, v->isString ? QStringLiteral("a text") : QStringLiteral("a number"),
+                 v->isString ? QStringLiteral("a number") : QStringLiteral("a text"));
+    }
+    return {};
 }
 
 std::optional<QString> readString(const Key &key, const QString &valueName) {

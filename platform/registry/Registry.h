@@ -48,10 +48,14 @@ Key openOrCreate(Root root, const QString &keyPath);
 std::optional<QString> readString(const Key &key, const QString &valueName);
 std::optional<std::int32_t> readInteger(const Key &key, const QString &valueName);
 
+enum class ValueType { String, Integer };
+
 // Why the value cannot be read as the root's file means it ("Permission denied", "line 3 is damaged"):
-// the file exists but cannot be read, or a damaged line may hold the value. Empty when the value reads as
+// the file exists but cannot be read, holds nothing at all (no file this program wrote is empty), a damaged
+// line may hold the value, or the value is stored with the other type. Empty when the value reads as
 // stored, or is missing from a file that reads whole (a missing file included). Tells nothing itself.
-QString unreadableValue(Root root, const QString &keyPath, const QString &valueName);
+QString unreadableValue(Root root, const QString &keyPath, const QString &valueName,
+                        ValueType type = ValueType::String);
 
 // Writes; false when the value could not be stored (the old value stays), or when the file was replaced
 // but its folder could not be synced (the value may not survive a crash). A failure is also told once on

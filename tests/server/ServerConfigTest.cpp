@@ -26,6 +26,9 @@ TEST(ServerConfig, ReadsTheSettingsAroundCommentsAndBlanks) {
         {"# office server\n\n  data=db  \r\n\tlisten =  localhost, 10.0.0.5\nport=1\nbindir = /opt/pg/bin\n",
          "/etc/zt/db", "localhost, 10.0.0.5", 1, "/opt/pg/bin"},
         {"data = ../shared/./db/\nlisten = 127.0.0.1\nport = 65535", "/etc/shared/db", "127.0.0.1", 65535, "/pg"},
+        // Saved by an editor that marks UTF-8 with a byte-order mark.
+        {"\xEF\xBB\xBF" "data = db\r\nlisten = *\r\nport = 5432\r\n", "/etc/zt/db", "*", 5432, "/pg"},
+        {"\xEF\xBB\xBF" "# office server\ndata = db\nlisten = *\nport = 5432\n", "/etc/zt/db", "*", 5432, "/pg"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

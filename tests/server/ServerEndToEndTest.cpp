@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,6 +147,34 @@ TEST_F(ServerEndToEnd, ARowWrittenBeforeAStopIsFoundAfterTheNextStart) {
     Psql read = psql("SELECT name FROM board");
     EXPECT_EQ(read.exitStatus, 0);
     EXPECT_EQ(read.output, "Ada Lovelace\n");
+    stopAndExpectACleanEnd();
+}
+
+// A workstation started right after the service reports running finds the database; a start that cannot
+// serve (its port taken) fails, and is never reported as running.
+TEST_F(ServerEndToEnd, TheServiceRunsOnceTheDatabaseAcceptsConnectionsAndAStartThatCannotServeFails) {
+    {
+        const int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(taken, 1), 0);
+        startService(user);
+        EXPECT_EQ(nextReport().state(), "START_PENDING");
+        NotifyReport stopped = nextReport();
+        close(taken);
+        EXPECT_EQ(stopped.state(), "STOPPED") << ReadFile(folder.file("output"));
+        EXPECT_NE(stopped.record("specific"), 0);
+        expectExitStatus(*service, static_cast<int>(stopped.record("specific")));
+        EXPECT_NE(ReadFile(folder.file("output")).find("before the database accepted connections"), std::string::npos)
+            << ReadFile(folder.file("output"));
+    }
+    startService(user);
+    expectRunning();
+    Psql served = psql("SELECT 1");
+    EXPECT_EQ(served.exitStatus, 0) << served.output;
     stopAndExpectACleanEnd();
 }
 
@@ -352,6 +383,8 @@ TEST_F(ServerEndToEnd, ExitsWith64ForAWrongCommandLineAnd78ForASetupItCannotUse)
     WriteFile(folder.file("notes/notes.txt"), "keep me");
     WriteFile(folder.file("broken.conf"), "data = data\nport = 5432\n");
     WriteFile(folder.file("notes.conf"), "data = notes\nlisten = 127.0.0.1\nport = 5432\n");
+    WriteFile(folder.file("file.conf"), "data = notes/notes.txt\nlisten = 127.0.0.1\nport = 5432\n");
+    const std::string usage = "usage: ztserver <configuration file>\n";
     struct Case {
         std::vector<std::string> arguments;
         bool asRoot;
@@ -364,6 +397,13 @@ TEST_F(ServerEndToEnd, ExitsWith64ForAWrongCommandLineAnd78ForASetupItCannotUse)
         {{folder.file("broken.conf")}, false, 78, "no listen address"},
         {{folder.file("notes.conf")}, false, 78, "holds files but no database cluster"},
         {{conf}, true, 78, "refusing to run the database as root"},
+        {{"--help"}, false, 0, usage},
+        {{"--help"}, true, 0, usage},
+        {{"--bogus"}, false, 64, usage},
+        {{"-h"}, false, 64, usage},
+        {{folder.file("file.conf")}, false, 78,
+         "the data folder " + folder.file("notes/notes.txt") + " is not a folder; name a folder, or a new one " +
+             "(\"data\" in " + folder.file("file.conf") + ")"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -376,12 +416,35 @@ TEST_F(ServerEndToEnd, ExitsWith64ForAWrongCommandLineAnd78ForASetupItCannotUse)
         EXPECT_NE(ReadFile(folder.file("output")).find(c.message), std::string::npos) << ReadFile(folder.file("output"));
     }
     EXPECT_FALSE(FileExists(folder.file("data")));
+    EXPECT_FALSE(FileExists(folder.file("notes/notes.txt.new"))) << "a cluster made beside a file";
+    EXPECT_EQ(ReadFile(folder.file("notes/notes.txt")), "keep me");
+}
+
+// A cluster handed to another owner (chown -R root) is not a folder without a cluster: the way out is to
+// give it back, not to name a new folder, which would start an empty office.
+TEST_F(ServerEndToEnd, ADataFolderTheServicesUserCannotReadIsToldWithTheOwnerAndModeItNeeds) {
+    if (geteuid() != 0 || !user) GTEST_SKIP() << "needs root, to hand the folder to another owner";
+    const std::string data = folder.file("data");
+    std::filesystem::create_directory(data);
+    WriteFile(data + "/PG_VERSION", "15\n");
+    ASSERT_EQ(chown(data.c_str(), 0, 0), 0);
+    std::filesystem::permissions(data, std::filesystem::perms(0700));
+    std::unique_ptr<ChildProcess> server = startServer();
+    expectExitStatus(*server, 78);
+    const std::string output = ReadFile(folder.file("output"));
+    EXPECT_NE(output.find("the data folder " + data + " cannot be read by the user " + *user +
+                          " that ztserver runs as: it belongs to root with mode 0700, and PostgreSQL needs it to " +
+                          "belong to " + *user + " with mode 0700"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("holds files but no database cluster"), std::string::npos) << output;
+    EXPECT_FALSE(FileExists(data + ".new"));
 }
 
 TEST_F(ServerEndToEnd, StartedAsRootTheServerRefusesAndTheServiceReportsAFailure) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root";
     startService(std::nullopt);
-    expectRunning();
+    EXPECT_EQ(nextReport().state(), "START_PENDING");
     NotifyReport stopped = nextReport();
     EXPECT_EQ(stopped.state(), "STOPPED");
     EXPECT_NE(stopped.record("specific"), 0);

@@ -1,7 +1,9 @@
 // A stand-in for ztserver. Told by ztserver.conf in its working directory what to do:
 //   on_start = wait | exit N | abort      on_term = exit N | ignore | default
+//   serving = at once | after go | never  (when it tells the service it serves; at once unless set)
 // It first writes "report" there: how it was started (arguments, folder, open descriptors, signal mask and
-// ignored signals, whether it got the notify socket, its pid), then "ready"; "term" when a SIGTERM came.
+// ignored signals, whether it got the notify socket, the descriptor to tell it serves on, its pid), then
+// "ready"; "term" when a SIGTERM came. "after go" tells it once the file "go" is there.
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -71,6 +73,7 @@ int main(int argc, char **argv) {
     report << "argc=" << argc << "\nargv0=" << argv[0] << "\nargv1=" << (argc > 1 ? argv[1] : "") << "\ncwd="
            << (getcwd(cwd, sizeof cwd) ? cwd : "?") << "\nfds=" << fds << "\nsigblk=" << statusLine("SigBlk")
            << "\nsigign=" << statusLine("SigIgn") << "\nnotify=" << (getenv("NOTIFY_SOCKET") ? "present" : "absent")
+           << "\nready_fd=" << (getenv("ZT_READY_FD") ? getenv("ZT_READY_FD") : "")
            << "\npid=" << getpid() << "\n";
 
     const std::string onTermSetting = conf.count("on_term") ? conf["on_term"] : "exit 0";
@@ -83,6 +86,16 @@ int main(int argc, char **argv) {
     reportFd = open("report", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const std::string text = report.str() + "ready\n";
     [[maybe_unused]] ssize_t n = write(reportFd, text.data(), text.size());
+
+    const std::string serving = conf.count("serving") ? conf["serving"] : "at once";
+    if (serving != "never" && getenv("ZT_READY_FD")) {
+        if (serving == "after go")
+            while (access("go", F_OK) != 0) usleep(10000);
+        const int readyFd = std::atoi(getenv("ZT_READY_FD"));
+        static const char word[] = "READY=1\n";
+        n = write(readyFd, word, sizeof word - 1);
+        close(readyFd);
+    }
 
     const std::string onStart = conf.count("on_start") ? conf["on_start"] : "wait";
     if (onStart == "abort") {

@@ -135,7 +135,9 @@ TEST_F(ServiceProgram, StartsTheServerFromItsOwnFolderWithACleanSlate) {
     EXPECT_EQ(started["argv0"], folder.file("ztserver"));
     EXPECT_EQ(started["argv1"], "ztserver.conf");
     EXPECT_EQ(started["cwd"], folder.path());
-    EXPECT_EQ(started["fds"], "0,1,2");
+    // The standard three, and the one it tells on that the database serves.
+    EXPECT_EQ(started["fds"], "0,1,2,3");
+    EXPECT_EQ(started["ready_fd"], "3");
     EXPECT_EQ(started["sigblk"], "0000000000000000");
     // Signals 32 and 33 belong to the C library itself, which sets them up in every child it starts.
     EXPECT_EQ(std::stoull(started["sigign"], nullptr, 16) & ~0x180000000ull, 0u) << started["sigign"];
@@ -171,6 +173,70 @@ TEST_F(ServiceProgram, AServerThatEndsReportsItsFailureOrAClean0) {
         EXPECT_EQ(stopped.record("specific"), c.code);
         EXPECT_EQ(stopped.field("EXIT_STATUS"), std::to_string(c.code));
         EXPECT_EQ(serviceExitStatus(), c.code);
+        if (!JournalRunning()) {
+            EXPECT_EQ(ReadFile(folder.file("output")), c.line);
+        }
+    }
+}
+
+// systemctl start returns, and a workstation may connect, once the service is running: not before the
+// server says that the database accepts connections.
+TEST_F(ServiceProgram, RunningIsReportedOnlyOnceTheServerServes) {
+    installServer("serving = after go\non_term = exit 0\n");
+    startService();
+    EXPECT_EQ(nextReport().state(), "START_PENDING");
+    ASSERT_TRUE(WaitUntil(kPatience, [&] { return serverReport().count("ready") != 0; }));
+    EXPECT_FALSE(notify.next(0ms)) << "a report while the server does not serve yet";
+    WriteFile(folder.file("go"), "");
+    NotifyReport running = nextReport();
+    EXPECT_EQ(running.field("STATUS"), "state=RUNNING type=16 controls=5 exit=0 specific=0 checkpoint=0 wait=0");
+    EXPECT_EQ(running.field("READY"), "1");
+    service->signal(SIGTERM);
+    EXPECT_EQ(nextReport().state(), "STOP_PENDING");
+    EXPECT_EQ(nextReport().state(), "STOPPED");
+    EXPECT_EQ(serviceExitStatus(), 0);
+}
+
+// Whatever ends the server before it serves (a wrong port, a configuration it refuses) fails the start,
+// never reported as a start that worked; a stop meanwhile (a first start runs initdb) reaches the server.
+TEST_F(ServiceProgram, AServerThatEndsBeforeItServesIsAFailedStartAndAStopMeanwhileReachesIt) {
+    struct Case {
+        const char *conf;
+        bool stop;
+        int code;
+        const char *line;  // what the service tells of the server's end
+    } cases[] = {
+        {"serving = never\non_start = exit 78\n", false, 78,
+         "ztserver ended with exit status 78 before the database accepted connections\n"},
+        {"serving = never\non_start = abort\n", false, 128 + SIGABRT,
+         "ztserver ended with signal 6 (SIGABRT) before the database accepted connections\n"},
+        {"serving = never\non_start = exit 0\n", false, 1,
+         "ztserver ended with exit status 0 before the database accepted connections\n"},
+        {"serving = after go\non_term = exit 0\n", true, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.conf);
+        installServer(c.conf);
+        WriteFile(folder.file("output"), "");
+        startService();
+        EXPECT_EQ(nextReport().state(), "START_PENDING");
+        if (c.stop) {
+            ASSERT_TRUE(WaitUntil(kPatience, [&] { return serverReport().count("ready") != 0; }));
+            service->signal(SIGTERM);
+            NotifyReport stopping = nextReport();
+            EXPECT_EQ(stopping.field("STATUS"),
+                      "state=STOP_PENDING type=16 controls=0 exit=0 specific=0 checkpoint=1 wait=5000");
+        }
+        NotifyReport stopped = nextReport();
+        EXPECT_EQ(stopped.state(), "STOPPED");
+        EXPECT_EQ(stopped.field("READY"), "");
+        EXPECT_EQ(stopped.record("exit"), 0);
+        EXPECT_EQ(stopped.record("specific"), c.code);
+        EXPECT_EQ(stopped.field("EXIT_STATUS"), std::to_string(c.code));
+        EXPECT_EQ(serviceExitStatus(), c.code);
+        if (c.stop) {
+            EXPECT_TRUE(serverReport().count("term"));
+        }
         if (!JournalRunning()) {
             EXPECT_EQ(ReadFile(folder.file("output")), c.line);
         }
@@ -262,6 +328,48 @@ TEST_F(ServiceProgram, WithoutAServiceManagerItLogsAndEndsWithoutStartingTheServ
         if (!JournalRunning() || !c.unset.empty()) {
             EXPECT_EQ(ReadFile(folder.file("output")), c.line);
         }
+    }
+}
+
+// A build tree has no ztserver.conf beside ztsvcctl: the command offered by hand names the file to make.
+TEST_F(ServiceProgram, StartedByHandWithoutAConfigurationItNamesTheFileToMake) {
+    CopyProgram(ZT_FAKE_SERVER, folder.file("ztserver"));
+    WriteFile(folder.file("output"), "");
+    startService({}, {"NOTIFY_SOCKET"});
+    EXPECT_NE(serviceExitStatus(), 0);
+    const std::string output = ReadFile(folder.file("output"));
+    EXPECT_NE(output.find("    sudo -u zentary " + folder.file("ztserver") + " " + folder.file("ztserver.conf") +
+                          "\nThere is no " + folder.file("ztserver.conf") + " yet: make it first, from " +
+                          "packaging/ztserver.conf of the sources"),
+              std::string::npos)
+        << output;
+}
+
+TEST_F(ServiceProgram, AnswersHelpWithItsUsageAndRefusesAnyOtherArgument) {
+    installServer("on_term = exit 0\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"--help"}, 0},
+        {{"--bogus"}, 64},
+        {{"ztserver.conf"}, 64},
+        {{"--help", "--help"}, 64},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::vector<std::string> argv{folder.file("ztsvcctl")};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        WriteFile(folder.file("output"), "");
+        std::remove(folder.file("report").c_str());
+        ChildProcess program({argv, {notify.environment()}, {}, folder.file("output"), std::nullopt});
+        ASSERT_TRUE(program.started());
+        std::optional<int> status = program.waitFor(kPatience);
+        ASSERT_TRUE(status && WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), c.status);
+        EXPECT_EQ(ReadFile(folder.file("output")).rfind("usage: ztsvcctl\n", 0), 0u) << ReadFile(folder.file("output"));
+        EXPECT_FALSE(FileExists(folder.file("report"))) << "the server was started";
+        EXPECT_FALSE(notify.next(0ms)) << "a report to the service manager";
     }
 }
 

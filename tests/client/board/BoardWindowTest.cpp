@@ -652,6 +652,16 @@ TEST(StartUp, AMachineSettingsFileThatCannotBeReadEndsTheStartWithoutAnOfficeOfI
         {"a damaged line of another key", good + "[Other]\n\"x\"=dword:zz\n", false, nullptr,
          "Cannot connect to server!"},
         {"no file: the embedded default", std::nullopt, false, nullptr, nullptr},
+        {"empty", QByteArray(""), false, "(the file is empty)", nullptr},
+        {"the protocol stored as a number", QByteArray(good).replace("string:\"TCP/IP\"", "dword:3"), false,
+         "(Protocol is stored as a number, not as a text)", nullptr},
+        {"the server name stored as a number",
+         QByteArray(good).replace("string:\"Zentary@127.0.0.1:1\"", "dword:1"), false,
+         "(ServerName is stored as a number, not as a text)", nullptr},
+        {"written by the program, its key without a protocol: the embedded default",
+         "; Zentary settings. Written by the program; each write replaces the whole file.\n"
+         "[SOFTWARE\\TurboPower\\FlashFiler\\Client Configuration]\n",
+         false, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -681,8 +691,8 @@ TEST(StartUp, AMachineSettingsFileThatCannotBeReadEndsTheStartWithoutAnOfficeOfI
         RunStartConnectionSettings = [](QObject *) {};
         zt::db::TDatabase::SetDefault(nullptr);
 
-        EXPECT_EQ(connected, !c.file) << "only a missing file means the embedded default";
-        EXPECT_EQ(QFileInfo::exists(DefaultDatabasePath()), !c.file);
+        EXPECT_EQ(connected, !c.why && !c.box) << "only a missing file or value means the embedded default";
+        EXPECT_EQ(QFileInfo::exists(DefaultDatabasePath()), connected);
         if (c.why) {
             ASSERT_EQ(boxes.shown().size(), 1u);
             const QString text = boxes.shown()[0].text;

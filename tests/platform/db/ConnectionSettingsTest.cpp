@@ -46,6 +46,12 @@ TEST(ConnectionFromSettingsTest, RefusesWhatCannotBeReached) {
         {QStringLiteral("tcp/ip"), QStringLiteral("Zentary@server"), QStringLiteral("not known")},
         {QStringLiteral("TCP/IP"), QStringLiteral("Zentary"), QStringLiteral("no network address")},
         {QStringLiteral("TCP/IP"), QStringLiteral("Zentary@   "), QStringLiteral("no network address")},
+        {QStringLiteral("TCP/IP"), QStringLiteral("Zentary"), QStringLiteral("name is Zentary@ followed by")},
+        {QStringLiteral("TCP/IP"), QStringLiteral(""), QStringLiteral("such as Zentary@192.168.1.5")},
+        {QStringLiteral("TCP/IP"), QStringLiteral("192.168.1.5:5433"),
+         QStringLiteral("\"192.168.1.5:5433\" is not of the form Zentary@ followed by the server's network address, "
+                        "such as Zentary@192.168.1.5:5433.")},
+        {QStringLiteral("TCP/IP"), QStringLiteral(" db.office.lan "), QStringLiteral("such as Zentary@db.office.lan.")},
         {QStringLiteral("TCP/IP"), QStringLiteral("Zentary@host:99999"), QStringLiteral("port")},
         {QStringLiteral("TCP/IP"), QStringLiteral("Zentary@[::1"), QStringLiteral("not valid")},
     };

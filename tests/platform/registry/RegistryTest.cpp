@@ -11,10 +11,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <variant>
+#include <vector>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +50,26 @@ protected:
 QByteArray bytesOf(const QString &file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// From now on every chmod by path in this process fails, as on a file system that keeps no modes; fchmod
+// of an open file still works. False when the filter could not be installed.
+bool FailChmodsByPath() {
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (long nr : {
+#ifdef SYS_chmod
+             long(SYS_chmod),
+#endif
+#ifdef SYS_fchmodat2
+             long(SYS_fchmodat2),
+#endif
+             long(SYS_fchmodat)}) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(nr), 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 TEST(SplitValuePath, SplitsAtTheLastBackslash) {
@@ -266,6 +294,13 @@ TEST_F(SettingsStore, AValueThatADamagedLineMayHoldIsToldUnreadable) {
         {"a damaged line before any header", "\"Protocol\"=string:\"TCP/IP\"\n" + header, "line 1 is damaged"},
         {"a damaged line under another key", header + protocol + other + "\"x\"=dword:zz\n", ""},
         {"the value written again after a cut header", header.chopped(2) + "\n" + header + protocol, ""},
+        {"an empty file", QByteArray(""), "the file is empty"},
+        {"a file of blank lines alone", QByteArray("\n  \n"), "the file is empty"},
+        {"the value stored as a number", header + "\"Protocol\"=dword:3\n",
+         "Protocol is stored as a number, not as a text"},
+        {"the value stored as a number after its text", header + protocol + "\"PROTOCOL\"=dword:3\n",
+         "PROTOCOL is stored as a number, not as a text"},
+        {"a number stored again as a text", header + "\"Protocol\"=dword:3\n" + protocol, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -531,6 +566,69 @@ TEST_F(SettingsStore, AFolderThatCannotBeSyncedAfterTheReplaceIsTold) {
     EXPECT_FALSE(stored) << "a change that may not last is not reported as stored";
     EXPECT_NE(err.find("sync"), std::string::npos) << err;
     EXPECT_NE(err.find(folder.toStdString()), std::string::npos) << err;
+}
+
+TEST_F(SettingsStore, ALockHeldByAnotherProgramIsWaitedForABoundedTimeThenTold) {
+    WriteAppInteger("Main\\Left", 1);
+    const QString file = rootFilePath(Root::CurrentUser);
+    const QString lockFile = file + ".lock";
+    const QByteArray before = bytesOf(file);
+    // An open file of its own conflicts with the store's as another process's would (flock -x).
+    const int held = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ::testing::internal::CaptureStderr();
+    const bool stored = RegTryWriteString(HKEY_CURRENT_USER, kAppBaseKey + "Main\\Sort Order", "Last, First");
+    const bool grouped = RegWriteGroup::App().WriteInteger("Main\\Left", 2).WriteInteger("Main\\Top", 3).Store();
+    EXPECT_EQ(ReadAppString("Logon\\User", "none"), "none") << "a read that would create a key";
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(stored);
+    EXPECT_FALSE(grouped);
+    EXPECT_EQ(bytesOf(file), before) << "what was stored stays";
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 1);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+    for (const char *told : {"Main\\Sort Order", "Main\\Left, Software\\Vostrand\\Zentary\\Main\\Top", "keys"}) {
+        const auto at = err.find(told);
+        ASSERT_NE(at, std::string::npos) << told << "\n" << err;
+        const std::string line = err.substr(err.rfind('\n', at) + 1, err.find('\n', at) - err.rfind('\n', at) - 1);
+        EXPECT_NE(line.find((lockFile + " is held by another process").toStdString()), std::string::npos) << line;
+    }
+
+    ::close(held);
+    EXPECT_TRUE(RegTryWriteString(HKEY_CURRENT_USER, kAppBaseKey + "Main\\Sort Order", "Last, First"));
+    EXPECT_EQ(ReadAppString("Main\\Sort Order", ""), "Last, First");
+    EXPECT_EQ(ReadAppInteger("Main\\Left", 7), 1);
+}
+
+TEST_F(SettingsStore, ANewFolderWhoseModeCannotBeSetIsToldAndNotWrittenInto) {
+    const QString folder = QFileInfo(rootFilePath(Root::CurrentUser)).absolutePath();
+    ASSERT_FALSE(QFileInfo::exists(folder));
+    const QByteArray errFile = QFile::encodeName(dirs.root() + "/stderr");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int err = ::open(errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(3);
+        ::umask(022);
+        if (!FailChmodsByPath()) ::_exit(2);
+        // A first start reads (and makes its keys) before it writes anything.
+        ReadAppString("Main\\Sort Order", "First Last");
+        const bool stored = RegTryWriteString(HKEY_CURRENT_USER, kAppBaseKey + "Main\\Sort Order", "Last, First");
+        ::_exit(stored ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "no seccomp filter here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a value stored in a folder others may read";
+    const QString err = QString::fromUtf8(bytesOf(QFile::decodeName(errFile)));
+    EXPECT_EQ(err.count(QString("cannot set the mode of the folder %1 to 0700: ").arg(folder)), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains("Sort Order")) << err.toStdString();
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0) {
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
 }
 
 TEST_F(SettingsStore, AGroupOfValuesIsStoredWholeOrNotAtAll) {
