@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# cpack -G DEB into a throwaway folder: the package's metadata, dependencies, conffiles and maintainer
-# scripts by dpkg-deb, its files extracted with dpkg -x, and, as root, an install into a throwaway root
-# with dpkg --root that registers the configuration as a conffile and keeps an edit over a reinstall.
+# cpack -G DEB into a throwaway folder: the workstation's package (zentary) and the server's
+# (zentary-server), each with its metadata, dependencies, conffiles and maintainer scripts read by
+# dpkg-deb and its files extracted with dpkg -x; a workstation's package pulls in no database server and no
+# systemd, and the server's says that it needs both. As root, both are installed into a throwaway root with
+# dpkg --root, where the server's configuration is a conffile whose edit outlasts a reinstall.
 #   debian-package.sh <build folder> <version> <configuration folder>
 set -euo pipefail
 build=$1 version=$2 confdir=$3
@@ -15,49 +17,78 @@ work=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
 arch=$(dpkg --print-architecture)
-deb=$work/out/zentary_${version}_$arch.deb
-[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/out")"
+declare -A deb=([workstation]=$work/out/zentary_${version}_$arch.deb [server]=$work/out/zentary-server_${version}_$arch.deb)
+for part in workstation server; do
+  [ -f "${deb[$part]}" ] || fail "no $(basename "${deb[$part]}"): $(ls "$work/out")"
+done
+[ "$(ls "$work/out"/*.deb | wc -l)" = 2 ] || fail "other packages than the two: $(ls "$work/out")"
 
-field() { dpkg-deb -f "$deb" "$1"; }
-while read -r name want; do
-  [ "$(field "$name")" = "$want" ] || fail "$name is '$(field "$name")', not '$want'"
-done <<FIELDS
-Package zentary
+field() { dpkg-deb -f "${deb[$1]}" "$2"; }
+# A field's package names, one a line, without versions; alternatives count each.
+packages_of() { field "$1" "$2" | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | grep . || true; }
+for part in workstation server; do
+  name=zentary
+  [ "$part" = workstation ] || name=zentary-server
+  while read -r key want; do
+    [ "$(field $part "$key")" = "$want" ] || fail "$part: $key is '$(field $part "$key")', not '$want'"
+  done <<FIELDS
+Package $name
 Version $version
 Architecture $arch
 Section misc
 Priority optional
 FIELDS
-for name in Maintainer Homepage Description; do
-  [ -n "$(field "$name")" ] || fail "no $name"
+  for key in Maintainer Homepage Description; do
+    [ -n "$(field $part "$key")" ] || fail "$part: no $key"
+  done
+  [[ "$(field $part Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
+    fail "$part: Maintainer is not 'Name <address>': $(field $part Maintainer)"
+  [[ "$(field $part Homepage)" =~ ^https:// ]] || fail "$part: Homepage is not a web address: $(field $part Homepage)"
 done
-[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
-  fail "Maintainer is not 'Name <address>': $(field Maintainer)"
-[[ "$(field Homepage)" =~ ^https:// ]] || fail "Homepage is not a web address: $(field Homepage)"
+[ "$(field workstation Description | head -1)" != "$(field server Description | head -1)" ] ||
+  fail "both packages have the summary '$(field server Description | head -1)'"
 
-# Depends: what the programs link (dpkg-shlibdeps), and what they start or load at run time.
-packages_of() { field "$1" | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | grep .; }
-depends=$(packages_of Depends)
-for package in libc6 libqt6core6 libqt6widgets6 libqt6sql6 libqt6printsupport6 libsodium23 libsystemd0 libx11-6 \
-               libxss1 postgresql-15 openssl libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins; do
-  grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $(field Depends)"
-done
-grep -qx xdg-utils <<<"$(packages_of Recommends)" || fail "Recommends lacks xdg-utils: $(field Recommends)"
+# Depends: what each package's programs link (dpkg-shlibdeps), and what they start or load at run time.
+# The workstation's needs no database server, no systemd and none of the server's tools; the server's
+# needs no Qt and no X.
+while read -r part key want refused; do
+  listed=$(packages_of "$part" "$key")
+  for package in ${want//,/ }; do
+    grep -qx "$package" <<<"$listed" || fail "$part: $key lacks $package: $(field "$part" "$key")"
+  done
+  for pattern in ${refused//,/ }; do
+    ! grep -x "$pattern" <<<"$listed" || fail "$part: $key holds $pattern: $(field "$part" "$key")"
+  done
+done <<DEPENDS
+workstation Depends libc6,libqt6core6,libqt6widgets6,libqt6sql6,libqt6printsupport6,libsodium23,libx11-6,libxss1,libqt6sql6-sqlite,libqt6sql6-psql,qt6-qpa-plugins postgresql.*,systemd.*,libsystemd0,openssl
+workstation Recommends xdg-utils postgresql.*,systemd.*
+server Depends libc6,libsystemd0,postgresql-15,openssl,systemd libqt6.*,qt6-.*,libx11.*,libxss1
+DEPENDS
 
-# The configuration is a conffile; the maintainer scripts are there and runnable.
-[ "$(dpkg-deb -I "$deb" conffiles)" = "$confdir/ztserver.conf" ] || fail "conffiles: $(dpkg-deb -I "$deb" conffiles)"
-control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -)
+# The configuration is the server's conffile; the maintainer scripts, which make the service's user and
+# tell systemd of the unit, are the server's and runnable. The workstation's package has no conffile, and
+# its scripts (cpack's ldconfig calls, if any) know nothing of systemd.
+[ "$(dpkg-deb -I "${deb[server]}" conffiles)" = "$confdir/ztserver.conf" ] ||
+  fail "server: conffiles: $(dpkg-deb -I "${deb[server]}" conffiles)"
+control() { dpkg-deb --ctrl-tarfile "${deb[$1]}" | tar -tvf -; }
 for script in postinst prerm postrm; do
-  grep -qE "^-rwxr-xr-x .* \./$script$" <<<"$control" || fail "no runnable $script: $control"
+  grep -qE "^-rwxr-xr-x .* \./$script$" <<<"$(control server)" || fail "server: no runnable $script: $(control server)"
 done
+! grep -qE " \./conffiles$" <<<"$(control workstation)" || fail "workstation: holds conffiles: $(control workstation)"
+dpkg-deb -e "${deb[workstation]}" "$work/workstation-control"
+! grep -lE 'systemd|systemctl|sysusers|zentary' "$work/workstation-control"/post* "$work/workstation-control"/pre* 2>/dev/null ||
+  fail "workstation: its maintainer scripts set the service up"
 
-# The file list, and the tree it makes.
-listing=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
-! grep -E '(^|/)(tests?|bench)(/|$)|_test$|_bench$' <<<"$listing" || fail "the package holds tests or benchmarks"
-grep -qx "./usr/bin/zentary" <<<"$listing" || fail "the package lists no ./usr/bin/zentary"
-dpkg -x "$deb" "$work/extracted"
-check_installed_tree "$work/extracted" /usr "$confdir"
-echo "package: ok"
+# The file lists, and the trees they make, each alone and both together.
+for part in workstation server; do
+  listing=$(dpkg-deb -c "${deb[$part]}" | awk '{ print $6 }')
+  ! grep -E '(^|/)(tests?|bench)(/|$)|_test$|_bench$' <<<"$listing" || fail "$part: the package holds tests or benchmarks"
+  dpkg -x "${deb[$part]}" "$work/$part"
+  check_installed_tree "$work/$part" /usr "$confdir" "$part"
+  dpkg -x "${deb[$part]}" "$work/both"
+done
+check_installed_tree "$work/both" /usr "$confdir"
+echo "packages: ok"
 
 if [ "$(id -u)" != 0 ]; then
   echo "dpkg --root: left out, it needs root"
@@ -71,22 +102,27 @@ in_root() {
   dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless "$@" </dev/null \
     >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg --root $* failed"; }
 }
-install_deb() { in_root -i "$deb"; }
-install_deb
-dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Conffiles}\n' zentary |
+in_root -i "${deb[workstation]}"
+[ ! -e "$root/etc/passwd" ] || ! grep -q '^zentary:' "$root/etc/passwd" || fail "the workstation's package made the user zentary"
+in_root -i "${deb[server]}"
+dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Conffiles}\n' zentary-server |
   grep -q "^ $confdir/ztserver.conf [0-9a-f]\{32\}$" ||
   fail "dpkg does not hold $confdir/ztserver.conf as a conffile"
 if command -v systemd-sysusers >/dev/null; then
   grep -q '^zentary:' "$root/etc/passwd" || fail "the postinst made no user zentary in the root"
 fi
 printf 'port = 5999\n' >>"$root$confdir/ztserver.conf"
-install_deb
+in_root -i "${deb[server]}"
 grep -qx 'port = 5999' "$root$confdir/ztserver.conf" || fail "the reinstall dropped the edited configuration"
-# A removal keeps the administrator's configuration and nothing else of ours; a purge takes that too.
-in_root -r zentary
-[ ! -e "$root/usr/bin/zentary" ] && [ ! -e "$root/usr/lib/zentary/libidlesens.so" ] ||
-  fail "the removal left the programs"
+# A removal keeps the administrator's configuration and nothing else of the server's, and leaves the
+# workstation's package whole; a purge takes the configuration too.
+in_root -r zentary-server
+[ ! -e "$root/usr/libexec/zentary/ztserver" ] && [ ! -e "$root/usr/lib/systemd/system/ZentaryServer.service" ] ||
+  fail "the removal left the server's programs"
+[ -e "$root/usr/bin/zentary" ] || fail "the server's removal took the client"
 grep -qx 'port = 5999' "$root$confdir/ztserver.conf" || fail "the removal dropped the edited configuration"
-in_root -P zentary
+in_root -P zentary-server
 [ ! -e "$root$confdir/ztserver.conf" ] || fail "the purge left $confdir/ztserver.conf"
-echo "dpkg --root: installed, edited configuration kept over a reinstall and a removal, purged"
+in_root -r zentary
+[ ! -e "$root/usr/bin/zentary" ] && [ ! -e "$root/usr/lib/zentary/libidlesens.so" ] || fail "the removal left the client"
+echo "dpkg --root: both installed, the edited configuration kept over a reinstall and a removal, purged"

@@ -118,6 +118,13 @@ TEST(ServerConfig, TheInstalledSampleIsUsable) {
     EXPECT_EQ(config.networks, std::vector<std::string>{"samenet"});
 }
 
+// The server package pulls in Debian's postgresql-15, whose own cluster listens on 5432; each further
+// cluster Debian makes takes the next port. The service's default stays clear of the first few of them.
+TEST(ServerConfig, TheInstalledSamplesPortIsNoneOfDebiansOwnClusters) {
+    const int port = LoadServerConfig(ZT_SAMPLE_CONFIG, "/pg").port;
+    EXPECT_FALSE(port >= 5432 && port < 5440) << port;
+}
+
 TEST(ServerConfig, AMissingFileIsAClearError) {
     try {
         LoadServerConfig("/nonexistent/ztserver.conf", "/pg");
