@@ -439,6 +439,38 @@ TEST_P(EmployeeEdit, ACounterSetBackBelowAKeyInUseIsRaisedBeforeItsKeyIsHandedOu
     }
 }
 
+// Placeholders that clients lost during their adds left, with the phones and memberships those adds had
+// stored: the next add, under the master lock, removes them; one whose row another client holds stays whole.
+TEST_P(EmployeeEdit, AnAddRemovesLeftoverPlaceholdersButNotOneHeldElsewhere) {
+    seedAnnWithDetails();
+    const QVariantMap placeholder{{"EmpFirstName", kPlaceholderFirstName}, {"EmpLastName", kPlaceholderLastName}};
+    insertRows(kEmployeeTable, {employee(6, "", "", "New", kNow, 0, placeholder),
+                                employee(7, "", "", "New", kNow, 0, placeholder),
+                                employee(8, "", "", "New", kNow, 0, placeholder),
+                                // Named like one, but no longer new: an employee someone saved so.
+                                employee(9, "", "", "In", kNow, 9, placeholder)});
+    insertRows(kPhoneTable, {{{"PhoneEmpKey", 6}, {"PhoneType", "Office"}, {"PhoneNum", "600"}},
+                             {{"PhoneEmpKey", 7}, {"PhoneType", "Office"}, {"PhoneNum", "700"}},
+                             {{"PhoneEmpKey", 8}, {"PhoneType", "Home"}, {"PhoneNum", "800"}}});
+    insertRows(kEmpGroupTable, {{{"EmpKey", 6}, {"GroupKey", 3}}, {{"EmpKey", 7}, {"GroupKey", 1}}});
+    setMaster({{"EmpNext", 10}});
+    TDataMod &dm = openAsAdministrator();
+    auto other = secondConnection();
+    auto held = editEmployeeElsewhere(*other, 7);
+
+    AddEmployee();
+    EXPECT_EQ(dm.TableEmpEmpKey->AsInteger(), 10);
+    dm.TableEmpEmpFirstName->SetAsString("Di");
+    dm.TableEmpEmpLastName->SetAsString("Fox");
+    SaveEmployeeEdit();
+    EXPECT_EQ(storedColumn(kEmployeeTable, "Key", "EmpKey"), (QVariantList{1, 7, 9, 10}));
+    EXPECT_EQ(storedPhones(), (std::vector<PhoneSnapshotEntry>{{1, "Mobile", "200"}, {1, "Office", "100"}, {7, "Office", "700"}}));
+    EXPECT_EQ(storedMemberships(), (std::vector<MembershipSnapshotEntry>{{1, 1}, {1, 2}, {7, 1}}));
+    EXPECT_FALSE(findKey(dm, 6)) << "the board no longer shows the removed rows";
+    EXPECT_FALSE(findKey(dm, 8));
+    held->Cancel();
+}
+
 // A group key taken while this client holds the master for longer reaches the server at once; the master
 // stays in edit state under the lock.
 TEST_P(EmployeeEdit, AGroupKeyTakenUnderAHeldMasterIsWrittenAtOnce) {
