@@ -7,6 +7,8 @@
 #include "status/BoardTexts.h"
 #include "status/PresenceHooks.h"
 
+#include <functional>
+#include <limits>
 #include <stdexcept>
 
 using namespace zt::db;
@@ -469,6 +471,62 @@ TEST_P(EmployeeEdit, AnAddRemovesLeftoverPlaceholdersButNotOneHeldElsewhere) {
     EXPECT_FALSE(findKey(dm, 6)) << "the board no longer shows the removed rows";
     EXPECT_FALSE(findKey(dm, 8));
     held->Cancel();
+}
+
+// Keys at the top of the integer range: the last one a counter can be raised past is handed out, and then
+// the add of an employee or a group is refused with a sentence, the counter and the master lock as before.
+TEST_P(EmployeeEdit, NoKeyIsHandedOutThatItsCounterCannotBeRaisedPast) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int highestInUse;  // employee and group key already in the tables
+        int counter;       // EmpNext and GrpNext as stored
+        int handedOut;     // 0: refused
+    };
+    const Case cases[] = {{kMax - 2, 1, kMax - 1}, {kMax - 1, 1, 0}, {kMax, 1, 0}, {1, kMax - 1, kMax - 1}, {1, kMax, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "highest " << c.highestInUse << ", counter " << c.counter);
+        insertRows(kEmployeeTable, {employee(c.highestInUse, "Ann", "Lee", "In", kNow, 1)});
+        insertRows(kGroupTable, {{{"GroupName", "Sales"}, {"GroupKey", c.highestInUse}}});
+        setMaster({{"EmpNext", c.counter}, {"GrpNext", c.counter}});
+        TDataMod &dm = openAsAdministrator();
+        if (c.handedOut) {
+            AddEmployee();
+            EXPECT_EQ(dm.TableEmpEmpKey->AsInteger(), c.handedOut);
+            CancelEmployeeEdit();
+            dm.TableGroupName->Insert();
+            EXPECT_EQ(dm.TableGroupNameGroupKey->AsInteger(), c.handedOut);
+            dm.TableGroupName->Cancel();
+            EXPECT_EQ(storedMaster("EmpNext"), kMax);
+            EXPECT_EQ(storedMaster("GrpNext"), kMax);
+        } else {
+            struct Refused {
+                const char *what;
+                std::function<void()> add;
+                QString sentence;
+            } refused[] = {
+                {"employee", [] { AddEmployee(); }, "Every employee key is in use: no new employee can be added."},
+                {"group", [&] { dm.TableGroupName->Insert(); }, "Every group key is in use: no new group can be added."},
+            };
+            for (const Refused &r : refused) {
+                SCOPED_TRACE(r.what);
+                try {
+                    r.add();
+                    ADD_FAILURE() << "a key was handed out";
+                } catch (const DatabaseError &e) {
+                    EXPECT_EQ(e.message(), r.sentence);
+                }
+                EXPECT_EQ(dm.TableEmp->State(), dsBrowse);
+                EXPECT_EQ(dm.TableGroupName->State(), dsBrowse);
+                EXPECT_EQ(dm.TableMaster->State(), dsBrowse);
+                EXPECT_FALSE(dm.FAddingNew);
+            }
+            EXPECT_EQ(storedMaster("EmpNext"), c.counter);
+            EXPECT_EQ(storedMaster("GrpNext"), c.counter);
+            EXPECT_TRUE(otherClientTakesTheMaster());
+        }
+        EXPECT_EQ(storedColumn(kEmployeeTable, "Key", "EmpKey"), QVariantList{c.highestInUse});
+        restart();
+    }
 }
 
 // A group key taken while this client holds the master for longer reaches the server at once; the master
