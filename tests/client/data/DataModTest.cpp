@@ -633,6 +633,30 @@ TEST_P(DataModule, LoadHolidaysDeletesThePastAndBlocksTheRest) {
     EXPECT_FALSE(dm.IsHoliday(EncodeDate(2027, 1, 9) + EncodeTime(9, 0)));
 }
 
+// Another program's holidays: one written with a zone designator is the day it names, not a past one to
+// delete, and the next work day skips it; one the client cannot read at all stays in the table.
+TEST_P(DataModule, LoadHolidaysReadsAZonedDayAndKeepsOneItCannotRead) {
+    setClockForTesting(EncodeDate(2027, 1, 5) + EncodeTime(16, 0));  // a Tuesday
+    insertRows(kHolidayTable, {{{"HolidayName", "Past"}, {"Day", EncodeDate(2027, 1, 1)}},
+                               {{"HolidayName", "Zoned"}, {"Day", EncodeDate(2027, 1, 2)}},
+                               {{"HolidayName", "Unreadable"}, {"Day", EncodeDate(2027, 1, 3)}},
+                               {{"HolidayName", "Later"}, {"Day", EncodeDate(2027, 1, 12)}}});
+    const bool pg = GetParam() == Backend::Postgres;
+    runRaw(params_, {"UPDATE \"holiday\" SET \"Day\" = '2027-01-07T00:00:00Z' WHERE \"HolidayName\" = 'Zoned'",
+                     QStringLiteral("UPDATE \"holiday\" SET \"Day\" = %1 WHERE \"HolidayName\" = 'Unreadable'")
+                         .arg(pg ? "'infinity'" : "'not a date'")});
+    TDataMod &dm = openDataMod();
+    std::vector<TDateTime> blocked;
+    dm.LoadHolidays([&](TDateTime day) {
+        blocked.push_back(day);
+        return true;
+    });
+    EXPECT_EQ(blocked, (std::vector<TDateTime>{EncodeDate(2027, 1, 7), EncodeDate(2027, 1, 12)}));
+    EXPECT_EQ(storedColumn(kHolidayTable, "Primary", "HolidayName"), (QVariantList{"Unreadable", "Zoned", "Later"}));
+    setClockForTesting(EncodeDate(2027, 1, 6) + EncodeTime(10, 0));
+    EXPECT_EQ(dm.NextWorkDay(), EncodeDate(2027, 1, 8));
+}
+
 TEST_P(DataModule, DataSourceEventsReachTheRulesOfTheOpenWindows) {
     insertRows(kEmployeeTable, {employee(1, "Ann", "Lee", "In", kFriday, 1), employee(2, "Bob", "Ray", "In", kFriday, 2)});
     insertRows(kPhoneTable, {{{"PhoneEmpKey", 1}, {"PhoneType", "Office"}, {"PhoneNum", "1"}},
