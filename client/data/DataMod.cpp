@@ -515,6 +515,7 @@ void TDataMod::ApplyStatusDefaults(const QString &status, bool updateText, bool 
     UpdatingGuard updating(Hooks);
     ReturnTimeInputs inputs;
     inputs.now = zt::datetime::Now();
+    inputs.instant = zt::datetime::NowInstant();
     inputs.lunchMinutes = TableEmpEmpLunchDuration->AsInteger();
     inputs.breakMinutes = TableEmpEmpBreakDuration->AsInteger();
     inputs.arrivalTime = TableEmpEmpArrivalTime->AsDateTime();

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <ctime>
 
 using namespace zt::db;
 using namespace zt::datetime;
@@ -589,6 +590,61 @@ TEST_P(DataModule, StatusDefaultsOnARealRecord) {
     // Outside edit state nothing is written.
     EXPECT_THROW(dm.ApplyStatusDefaults("Lunch", true, true), DatabaseError);
     EXPECT_EQ(updating, 0) << "the guard comes down on failure too";
+}
+
+// Local time in another zone for the scope of a test; the one before comes back at its end.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char *zone) : had_(qEnvironmentVariableIsSet("TZ")), before_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (had_) qputenv("TZ", before_);
+        else qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray before_;
+};
+
+// A lunch across a change of the clocks is real time: 01:50 winter time plus 30 minutes is 03:20 summer
+// time; 02:40 summer time on the night the clocks go back is 02:10 winter time, and 02:40 winter time
+// 03:10. The five-minute rounding is the same as on any other day.
+TEST_P(DataModule, ALunchAcrossAChangeOfTheClocksLastsItsRealTime) {
+    const ScopedTimeZone berlin("Europe/Berlin");
+    insertRows(kEmployeeTable, {employee(7, "Ann", "Lee", "In", kFriday, 7)});
+    TDataMod &dm = openDataMod();
+    struct Case {
+        QDateTime now;
+        int lunch;
+        TDateTime back;
+        const char *text;
+    } cases[] = {
+        {QDateTime({2026, 3, 29}, {1, 50}, Qt::OffsetFromUTC, 3600), 30, EncodeDate(2026, 3, 29) + EncodeTime(3, 20),
+         "SUN MAR29 3:20 AM"},
+        {QDateTime({2026, 3, 29}, {1, 41, 10}, Qt::OffsetFromUTC, 3600), 45, EncodeDate(2026, 3, 29) + EncodeTime(3, 30),
+         "SUN MAR29 3:30 AM"},
+        {QDateTime({2026, 10, 25}, {2, 40}, Qt::OffsetFromUTC, 7200), 30, EncodeDate(2026, 10, 25) + EncodeTime(2, 10),
+         "SUN OCT25 2:10 AM"},
+        {QDateTime({2026, 10, 25}, {2, 40}, Qt::OffsetFromUTC, 3600), 30, EncodeDate(2026, 10, 25) + EncodeTime(3, 10),
+         "SUN OCT25 3:10 AM"},
+        {QDateTime({2026, 10, 25}, {1, 58}, Qt::OffsetFromUTC, 7200), 90, EncodeDate(2026, 10, 25) + EncodeTime(2, 30),
+         "SUN OCT25 2:30 AM"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString());
+        setClockForTesting(c.now);
+        ASSERT_TRUE(findEmployee(dm, 7));
+        dm.TableEmp->Edit();
+        dm.TableEmpEmpLunchDuration->SetAsInteger(c.lunch);
+        dm.ApplyStatusDefaults("Lunch", true, false);
+        EXPECT_EQ(dm.TableEmpEmpReturn->AsDateTime(), c.back);
+        EXPECT_EQ(dm.TableEmpCalcReturn->AsString(), c.text);
+        dm.TableEmp->Post();
+    }
 }
 
 TEST_P(DataModule, LoadHolidaysDeletesThePastAndBlocksTheRest) {
