@@ -50,7 +50,8 @@ TFormConnParms::TFormConnParms(QObject *owner) : TForm(owner, TBorderStyle::Dial
     Label1->setObjectName(QStringLiteral("Label1"));
     EditNetAddr = new QLineEdit(this);
     EditNetAddr->setObjectName(QStringLiteral("EditNetAddr"));
-    EditNetAddr->setMaxLength(32767);  // no limit of its own
+    // No more than the server name, "Zentary@" and the address, can be read back at the next start.
+    EditNetAddr->setMaxLength(int(kMaxStringLength - kServerName.size() - 1));
     Label1->setBuddy(EditNetAddr);
     CheckBoxAbort = new QCheckBox(QStringLiteral("This is a &laptop; abort if cannot connect to server"), this);
     CheckBoxAbort->setObjectName(QStringLiteral("CheckBoxAbort"));

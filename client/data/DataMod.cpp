@@ -515,6 +515,7 @@ void TDataMod::ApplyStatusDefaults(const QString &status, bool updateText, bool 
     UpdatingGuard updating(Hooks);
     ReturnTimeInputs inputs;
     inputs.now = zt::datetime::Now();
+    inputs.instant = zt::datetime::NowInstant();
     inputs.lunchMinutes = TableEmpEmpLunchDuration->AsInteger();
     inputs.breakMinutes = TableEmpEmpBreakDuration->AsInteger();
     inputs.arrivalTime = TableEmpEmpArrivalTime->AsDateTime();
@@ -542,11 +543,18 @@ void TDataMod::LoadHolidays(const std::function<bool(TDateTime)> &addHoliday) {
     // What the server holds now: other clients' holidays are blocked from this opening on.
     TableHoliday->Refresh();
     TableHoliday->First();
-    // Other clients may delete the same past rows at the same moment.
-    while (!TableHoliday->Eof() && zt::datetime::DateOf(TableHolidayDay->AsDateTime()) < today) {
+    while (!TableHoliday->Eof()) {
+        const TDateTime day = TableHolidayDay->AsDateTime();
+        // A day the client cannot read reads as the no-return date: what it is is not known, so it stays.
+        if (day == FNoReturnDate) {
+            TableHoliday->Next();
+            continue;
+        }
+        if (zt::datetime::DateOf(day) >= today) break;
+        // Other clients may delete the same past rows at the same moment.
         TableHoliday->DeleteIfPresent();
     }
     for (; !TableHoliday->Eof(); TableHoliday->Next()) {
-        if (addHoliday) addHoliday(TableHolidayDay->AsDateTime());
+        if (addHoliday && TableHolidayDay->AsDateTime() != FNoReturnDate) addHoliday(TableHolidayDay->AsDateTime());
     }
 }

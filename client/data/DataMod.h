@@ -134,8 +134,9 @@ public:
     // The next day after today that is no weekend day and no holiday, at 0:00.
     zt::datetime::TDateTime NextWorkDay();
     bool IsHoliday(zt::datetime::TDateTime day);
-    // Reads the holidays again, deletes those before today from the database and hands every later one, in
-    // day order, to addHoliday (a date edit's AddHoliday, which blocks the day in its calendar).
+    // Reads the holidays again, deletes those before today from the database (never one whose day it cannot
+    // read) and hands every later one, in day order, to addHoliday (a date edit's AddHoliday, which blocks
+    // the day in its calendar).
     void LoadHolidays(const std::function<bool(zt::datetime::TDateTime)> &addHoliday);
 
 private:

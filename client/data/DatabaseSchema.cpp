@@ -3,6 +3,7 @@
 #include "accounts/PasswordCoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 using zt::db::ColumnDef;
@@ -89,10 +90,28 @@ QVariantMap NewOfficeMasterRecord() {
     };
 }
 
+namespace {
+
+// The counter's key, or the one after the highest in use; wide, so that the key after the largest integer
+// is a number too.
+std::int64_t nextKey(zt::db::TDatabase &database, int counter, const QString &table, const QString &keyColumn) {
+    const std::optional<int> highest = database.MaxValue(table, keyColumn);
+    std::int64_t key = std::max<std::int64_t>(counter, 1);
+    if (highest && *highest >= key) key = std::int64_t(*highest) + 1;
+    return key;
+}
+
+// A counter that can hold the next key; the largest integer when none is left, which the next add refuses.
+int storableCounter(zt::db::TDatabase &database, const QString &table, const QString &keyColumn) {
+    return static_cast<int>(std::min<std::int64_t>(nextKey(database, 1, table, keyColumn), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
 QVariantMap RecreatedMasterRecord(zt::db::TDatabase &database) {
     QVariantMap record = NewOfficeMasterRecord();
-    record[QStringLiteral("EmpNext")] = FreeKey(database, 1, kEmployeeTable, QStringLiteral("EmpKey"));
-    record[QStringLiteral("GrpNext")] = FreeKey(database, 1, kGroupTable, QStringLiteral("GroupKey"));
+    record[QStringLiteral("EmpNext")] = storableCounter(database, kEmployeeTable, QStringLiteral("EmpKey"));
+    record[QStringLiteral("GrpNext")] = storableCounter(database, kGroupTable, QStringLiteral("GroupKey"));
     return record;
 }
 
@@ -108,10 +127,9 @@ void CreateClientTables(zt::db::TDatabase &database) {
 }
 
 int FreeKey(zt::db::TDatabase &database, int counter, const QString &table, const QString &keyColumn) {
-    const std::optional<int> highest = database.MaxValue(table, keyColumn);
+    const std::int64_t key = nextKey(database, counter, table, keyColumn);
     // The counter is raised past the key handed out, so the largest integer is never one.
-    if ((highest && *highest == std::numeric_limits<int>::max()) || counter == std::numeric_limits<int>::max())
-        throw zt::db::DatabaseError(QStringLiteral("Table %1 has no %2 left to hand out.").arg(table, keyColumn));
-    if (highest && *highest >= counter) counter = *highest + 1;
-    return std::max(counter, 1);
+    if (key >= std::numeric_limits<int>::max())
+        throw zt::db::DatabaseError(QStringLiteral("Every %1 key is in use: no new %1 can be added.").arg(table));
+    return static_cast<int>(key);
 }

@@ -3,6 +3,7 @@
 #include "accounts/PasswordCoder.h"
 #include "data/DataMod.h"
 #include "data/DatabaseSchema.h"
+#include "data/LeftoverPlaceholders.h"
 #include "data/SavedPlace.h"
 #include "data/UndoStep.h"
 #include "status/BoardTexts.h"
@@ -216,6 +217,9 @@ void AddEmployee() {
     // The raised counter reaches the server now, while the lock stays held for the whole add: whatever step
     // this client dies at, the counter is past every key in use.
     try {
+        // No other add is open while this client holds the master lock: a placeholder row now is one that a
+        // client lost during its add left behind.
+        if (RemoveLeftoverPlaceholders(*master.Database()) > 0) d.TableEmp->Refresh();
         key = FreeKey(*master.Database(), d.TableMasterEmpNext->AsInteger(), kEmployeeTable,
                       d.TableEmpEmpKey->FieldName());
         d.TableMasterEmpNext->SetAsInteger(key + 1);

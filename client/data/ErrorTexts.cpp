@@ -17,7 +17,16 @@ QString duplicateText(const zt::db::DatabaseError &error) {
         return QStringLiteral("A group named \"%1\" already exists.").arg(DataMod->TableGroupNameGroupName->AsString());
     if (DataMod && error.table() == kHolidayTable && fields == QStringList{QStringLiteral("Day")})
         return QStringLiteral("There is already a holiday on %1.").arg(DateAloneText(DataMod->TableHolidayDay->AsDateTime()));
-    // Keys and memberships the program gives out itself: another workstation got there at the same moment.
+    if (DataMod && error.table() == kEmpGroupTable && fields.contains(QStringLiteral("EmpKey")) &&
+        fields.contains(QStringLiteral("GroupKey"))) {
+        const QString group = DataMod->TableEmpGroupGroupName->AsString();
+        // An employee being added may have no name yet.
+        const QString name =
+            PersonName(DataMod->TableEmpEmpFirstName->AsString(), DataMod->TableEmpEmpLastName->AsString()).trimmed();
+        if (name.isEmpty()) return QStringLiteral("This employee is already a member of %1.").arg(group);
+        return QStringLiteral("%1 is already a member of %2.").arg(name, group);
+    }
+    // Keys the program gives out itself: another workstation got there at the same moment.
     return QStringLiteral("The record could not be saved: another workstation has just saved the same one. "
                           "Refresh and try again.");
 }

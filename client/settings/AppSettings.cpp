@@ -2,9 +2,6 @@
 
 namespace {
 
-// A string read through the platform's 256-byte buffer: 256 characters or more do not fit.
-constexpr qsizetype kMaxReadLength = 255;
-
 QString appPath(const QString &valuePath) { return kAppBaseKey + valuePath; }
 
 }  // namespace
@@ -29,7 +26,7 @@ void RegWriteString(Root root, const QString &valuePath, const QString &text) {
 QString RegReadString(Root root, const QString &valuePath, const QString &defaultText) {
     const auto [keyPath, name] = SplitValuePath(valuePath);
     std::optional<QString> text = zt::registry::readString(OpenRegKey(root, keyPath), name);
-    if (!text || text->size() > kMaxReadLength) return defaultText;
+    if (!text || text->size() > kMaxStringLength) return defaultText;
     // The platform's strings end at their first zero.
     const qsizetype zero = text->indexOf(QChar(0));
     return zero < 0 ? *text : text->left(zero);

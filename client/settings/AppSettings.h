@@ -18,6 +18,10 @@ inline const QString kClientConfigKey = QStringLiteral("SOFTWARE\\TurboPower\\Fl
 inline const QString kProtocolPath = kClientConfigKey + QStringLiteral("\\Protocol");
 inline const QString kServerNamePath = kClientConfigKey + QStringLiteral("\\ServerName");
 
+// The longest string RegReadString reads back: strings are read through the platform's 256-byte buffer,
+// so 256 characters or more read as the default.
+inline constexpr qsizetype kMaxStringLength = 255;
+
 // Split at the last backslash: {key path, value name}.
 std::pair<QString, QString> SplitValuePath(const QString &valuePath);
 zt::registry::Key OpenRegKey(Root root, const QString &keyPath);

@@ -14,10 +14,6 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-TDateTime addMinutes(TDateTime value, std::int64_t minutes) {
-    return fromMsSinceEpoch(toMsSinceEpoch(value) + minutes * kMsPerMinute);
-}
-
 }  // namespace
 
 QString DisplayedStatus(const QString &storedStatus, TDateTime lastUpdated, TDateTime today) {
@@ -59,7 +55,10 @@ bool IsHoliday(TDateTime day, const std::vector<TDateTime> &holidays) {
 TDateTime ReturnTimeForStatus(const QString &status, const ReturnTimeInputs &inputs) {
     if (status == status::kLunch || status == status::kBreak) {
         const int minutes = status == status::kLunch ? inputs.lunchMinutes : inputs.breakMinutes;
-        return RoundUpToFiveMinutes(addMinutes(inputs.now, std::max(minutes, 0)));
+        // Back after that much real time: across a change of the clocks the local time moves by an hour
+        // more or less than the duration.
+        const QDateTime instant = inputs.instant.isValid() ? inputs.instant : toQDateTime(inputs.now);
+        return RoundUpToFiveMinutes(LocalTimeAfter(instant, std::int64_t(std::max(minutes, 0)) * kMsPerMinute));
     }
     if (status == status::kHome) {
         const TDateTime day = inputs.nextWorkDay ? inputs.nextWorkDay() : NextWorkDay(inputs.now, nullptr);

@@ -53,6 +53,9 @@ bool IsHoliday(zt::datetime::TDateTime day, const std::vector<zt::datetime::TDat
 // What the return time of a status depends on.
 struct ReturnTimeInputs {
     zt::datetime::TDateTime now = 0;
+    // The same moment as an instant, so that a duration is added as real time; unset, now is taken as a
+    // local time of the system's zone.
+    QDateTime instant;
     int lunchMinutes = 0;
     int breakMinutes = 0;
     zt::datetime::TDateTime arrivalTime = 0;  // only its time of day counts
@@ -60,7 +63,7 @@ struct ReturnTimeInputs {
 };
 
 // The return time a status starts with: Lunch and Break now + their duration (a negative one taken as 0),
-// In and Out now, both rounded up to five minutes; Home the arrival time of the next work day; any other
+// real time shown as local time, In and Out now, both rounded up to five minutes; Home the arrival time of the next work day; any other
 // status the no-return date.
 zt::datetime::TDateTime ReturnTimeForStatus(const QString &status, const ReturnTimeInputs &inputs);
 

@@ -22,6 +22,9 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 
 // The test clock; NaN when the system's clock counts. Atomic, as the board reads it for every row.
 std::atomic<TDateTime> fixedClock{std::numeric_limits<TDateTime>::quiet_NaN()};
+// The test clock's instant in milliseconds since 1970 UTC, when it was set as one.
+constexpr std::int64_t kNoInstant = std::numeric_limits<std::int64_t>::min();
+std::atomic<std::int64_t> fixedInstant{kNoInstant};
 
 }  // namespace
 
@@ -158,8 +161,26 @@ TDateTime Now() {
 
 TDateTime Today() { return DateOf(Now()); }
 
+QDateTime NowInstant() {
+    const std::int64_t instant = fixedInstant.load(std::memory_order_relaxed);
+    if (instant != kNoInstant) return QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC);
+    const TDateTime fixed = fixedClock.load(std::memory_order_relaxed);
+    if (!std::isnan(fixed)) return toQDateTime(fixed);
+    return QDateTime::currentDateTimeUtc();
+}
+
+TDateTime LocalTimeAfter(const QDateTime &instant, std::int64_t ms) {
+    return fromQDateTime(instant.addMSecs(ms).toLocalTime());
+}
+
 void setClockForTesting(std::optional<TDateTime> fixedNow) {
+    fixedInstant.store(kNoInstant, std::memory_order_relaxed);
     fixedClock.store(fixedNow.value_or(std::numeric_limits<TDateTime>::quiet_NaN()), std::memory_order_relaxed);
+}
+
+void setClockForTesting(const QDateTime &instant) {
+    fixedInstant.store(instant.toMSecsSinceEpoch(), std::memory_order_relaxed);
+    fixedClock.store(fromQDateTime(instant.toLocalTime()), std::memory_order_relaxed);
 }
 
 }  // namespace zt::datetime

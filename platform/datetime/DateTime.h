@@ -66,6 +66,15 @@ TDateTime fromQDateTime(const QDateTime &value);
 // The one clock every "now" and "today" comes from. Tests set it; otherwise it is the system's local time.
 TDateTime Now();
 TDateTime Today();
+// The same clock's now as an instant, its offset from UTC known, for durations of real time. A test clock
+// set as a local time is taken as the system's zone takes that time.
+QDateTime NowInstant();
+// The local time that many milliseconds of real time after an instant: across a change of the clocks the
+// local time moves by an hour more or less.
+TDateTime LocalTimeAfter(const QDateTime &instant, std::int64_t ms);
 void setClockForTesting(std::optional<TDateTime> fixedNow);
+// The test clock at an instant: Now is its local time, NowInstant the instant itself (which tells the two
+// passes of an hour the clocks are set back over apart).
+void setClockForTesting(const QDateTime &instant);
 
 }  // namespace zt::datetime

@@ -11,8 +11,10 @@
 // Every statement binds its values as parameters. Each table carries a hidden row id ("zt_row_id"), the
 // row's identity for locks, refreshes and updates. Date-times are stored in the backend's own form, exact to
 // the millisecond and in time order: PostgreSQL's timestamp(3) without time zone, and ISO text
-// "YYYY-MM-DD HH:MM:SS.SSS" in SQLite. A null date-time, and one that another program stored outside the
-// years 1 to 9999 or that is no date at all, reads, orders and compares as the no-return date.
+// "YYYY-MM-DD HH:MM:SS.SSS" in SQLite, where text another program stored in the other forms SQLite's date
+// functions take (a "T", no seconds, a zone "Z" or "+hh:mm") reads and orders as those functions take it. A
+// null date-time, and one that another program stored outside the years 1 to 9999 or that is no date at
+// all, reads, orders and compares as the no-return date.
 //
 // Usage:
 //   TDatabase db;

@@ -123,8 +123,11 @@ QString isoText(zt::datetime::TDateTime value) {
     return QString::fromLatin1(text);
 }
 
-// The milliseconds since 30 December 1899 of ISO text: "YYYY-MM-DD", then " HH:MM" (or "THH:MM"), ":SS" and
-// a fraction, each optional, as other programs may write them. Empty when the text is none of these.
+// The milliseconds since 30 December 1899 of ISO text, in the forms SQLite's date functions take, so that
+// what is read agrees with the order comparedColumn gives: "YYYY-MM-DD", then blanks or a "T", "HH:MM",
+// ":SS" and a fraction, each optional, then a zone ("Z", or "+HH:MM" / "-HH:MM" ahead of or behind the
+// stored time), blanks allowed before and after it. A zone is taken off as SQLite does. Empty when the text
+// is none of these, or lies outside the years 1 to 9999.
 std::optional<std::int64_t> isoMs(QStringView text) {
     const qsizetype size = text.size();
     auto number = [&](qsizetype at, int count, int &out) {
@@ -137,6 +140,10 @@ std::optional<std::int64_t> isoMs(QStringView text) {
         }
         return true;
     };
+    auto blank = [&](qsizetype at) {
+        const char16_t c = text[at].unicode();
+        return c == u' ' || (c >= u'\t' && c <= u'\r');
+    };
     int year, month, day;
     if (!number(0, 4, year) || size < 10 || text[4] != u'-' || !number(5, 2, month) || text[7] != u'-' ||
         !number(8, 2, day))
@@ -144,12 +151,12 @@ std::optional<std::int64_t> isoMs(QStringView text) {
     const std::optional<zt::datetime::TDateTime> date = zt::datetime::tryEncodeDate(year, month, day);
     if (!date) return std::nullopt;
     std::int64_t ms = static_cast<std::int64_t>(*date) * kMsPerDay;
-    if (size == 10) return ms;
+    qsizetype at = 10;
+    while (at < size && (blank(at) || text[at] == u'T')) ++at;
+    if (at == size) return ms;
     int hour, minute, second = 0, fraction = 0;
-    if ((text[10] != u' ' && text[10] != u'T') || !number(11, 2, hour) || size < 16 || text[13] != u':' ||
-        !number(14, 2, minute))
-        return std::nullopt;
-    qsizetype at = 16;
+    if (!number(at, 2, hour) || at + 2 >= size || text[at + 2] != u':' || !number(at + 3, 2, minute)) return std::nullopt;
+    at += 5;
     if (at < size && text[at] == u':') {
         if (!number(at + 1, 2, second)) return std::nullopt;
         at += 3;
@@ -162,8 +169,27 @@ std::optional<std::int64_t> isoMs(QStringView text) {
         for (qsizetype i = first; i < at && i < first + 4; ++i) digits[i - first] = text[i].unicode() - u'0';
         fraction = digits[0] * 100 + digits[1] * 10 + digits[2] + (digits[3] >= 5 ? 1 : 0);  // to the millisecond
     }
-    if (at != size || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    return ms + ((hour * 60 + minute) * 60 + second) * 1000 + fraction;
+    if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    ms += ((hour * 60 + minute) * 60 + second) * 1000 + fraction;
+    while (at < size && blank(at)) ++at;
+    if (at < size && (text[at] == u'Z' || text[at] == u'z')) {
+        ++at;
+    } else if (at < size && (text[at] == u'+' || text[at] == u'-')) {
+        const int sign = text[at] == u'+' ? 1 : -1;
+        int zoneHour, zoneMinute;
+        if (!number(at + 1, 2, zoneHour) || at + 3 >= size || text[at + 3] != u':' || !number(at + 4, 2, zoneMinute) ||
+            zoneHour > 14 || zoneMinute > 59)
+            return std::nullopt;
+        at += 6;
+        ms -= sign * std::int64_t(zoneHour * 60 + zoneMinute) * 60000;
+    }
+    while (at < size && blank(at)) ++at;
+    if (at != size) return std::nullopt;
+    // A zone may carry the time across the first or the last day held.
+    static const std::int64_t firstHeld = static_cast<std::int64_t>(zt::datetime::EncodeDate(1, 1, 1)) * kMsPerDay;
+    static const std::int64_t pastLastHeld = static_cast<std::int64_t>(zt::datetime::EncodeDate(9999, 12, 31) + 1) * kMsPerDay;
+    if (ms < firstHeld || ms >= pastLastHeld) return std::nullopt;
+    return ms;
 }
 
 // The key fields a unique index refused, as the server names them; empty when it does not.
@@ -393,16 +419,18 @@ QString DatabaseBackend::selectColumn(const QString &column, FieldType type) con
 }
 
 // SQLite compares the text: one that another program wrote in another ISO form ("T" between date and
-// time, no milliseconds) is brought into the stored form first. Text that does not begin with a year of
-// four digits (a number, which strftime would take as a Julian day) is no date the client reads.
+// time, no milliseconds, a zone) is brought into the stored form first, as isoMs reads it. Text that does
+// not begin with a year of four digits (a number, which strftime would take as a Julian day), and one that
+// its zone carries before the year 1, is no date the client reads.
 QString DatabaseBackend::comparedColumn(const QString &column, FieldType type) const {
     if (type != FieldType::DateTime) return quoted(column);
     const QString noReturn = noReturnLiteral();
     if (params_.backend == Backend::Postgres)
         return QStringLiteral("CASE WHEN %1 BETWEEN TIMESTAMP %3 AND TIMESTAMP %4 THEN %1 ELSE TIMESTAMP %2 END")
             .arg(quoted(column), noReturn, kFirstHeld, kLastHeld);
-    return QStringLiteral("CASE WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-*' AND %1 >= '0001' THEN COALESCE(strftime('%Y-%m-%d "
-                          "%H:%M:%f', %1), %2) ELSE %2 END")
+    // max() with '0001' is that text for a time before the year 1, and null for no date at all.
+    return QStringLiteral("CASE WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-*' THEN COALESCE(NULLIF(max(strftime('%Y-%m-%d "
+                          "%H:%M:%f', %1), '0001'), '0001'), %2) ELSE %2 END")
         .arg(quoted(column), noReturn);
 }
 

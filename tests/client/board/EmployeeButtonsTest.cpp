@@ -11,6 +11,7 @@
 #include "TestEnvironment.h"
 #include "ui/Controls.h"
 #include "ui/DataControls.h"
+#include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,40 @@ TEST_F(EmployeeButtons, EditThenCancelPutsThePhonesBackAndDeleteRemovesTheEmploy
     EXPECT_TRUE(stored("employee", "EmpFirstName", "EmpKey", key).isEmpty());
     EXPECT_TRUE(stored("phone", "PhoneNum", "PhoneEmpKey", key).isEmpty());
     EXPECT_TRUE(stored("empgroup", "GroupKey", "EmpKey", key).isEmpty());
+}
+
+// A group picked twice for one employee is refused in words that say so, for an employee being edited and
+// for one being added that has no name yet; the membership stays open to be put right.
+TEST_F(EmployeeButtons, AMembershipAddedTwiceSaysTheEmployeeIsAlreadyAMember) {
+    TDataMod &d = *DataMod;
+    struct Case {
+        bool adding;
+        const char *box;
+    } cases[] = {{false, "Anna Berg is already a member of Development."},
+                 {true, "This employee is already a member of Development."}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        if (c.adding) {
+            click(form->BitBtnEmpInsert);
+            form->TabbedNotebookEmp->setCurrentIndex(3);
+            click(form->BitBtnEmpGroupInsert);
+            d.TableEmpGroupGroupKey->SetAsInteger(1);
+            click(form->BitBtnEmpGroupPost);
+        } else {
+            ASSERT_TRUE(d.TableEmp->FindKey({"Anna", "Berg"}));
+            click(form->BitBtnEmpEdit);
+        }
+        form->TabbedNotebookEmp->setCurrentIndex(3);
+        click(form->BitBtnEmpGroupInsert);
+        d.TableEmpGroupGroupKey->SetAsInteger(1);  // Development, picked in the box
+        zt::ui::MessageBoxRecorder boxes;
+        click(form->BitBtnEmpGroupPost);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, c.box);
+        EXPECT_EQ(d.TableEmpGroup->State(), zt::db::dsInsert);
+        click(form->BitBtnEmpGroupCancel);
+        click(form->BitBtnEmpCancel);
+    }
 }
 
 // The grid keys act as their buttons, and only while those are enabled.

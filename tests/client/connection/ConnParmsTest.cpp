@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
+#include <algorithm>
 #include <functional>
 
 using zt::testing::OnNextModal;
@@ -154,6 +155,31 @@ TEST(ConnectionSettings, OKWritesTheChoiceAndCancelWritesNothing) {
     EXPECT_EQ(machine(kProtocolPath), "NetBIOS");
     EXPECT_EQ(machine(kServerNamePath), "Zentary");
     EXPECT_EQ(abortValue(), "No");
+}
+
+// The address box takes no more than the settings read back as the server name: what OK stores is the
+// address the next start connects to, never one that reads back empty.
+TEST(ConnectionSettings, TheAddressBoxTakesNoMoreThanTheServerNameReadsBack) {
+    const int longest = 255 - int(QStringLiteral("Zentary@").size());
+    for (const int typed : {longest, longest + 1, 300}) {
+        SCOPED_TRACE(typed);
+        zt::testing::ScopedXdgDirs dirs;
+        const QString address = QString(typed, QLatin1Char('a'));
+        OnNextModal<TFormConnParms>([&](TFormConnParms &d) {
+            d.RadioGroupProtocol->Button(2)->click();
+            d.EditNetAddr->clear();
+            QTest::keyClicks(d.EditNetAddr, address);
+            EXPECT_EQ(d.EditNetAddr->text().size(), std::min(typed, longest));
+            d.ButtonOK->click();
+        });
+        RunConnectionSettings(nullptr);
+        EXPECT_EQ(machine(kServerNamePath), QStringLiteral("Zentary@") + address.left(longest));
+        OnNextModal<TFormConnParms>([&](TFormConnParms &d) {
+            EXPECT_EQ(d.EditNetAddr->text(), address.left(longest)) << "the dialog shows it again";
+            d.ButtonCancel->click();
+        });
+        RunConnectionSettings(nullptr);
+    }
 }
 
 TEST(ConnectionSettings, AMissingAddressIsRefusedWithTheFocusOnTheAddressBox) {

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <ctime>
 
 using namespace zt::db;
 using namespace zt::datetime;
@@ -591,6 +592,61 @@ TEST_P(DataModule, StatusDefaultsOnARealRecord) {
     EXPECT_EQ(updating, 0) << "the guard comes down on failure too";
 }
 
+// Local time in another zone for the scope of a test; the one before comes back at its end.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char *zone) : had_(qEnvironmentVariableIsSet("TZ")), before_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (had_) qputenv("TZ", before_);
+        else qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray before_;
+};
+
+// A lunch across a change of the clocks is real time: 01:50 winter time plus 30 minutes is 03:20 summer
+// time; 02:40 summer time on the night the clocks go back is 02:10 winter time, and 02:40 winter time
+// 03:10. The five-minute rounding is the same as on any other day.
+TEST_P(DataModule, ALunchAcrossAChangeOfTheClocksLastsItsRealTime) {
+    const ScopedTimeZone berlin("Europe/Berlin");
+    insertRows(kEmployeeTable, {employee(7, "Ann", "Lee", "In", kFriday, 7)});
+    TDataMod &dm = openDataMod();
+    struct Case {
+        QDateTime now;
+        int lunch;
+        TDateTime back;
+        const char *text;
+    } cases[] = {
+        {QDateTime({2026, 3, 29}, {1, 50}, Qt::OffsetFromUTC, 3600), 30, EncodeDate(2026, 3, 29) + EncodeTime(3, 20),
+         "SUN MAR29 3:20 AM"},
+        {QDateTime({2026, 3, 29}, {1, 41, 10}, Qt::OffsetFromUTC, 3600), 45, EncodeDate(2026, 3, 29) + EncodeTime(3, 30),
+         "SUN MAR29 3:30 AM"},
+        {QDateTime({2026, 10, 25}, {2, 40}, Qt::OffsetFromUTC, 7200), 30, EncodeDate(2026, 10, 25) + EncodeTime(2, 10),
+         "SUN OCT25 2:10 AM"},
+        {QDateTime({2026, 10, 25}, {2, 40}, Qt::OffsetFromUTC, 3600), 30, EncodeDate(2026, 10, 25) + EncodeTime(3, 10),
+         "SUN OCT25 3:10 AM"},
+        {QDateTime({2026, 10, 25}, {1, 58}, Qt::OffsetFromUTC, 7200), 90, EncodeDate(2026, 10, 25) + EncodeTime(2, 30),
+         "SUN OCT25 2:30 AM"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString());
+        setClockForTesting(c.now);
+        ASSERT_TRUE(findEmployee(dm, 7));
+        dm.TableEmp->Edit();
+        dm.TableEmpEmpLunchDuration->SetAsInteger(c.lunch);
+        dm.ApplyStatusDefaults("Lunch", true, false);
+        EXPECT_EQ(dm.TableEmpEmpReturn->AsDateTime(), c.back);
+        EXPECT_EQ(dm.TableEmpCalcReturn->AsString(), c.text);
+        dm.TableEmp->Post();
+    }
+}
+
 TEST_P(DataModule, LoadHolidaysDeletesThePastAndBlocksTheRest) {
     setClockForTesting(EncodeDate(2027, 1, 5) + EncodeTime(16, 0));
     insertRows(kHolidayTable, {{{"HolidayName", "Ninth"}, {"Day", EncodeDate(2027, 1, 9)}},
@@ -631,6 +687,30 @@ TEST_P(DataModule, LoadHolidaysDeletesThePastAndBlocksTheRest) {
     EXPECT_EQ(dm.NextWorkDay(), EncodeDate(2027, 1, 6));
     EXPECT_TRUE(dm.IsHoliday(EncodeDate(2027, 1, 9)));
     EXPECT_FALSE(dm.IsHoliday(EncodeDate(2027, 1, 9) + EncodeTime(9, 0)));
+}
+
+// Another program's holidays: one written with a zone designator is the day it names, not a past one to
+// delete, and the next work day skips it; one the client cannot read at all stays in the table.
+TEST_P(DataModule, LoadHolidaysReadsAZonedDayAndKeepsOneItCannotRead) {
+    setClockForTesting(EncodeDate(2027, 1, 5) + EncodeTime(16, 0));  // a Tuesday
+    insertRows(kHolidayTable, {{{"HolidayName", "Past"}, {"Day", EncodeDate(2027, 1, 1)}},
+                               {{"HolidayName", "Zoned"}, {"Day", EncodeDate(2027, 1, 2)}},
+                               {{"HolidayName", "Unreadable"}, {"Day", EncodeDate(2027, 1, 3)}},
+                               {{"HolidayName", "Later"}, {"Day", EncodeDate(2027, 1, 12)}}});
+    const bool pg = GetParam() == Backend::Postgres;
+    runRaw(params_, {"UPDATE \"holiday\" SET \"Day\" = '2027-01-07T00:00:00Z' WHERE \"HolidayName\" = 'Zoned'",
+                     QStringLiteral("UPDATE \"holiday\" SET \"Day\" = %1 WHERE \"HolidayName\" = 'Unreadable'")
+                         .arg(pg ? "'infinity'" : "'not a date'")});
+    TDataMod &dm = openDataMod();
+    std::vector<TDateTime> blocked;
+    dm.LoadHolidays([&](TDateTime day) {
+        blocked.push_back(day);
+        return true;
+    });
+    EXPECT_EQ(blocked, (std::vector<TDateTime>{EncodeDate(2027, 1, 7), EncodeDate(2027, 1, 12)}));
+    EXPECT_EQ(storedColumn(kHolidayTable, "Primary", "HolidayName"), (QVariantList{"Unreadable", "Zoned", "Later"}));
+    setClockForTesting(EncodeDate(2027, 1, 6) + EncodeTime(10, 0));
+    EXPECT_EQ(dm.NextWorkDay(), EncodeDate(2027, 1, 8));
 }
 
 TEST_P(DataModule, DataSourceEventsReachTheRulesOfTheOpenWindows) {

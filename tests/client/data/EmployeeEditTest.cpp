@@ -7,6 +7,8 @@
 #include "status/BoardTexts.h"
 #include "status/PresenceHooks.h"
 
+#include <functional>
+#include <limits>
 #include <stdexcept>
 
 using namespace zt::db;
@@ -435,6 +437,94 @@ TEST_P(EmployeeEdit, ACounterSetBackBelowAKeyInUseIsRaisedBeforeItsKeyIsHandedOu
         EXPECT_EQ(dm.TableGroupNameGroupKey->AsInteger(), c.groupKey);
         dm.TableGroupName->Cancel();
         EXPECT_EQ(storedMaster("GrpNext"), c.groupKey + 1);
+        restart();
+    }
+}
+
+// Placeholders that clients lost during their adds left, with the phones and memberships those adds had
+// stored: the next add, under the master lock, removes them; one whose row another client holds stays whole.
+TEST_P(EmployeeEdit, AnAddRemovesLeftoverPlaceholdersButNotOneHeldElsewhere) {
+    seedAnnWithDetails();
+    const QVariantMap placeholder{{"EmpFirstName", kPlaceholderFirstName}, {"EmpLastName", kPlaceholderLastName}};
+    insertRows(kEmployeeTable, {employee(6, "", "", "New", kNow, 0, placeholder),
+                                employee(7, "", "", "New", kNow, 0, placeholder),
+                                employee(8, "", "", "New", kNow, 0, placeholder),
+                                // Named like one, but no longer new: an employee someone saved so.
+                                employee(9, "", "", "In", kNow, 9, placeholder)});
+    insertRows(kPhoneTable, {{{"PhoneEmpKey", 6}, {"PhoneType", "Office"}, {"PhoneNum", "600"}},
+                             {{"PhoneEmpKey", 7}, {"PhoneType", "Office"}, {"PhoneNum", "700"}},
+                             {{"PhoneEmpKey", 8}, {"PhoneType", "Home"}, {"PhoneNum", "800"}}});
+    insertRows(kEmpGroupTable, {{{"EmpKey", 6}, {"GroupKey", 3}}, {{"EmpKey", 7}, {"GroupKey", 1}}});
+    setMaster({{"EmpNext", 10}});
+    TDataMod &dm = openAsAdministrator();
+    auto other = secondConnection();
+    auto held = editEmployeeElsewhere(*other, 7);
+
+    AddEmployee();
+    EXPECT_EQ(dm.TableEmpEmpKey->AsInteger(), 10);
+    dm.TableEmpEmpFirstName->SetAsString("Di");
+    dm.TableEmpEmpLastName->SetAsString("Fox");
+    SaveEmployeeEdit();
+    EXPECT_EQ(storedColumn(kEmployeeTable, "Key", "EmpKey"), (QVariantList{1, 7, 9, 10}));
+    EXPECT_EQ(storedPhones(), (std::vector<PhoneSnapshotEntry>{{1, "Mobile", "200"}, {1, "Office", "100"}, {7, "Office", "700"}}));
+    EXPECT_EQ(storedMemberships(), (std::vector<MembershipSnapshotEntry>{{1, 1}, {1, 2}, {7, 1}}));
+    EXPECT_FALSE(findKey(dm, 6)) << "the board no longer shows the removed rows";
+    EXPECT_FALSE(findKey(dm, 8));
+    held->Cancel();
+}
+
+// Keys at the top of the integer range: the last one a counter can be raised past is handed out, and then
+// the add of an employee or a group is refused with a sentence, the counter and the master lock as before.
+TEST_P(EmployeeEdit, NoKeyIsHandedOutThatItsCounterCannotBeRaisedPast) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int highestInUse;  // employee and group key already in the tables
+        int counter;       // EmpNext and GrpNext as stored
+        int handedOut;     // 0: refused
+    };
+    const Case cases[] = {{kMax - 2, 1, kMax - 1}, {kMax - 1, 1, 0}, {kMax, 1, 0}, {1, kMax - 1, kMax - 1}, {1, kMax, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "highest " << c.highestInUse << ", counter " << c.counter);
+        insertRows(kEmployeeTable, {employee(c.highestInUse, "Ann", "Lee", "In", kNow, 1)});
+        insertRows(kGroupTable, {{{"GroupName", "Sales"}, {"GroupKey", c.highestInUse}}});
+        setMaster({{"EmpNext", c.counter}, {"GrpNext", c.counter}});
+        TDataMod &dm = openAsAdministrator();
+        if (c.handedOut) {
+            AddEmployee();
+            EXPECT_EQ(dm.TableEmpEmpKey->AsInteger(), c.handedOut);
+            CancelEmployeeEdit();
+            dm.TableGroupName->Insert();
+            EXPECT_EQ(dm.TableGroupNameGroupKey->AsInteger(), c.handedOut);
+            dm.TableGroupName->Cancel();
+            EXPECT_EQ(storedMaster("EmpNext"), kMax);
+            EXPECT_EQ(storedMaster("GrpNext"), kMax);
+        } else {
+            struct Refused {
+                const char *what;
+                std::function<void()> add;
+                QString sentence;
+            } refused[] = {
+                {"employee", [] { AddEmployee(); }, "Every employee key is in use: no new employee can be added."},
+                {"group", [&] { dm.TableGroupName->Insert(); }, "Every group key is in use: no new group can be added."},
+            };
+            for (const Refused &r : refused) {
+                SCOPED_TRACE(r.what);
+                try {
+                    r.add();
+                    ADD_FAILURE() << "a key was handed out";
+                } catch (const DatabaseError &e) {
+                    EXPECT_EQ(e.message(), r.sentence);
+                }
+                EXPECT_EQ(dm.TableEmp->State(), dsBrowse);
+                EXPECT_EQ(dm.TableGroupName->State(), dsBrowse);
+                EXPECT_EQ(dm.TableMaster->State(), dsBrowse);
+                EXPECT_FALSE(dm.FAddingNew);
+            }
+            EXPECT_EQ(storedMaster("EmpNext"), c.counter);
+            EXPECT_EQ(storedMaster("GrpNext"), c.counter);
+            EXPECT_TRUE(otherClientTakesTheMaster());
+        }
+        EXPECT_EQ(storedColumn(kEmployeeTable, "Key", "EmpKey"), QVariantList{c.highestInUse});
         restart();
     }
 }

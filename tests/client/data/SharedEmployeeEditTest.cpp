@@ -130,13 +130,40 @@ TEST_P(Shared, AClientKilledDuringAnAddLeavesNoLockAndNoKeyTakenTwice) {
         EXPECT_TRUE(otherClientTakesTheMaster());
         EXPECT_TRUE(otherClientEditsEmployee(key));
         if (step == QStringLiteral("placeholder")) {
-            EXPECT_TRUE(otherClientEditsEmployee(killedKey));
+            EXPECT_EQ(storedKeys().count(killedKey), 0) << "the killed client's placeholder is removed";
         }
     }
     std::set<int> distinct;
     const QVariantList keys = storedKeys();
     for (const QVariant &k : keys) distinct.insert(k.toInt());
     EXPECT_EQ(distinct.size(), std::size_t(keys.size()));
+}
+
+// A client that dies during its add leaves its placeholder row with what the add had stored of its phones
+// and memberships. While that add is open nothing of it can be removed: its client holds the master lock.
+// Once the client is gone, the next add elsewhere removes the leftover with its details.
+TEST_P(Shared, TheNextAddRemovesThePlaceholderOfAClientLostDuringItsAdd) {
+    seedAnnWithDetails();
+    TDataMod &dm = openAsAdministrator();
+    auto [client, line] = startAddingClient(QStringLiteral("placeholder"));
+    ASSERT_TRUE(line.startsWith(QStringLiteral("key "))) << line.toStdString();
+    const int lostKey = line.mid(4).toInt();
+    insertRows(kPhoneTable, {{{"PhoneEmpKey", lostKey}, {"PhoneType", "Office"}, {"PhoneNum", "300"}}});
+    insertRows(kEmpGroupTable, {{{"EmpKey", lostKey}, {"GroupKey", 3}}});
+    EXPECT_THROW(AddEmployee(), RecordLockedError);
+    EXPECT_EQ(storedKeys(), (QVariantList{1, lostKey})) << "an add still open keeps its row";
+
+    ::kill(static_cast<pid_t>(client->processId()), SIGKILL);
+    client->waitForFinished(10000);
+    ASSERT_TRUE(addsWithin(10000)) << "the lost client's master lock stayed";
+    const int key = dm.TableEmpEmpKey->AsInteger();
+    dm.TableEmpEmpFirstName->SetAsString("Di");
+    dm.TableEmpEmpLastName->SetAsString("Fox");
+    SaveEmployeeEdit();
+    EXPECT_EQ(storedKeys(), (QVariantList{1, key}));
+    EXPECT_EQ(storedPhones(), (std::vector<PhoneSnapshotEntry>{{1, "Mobile", "200"}, {1, "Office", "100"}}));
+    EXPECT_EQ(storedMemberships(), (std::vector<MembershipSnapshotEntry>{{1, 1}, {1, 2}}));
+    EXPECT_FALSE(findKey(dm, lostKey)) << "the board no longer shows it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Shared, ::testing::Values(Backend::Postgres), backendName);

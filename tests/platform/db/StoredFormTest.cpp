@@ -152,6 +152,23 @@ TYPED_TEST(TableTest, DateTimesAnotherProgramStoresAreReadAndANullIsTheNoReturnD
                                {"'not a date'", kNoReturnDate}, {"12345", kNoReturnDate},
                                {"'0000-06-01 10:00'", kNoReturnDate}, {"X'00'", kNoReturnDate}};
     cases.insert(cases.end(), unheld.begin(), unheld.end());
+    // SQLite's date functions take a zone and take it off; its text is read the same way. (PostgreSQL's
+    // timestamp without time zone drops a zone as it stores the value.)
+    if (!pg) {
+        const std::vector<Case> zoned = {
+            {"'2027-01-03T00:00:00Z'", EncodeDate(2027, 1, 3)},
+            {"'2026-12-11 09:08+01:00'", day + EncodeTime(8, 8)},
+            {"'2026-12-11T09:09:30.250 -02:30'", day + EncodeTime(11, 39, 30, 250)},
+            {"'2026-12-11 23:30-01:00 '", day + 1 + EncodeTime(0, 30)},
+            {"'2026-12-11T10:00z'", day + EncodeTime(10, 0)},
+            {"'2026-12-11 '", day},
+            {"'0001-01-01 00:30+01:00'", kNoReturnDate},
+            {"'2026-12-11Z'", kNoReturnDate},
+            {"'2026-12-11 10:00+0100'", kNoReturnDate},
+            {"'2026-12-11 10:00+15:00'", kNoReturnDate},
+        };
+        cases.insert(cases.end(), zoned.begin(), zoned.end());
+    }
     const int count = static_cast<int>(cases.size());
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(this->runSql(QStringLiteral("INSERT INTO \"person\" (\"Id\", \"Seen\") VALUES (%1, %2)").arg(i).arg(QLatin1String(cases[i].literal))),
