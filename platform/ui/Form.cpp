@@ -88,14 +88,21 @@ void TForm::SetBorderStyle(TBorderStyle border) {
     applyBorder();
 }
 
+void TForm::SetBorderIcons(TBorderIcons icons) {
+    icons_ = icons;
+    applyBorder();
+}
+
 void TForm::applyBorder() {
+    // Without the customize hint the toolkit adds Minimise and Maximise to every plain window.
+    const Qt::WindowFlags systemMenu =
+        Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     Qt::WindowFlags flags;
     switch (border_) {
-    case TBorderStyle::Sizeable: flags = Qt::Window; break;
-    case TBorderStyle::Dialog:
-        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                Qt::WindowCloseButtonHint;
+    case TBorderStyle::Sizeable:
+        flags = icons_ == TBorderIcons::SystemMenuMinMax ? Qt::Window : Qt::Window | systemMenu;
         break;
+    case TBorderStyle::Dialog: flags = Qt::Dialog | systemMenu; break;
     case TBorderStyle::None: flags = Qt::Window | Qt::FramelessWindowHint; break;
     }
     setWindowFlags(flags);
@@ -225,6 +232,9 @@ void TForm::DoDestroy() {
 
 void TForm::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    // A dialog border is not sizeable, so the window manager offers no resizing and no Maximise; the
+    // window has its size by now and is not mapped yet.
+    if (border_ == TBorderStyle::Dialog) setFixedSize(size());
     if (!placed_) {
         placed_ = true;
         if (position_ == TPosition::ScreenCenter) {

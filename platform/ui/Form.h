@@ -21,6 +21,8 @@ enum TModalResult : int {
 };
 
 enum class TBorderStyle { Sizeable, Dialog, None };
+// The title bar's buttons: the system menu's Close alone, or Minimise and Maximise beside it.
+enum class TBorderIcons { SystemMenu, SystemMenuMinMax };
 enum class TPosition { Designed, ScreenCenter };
 
 // Watches the focused control of a form: leaving for the menu bar counts as leaving for a popup menu.
@@ -41,6 +43,9 @@ public:
 
     TBorderStyle BorderStyle() const { return border_; }
     void SetBorderStyle(TBorderStyle border);
+    // A dialog border never has Minimise or Maximise; a sizeable form has them only when it asks.
+    TBorderIcons BorderIcons() const { return icons_; }
+    void SetBorderIcons(TBorderIcons icons);
     void SetPosition(TPosition position) { position_ = position; }
     // The size inside the frame, grown where the form's layout needs more room (the system's font may be
     // wider than the one the form was designed with); a dialog border keeps it fixed.
@@ -87,6 +92,7 @@ private:
     TCloseAction doClose();
 
     TBorderStyle border_;
+    TBorderIcons icons_ = TBorderIcons::SystemMenu;
     TPosition position_ = TPosition::Designed;
     QPointer<QWidget> activeControl_;
     QPointer<QWidget> lastFocused_;  // the last control of this form to take the focus, menu bars aside

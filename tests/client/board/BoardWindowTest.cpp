@@ -5,6 +5,8 @@
 #include "board/BoardView.h"
 #include "board/ControlRules.h"
 #include "board/MainForm.h"
+#include "controls/DBTimeEdit.h"
+#include "controls/TimePopup.h"
 #include "connection/DatabaseConnection.h"
 #include "data/DataMod.h"
 #include "data/DatabaseSchema.h"
@@ -349,6 +351,33 @@ TEST_F(BoardWindow, TabWalksEveryControlOnceAndOnlyTheArrowsMoveTheRow) {
     EXPECT_NE(DataMod->TableEmpEmpFirstName->AsString(), chosen) << "Down moves to the next employee";
     QTest::keyClick(form->DBGridEmp, Qt::Key_Up);
     EXPECT_EQ(DataMod->TableEmpEmpFirstName->AsString(), chosen) << "and Up back";
+}
+
+// Alt+Down on Arrival opens its popup under the field and nothing else moves: the Config page stays where it
+// was, also in a window so low that the page scrolls.
+TEST_F(BoardWindow, AltDownOnArrivalOpensItsPopupAndTheConfigPageStaysPut) {
+    DataMod->FUserKey = 0;
+    goToEmployee("Anna", "Berg");
+    DataMod->TableEmp->Edit();
+    UpdateMainControls(true);
+    form->TabbedNotebookEmp->setCurrentIndex(4);
+    form->resize(form->width(), form->minimumSizeHint().height());
+    auto *page = qobject_cast<QAbstractScrollArea *>(form->TabbedNotebookEmp->currentWidget());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->verticalScrollBar()->maximum() > 0; })) << "the page scrolls";
+    zt::controls::TDBTimeEdit *arrival = form->DBEditArrivalTime;
+    arrival->setFocus(Qt::OtherFocusReason);
+    const int scrolled = page->verticalScrollBar()->value();
+    const QPoint placed = arrival->mapTo(form, QPoint(0, 0));
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(arrival, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(arrival->HasPopup());
+        EXPECT_TRUE(arrival->TimePopup()->isVisible());
+        EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
+        EXPECT_EQ(arrival->mapTo(form, QPoint(0, 0)), placed) << "the field stays in its place";
+        arrival->TimePopup()->hide();
+    }
 }
 
 // The roles of the control-state rules, outside and inside an employee edit, checked on the controls.

@@ -4,9 +4,20 @@
 #include "XInput.h"
 #include "WidgetTesting.h"
 
+#include "accounts/FormLogon.h"
+#include "accounts/PasswordDialogs.h"
 #include "app/FormProgress.h"
 #include "app/StartUp.h"
 #include "board/AboutBox.h"
+#include "connection/FormConnParms.h"
+#include "mail/FormSendMail.h"
+#include "office/DefaultsDialog.h"
+#include "office/FormGroups.h"
+#include "office/FormHolidays.h"
+#include "office/HotKeysDialog.h"
+#include "office/WorkWeekDialog.h"
+#include "status/FormReturn.h"
+#include "status/FormStatus.h"
 #include "board/ControlRules.h"
 #include "common/MessageBoxes.h"
 
@@ -19,6 +30,9 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "WindowManager.h"
 
@@ -36,6 +50,41 @@ double blackShare(const QImage &image) {
 // What the X server shows of a rectangle of the screen.
 QImage onScreen(const QRect &global) {
     return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), global.width(), global.height()).toImage();
+}
+
+// A property of a window as 32-bit items (atoms, cardinals), empty when the window has none.
+std::vector<unsigned long> property32(WId window, const char *name) {
+    std::vector<unsigned long> items;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) return items;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const Atom atom = XInternAtom(display, name, False);
+    if (XGetWindowProperty(display, Window(window), atom, 0, 64, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success && format == 32 && data) {
+        const auto *values = reinterpret_cast<const unsigned long *>(data);
+        items.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    XCloseDisplay(display);
+    return items;
+}
+
+// The names of the actions the window manager allows on a window.
+QStringList allowedActions(WId window) {
+    QStringList names;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) return names;
+    for (unsigned long atom : property32(window, "_NET_WM_ALLOWED_ACTIONS")) {
+        if (char *name = XGetAtomName(display, Atom(atom))) {
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+    }
+    XCloseDisplay(display);
+    return names;
 }
 
 // A window's place on the screen as the X server has it.
@@ -97,6 +146,66 @@ protected:
 
     zt::testing::WindowManager manager;  // before the window is shown
 };
+
+// Every dialog's title bar has the system menu's Close and neither Minimise nor Maximise: in its window
+// flags, in the decorations and functions it asks the window manager for, and, for a dialog border, in what
+// openbox then allows (openbox keeps Minimise on every window whatever it is asked). The main window keeps
+// both.
+TEST_F(BoardUnderAWindowManager, EveryDialogHasATitleBarWithCloseOnly) {
+    // The decorations and functions of the desktop's window hints (flags, functions, decorations).
+    constexpr unsigned long kFunctions = 1, kDecorations = 2;
+    constexpr unsigned long kFuncAll = 1, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32;
+    constexpr unsigned long kDecorAll = 1, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32, kDecorMaximize = 64;
+    const std::pair<const char *, std::function<zt::ui::TForm *()>> dialogs[] = {
+        {"Logon", [this] { return new TFormLogon(form); }},
+        {"Set Password", [this] { return new TFormSetPassword(form); }},
+        {"Change Password", [this] { return new TFormChangePassword(form, QString()); }},
+        {"About", [this] { return new TAboutBox(form); }},
+        {"Return", [this] { return new TFormReturn(form); }},
+        {"Your Status", [this] { return new TFormStatus(form); }},
+        {"Connection Settings", [this] { return new TFormConnParms(form); }},
+        {"New Employee Defaults", [this] { return new TFormDefaults(form, true); }},
+        {"Hotkeys", [this] { return new TFormHotKeys(form); }},
+        {"Work Week", [this] { return new TFormWorkWeek(form); }},
+        {"Holidays", [this] { return new TFormHoliday(form); }},
+        {"Groups", [this] { return new TFormGroup(form); }},
+        {"Select Recipients", [this] { return new TFormSendMail(form); }},
+    };
+    for (const auto &[name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<zt::ui::TForm> dialog(make());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        const WId window = dialog->winId();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !allowedActions(window).isEmpty(); }, 10000)) << "openbox manages it";
+        const Qt::WindowFlags flags = dialog->windowFlags();
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        const std::vector<unsigned long> hints = property32(window, "_MOTIF_WM_HINTS");
+        ASSERT_GE(hints.size(), 3u) << "the window asks for its decorations";
+        ASSERT_TRUE(hints[0] & kDecorations);
+        EXPECT_FALSE(hints[2] & kDecorAll);
+        EXPECT_EQ(hints[2] & (kDecorTitle | kDecorMenu), kDecorTitle | kDecorMenu) << "a title bar with its menu";
+        EXPECT_FALSE(hints[2] & (kDecorMinimize | kDecorMaximize)) << "no Minimise or Maximise button";
+        ASSERT_TRUE(hints[0] & kFunctions);
+        EXPECT_FALSE(hints[1] & (kFuncAll | kFuncMinimize | kFuncMaximize));
+        EXPECT_TRUE(hints[1] & kFuncClose);
+        if (dialog->BorderStyle() == zt::ui::TBorderStyle::Dialog) {
+            const QStringList actions = allowedActions(window);
+            EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE"));
+            EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ") || actions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"))
+                << actions.join(' ').toStdString();
+            EXPECT_FALSE(actions.contains("_NET_WM_ACTION_RESIZE")) << "a dialog border keeps its size";
+        }
+        dialog->hide();
+    }
+    const std::vector<unsigned long> board = property32(form->winId(), "_MOTIF_WM_HINTS");
+    const QStringList boardActions = allowedActions(form->winId());
+    EXPECT_TRUE(boardActions.contains("_NET_WM_ACTION_MINIMIZE") && boardActions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"))
+        << "the main window keeps both: " << boardActions.join(' ').toStdString();
+    EXPECT_TRUE(board.size() >= 3 && (!(board[0] & kDecorations) || (board[2] & kDecorAll) ||
+                                      (board[2] & (kDecorMinimize | kDecorMaximize)) == (kDecorMinimize | kDecorMaximize)));
+}
 
 // After a modal dialog closes, the first Alt+letter opens its menu, as in any other program. A letter
 // that a control of the window shares with a menu would go to each in turn, the control first.
