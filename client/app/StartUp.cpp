@@ -146,5 +146,7 @@ int RunStart(zt::ui::TApplication &app, int parameterCount) {
         return 1;
     }
     MainForm->show();
-    return app.Run();
+    const int status = app.Run();
+    // A session manager or a user unit sees that the board did not end as the user asked.
+    return MainForm && MainForm->FForcedClose ? kExitConnectionLost : status;
 }

@@ -40,9 +40,11 @@ void AdvanceSplash(int tablesOpened);
 
 // The program block: parameterCount is counted before the toolkit takes its own options out.
 int RunClient(int &argc, char **argv, int parameterCount);
+// The exit status after the board closed on a lost server connection.
+inline constexpr int kExitConnectionLost = 2;
 // The program block's steps after the application object exists. The result is the exit status: 1 when
-// start-up failed (the server not reached, the data module or the main window not made), else 0 or the
-// message loop's.
+// start-up failed (the server not reached, the data module or the main window not made),
+// kExitConnectionLost, else 0 or the message loop's.
 int RunStart(zt::ui::TApplication &app, int parameterCount);
 // The end of the desktop session, SIGTERM or SIGHUP: the board closes as Exit closes it. False when the user
 // kept it open.

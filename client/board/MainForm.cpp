@@ -1066,7 +1066,11 @@ void TMainForm::UnregisterHotKeys() {
     for (int i = 0; i < kSelectableStatuses.size(); ++i) hotKeys_->Unregister(i);
 }
 
-bool TMainForm::LoadIdleHooks() { return ActivityLibrary()->Load(); }
+bool TMainForm::LoadIdleHooks() {
+    // A new watch: a lock met under an earlier one is told again.
+    noticeRefused_ = noticePending_ = false;
+    return ActivityLibrary()->Load();
+}
 
 void TMainForm::UnloadIdleHooks() {
     if (hookLib_) hookLib_->Unload();
@@ -1255,11 +1259,15 @@ void TMainForm::carryOutNotice() {
     try {
         editOwnRow();
     } catch (const zt::db::DatabaseError &error) {
-        // Someone edits the record: this return to the Desk is dropped quietly, a later one tries again.
         if (!lockRefused(error)) throw;
+        // Someone edits the record: the user is told once, later refusals wait quietly for the lock, and a
+        // later notice or tick tries again.
+        const bool told = noticeRefused_;
         noticeRefused_ = true;
         noticeRefusedAt_ = now;
-        return;
+        if (told) return;
+        RefreshMyStatus();  // the library set again before the box opens
+        throw;
     }
     noticeRefused_ = noticePending_ = false;
     QString changedBy;

@@ -245,7 +245,8 @@ private:
     void showMyStatusInBox();
 
     bool started_ = false;
-    // When a notice last found the own record locked by another client.
+    // A notice found the own record locked by another client, and none has got the lock since: the user
+    // has been told, and noticeRefusedAt_ is the last refusal.
     bool noticeRefused_ = false;
     // A notice was dropped (lock refused, or too soon after a refusal) and not yet carried out.
     bool noticePending_ = false;

@@ -296,8 +296,8 @@ TEST_F(Office, SetUpUsedByTwoWorkstationsSurvivesACrashAndStopsCleanly) {
     EXPECT_EQ(b->takeBoxes(), QStringList{});
     EXPECT_EQ(stored("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"), QStringList{"0"}) << "no lock left held";
 
-    // 7. The service stops: B's next tick finds the server gone, shows one box and closes, writing
-    // nothing; the service reports a clean stop.
+    // 7. The service stops: B's next tick finds the server gone, shows one box and closes with status 2,
+    // writing nothing; the service reports a clean stop.
     const QByteArray settings = b->userSettingsFile();
     EXPECT_FALSE(settings.isEmpty()) << "her logon is in her settings";
     service->signal(SIGTERM);
@@ -321,7 +321,7 @@ TEST_F(Office, SetUpUsedByTwoWorkstationsSurvivesACrashAndStopsCleanly) {
     ASSERT_EQ(lost.size(), 1) << "one box: " << lost.join(" | ").toStdString();
     EXPECT_TRUE(lost[0].startsWith("The connection to the database server was lost")) << lost[0].toStdString();
     EXPECT_EQ(b->process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(b->process().exitCode(), 0);
+    EXPECT_EQ(b->process().exitCode(), 2) << "a session manager or user unit sees the end was not the user's";
     EXPECT_EQ(b->userSettingsFile(), settings) << "the settings file is byte for byte as it was";
 }
 

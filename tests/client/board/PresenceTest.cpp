@@ -312,26 +312,41 @@ TYPED_TEST(Presence, TheTickSkipsIdleMarkingQuietlyWhileAnotherClientHoldsTheRec
     EXPECT_EQ(this->storedStatus(), "Idle");
 }
 
-TYPED_TEST(Presence, ANoticeOnALockedRecordIsDroppedQuietlyAndRetriedAfterAWhile) {
+// The administrator holds the own record open: the first notice shows the lock, once, whatever input
+// follows while its box is open or after it; once the record is free a later notice brings the user back.
+TYPED_TEST(Presence, ANoticeOnALockedRecordShowsTheLockOnceAndIsRetriedAfterAWhile) {
     this->withoutLibraryNotices();
     this->setEmployee(1, {{"EmpAutoDesk", true}});
     this->win().MenuItemTrayLunch->trigger();
     auto other = this->connect();
     auto row = this->otherClientRow(*other, 1);
     row->Edit();
+    QString mirrorWhileOpen;
+    this->boxes.whileShown = [&](const zt::ui::MessageBoxRecorder::Box &) {
+        if (!mirrorWhileOpen.isEmpty()) return;
+        mirrorWhileOpen = DataMod->FMyStatus;
+        this->notice();  // the user types on while the box is open
+        this->tick();
+    };
     this->notice();
+    this->boxes.whileShown = nullptr;
     this->notice();
-    EXPECT_TRUE(this->boxes.shown().empty());
+    ASSERT_EQ(this->boxes.shown().size(), 1u) << "the lock is shown once";
+    EXPECT_EQ(this->boxes.shown()[0].text, "The record is being edited by another user. Try again later.");
+    EXPECT_EQ(mirrorWhileOpen, "Lunch");
     this->expectMirrorsShow("Lunch");
+    this->tickCount += kNoticeRetryMs;  // across the counter's wrap
+    this->notice();  // tried again and refused again: the user has been told
+    EXPECT_EQ(this->boxes.shown().size(), 1u);
     row->Cancel();
     this->tickCount += 1000;
     this->notice();  // too soon after the refusal: no lock attempt for every key press
     EXPECT_EQ(this->storedStatus(), "Lunch");
-    this->tickCount += kNoticeRetryMs;  // across the counter's wrap
+    this->tickCount += kNoticeRetryMs;
     this->notice();
     EXPECT_EQ(this->storedStatus(), "Desk");
     this->expectMirrorsShow("Desk");
-    EXPECT_TRUE(this->boxes.shown().empty());
+    EXPECT_EQ(this->boxes.shown().size(), 1u);
 }
 
 TYPED_TEST(Presence, ANoticeDroppedForALockIsCarriedOutAtALaterTick) {
@@ -349,7 +364,7 @@ TYPED_TEST(Presence, ANoticeDroppedForALockIsCarriedOutAtALaterTick) {
     this->tick();  // the user typed once, while the record was locked, and then no more
     EXPECT_EQ(this->storedStatus(), "Desk");
     this->expectMirrorsShow("Desk");
-    EXPECT_TRUE(this->boxes.shown().empty());
+    EXPECT_EQ(this->boxes.shown().size(), 1u) << "the lock, told once";
 }
 
 TYPED_TEST(Presence, AFailedPostOfDeskAtANoticeLeavesTheRowAsItWas) {

@@ -3,6 +3,7 @@
 #include "AccountsFixture.h"
 
 #include "hotkeys/HotKeys.h"
+#include "status/TickRules.h"
 #include "TickCount.h"
 #include "XInput.h"
 #include "ui/Timers.h"
@@ -186,6 +187,29 @@ TEST_F(PresenceOnX11Postgres, HerRecordDeletedElsewhereIsToldOnceAtHerNextInput)
     EXPECT_EQ(form->windowTitle(), "Zentary - Guest");
     EXPECT_FALSE(form->IdleHooksLoaded());
     EXPECT_FALSE(form->MenuItemTrayStatus->isVisible());
+}
+
+// The administrator holds her record open (F2) while she is away. Her next input shows the lock once,
+// however much input follows; once the record is free, her input brings her back to the Desk.
+TEST_F(PresenceOnX11Postgres, HerInputWhileHerRecordIsHeldElsewhereShowsTheLockOnce) {
+    lunchAMinuteAgo({{"EmpIdleTime", 1}, {"EmpAutoDesk", true}});
+    auto other = connect();
+    auto row = otherClientRow(*other, 1);
+    row->Edit();
+    whileTheFirstBoxIsOpen([] {});
+    ASSERT_TRUE(zt::testing::MovePointer());
+    ASSERT_TRUE(Becomes([&] { return !boxes.shown().empty(); }, true)) << "the lock is shown";
+    EXPECT_EQ(boxes.shown()[0].text, "The record is being edited by another user. Try again later.");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(zt::testing::MovePointer());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DataMod->FMyStatus, "Lunch");
+
+    row->Cancel();
+    moveClock(-61000 + int(kNoticeRetryMs));  // the wait after a refusal is over
+    ASSERT_TRUE(zt::testing::MovePointer());
+    ASSERT_TRUE(Becomes([] { return DataMod->FMyStatus; }, QString("Desk"))) << "my status";
+    EXPECT_EQ(DataMod->TableEmpEmpStatus->AsString(), "Desk");
+    EXPECT_EQ(boxes.shown().size(), 1u) << "one box for the lock";
 }
 
 }  // namespace
