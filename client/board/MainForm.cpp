@@ -742,12 +742,13 @@ void TMainForm::FormCreate(QObject *) {
     UpdateViewLabel();
     FGroup = kAllGroups;
     // The designed size is too narrow for the grid's columns on most fonts: the first start opens wider.
+    // Bounds saved on another screen are brought within reach of this one.
     const QRect first = FirstStartGeometry(this, DBGridEmp);
     const int left = ReadAppInteger(QStringLiteral("Main\\Left"), first.x());
     const int top = ReadAppInteger(QStringLiteral("Main\\Top"), first.y());
     const int width = ReadAppInteger(QStringLiteral("Main\\Width"), first.width());
     const int height = ReadAppInteger(QStringLiteral("Main\\Height"), first.height());
-    setGeometry(left, top, width, height);
+    PlaceOnScreen(this, QRect(left, top, width, height));
     FUpdating = 0;
     FTimerID = 0;
     const bool mail = d.TableMasterMailEnabled->AsBoolean();

@@ -1,6 +1,8 @@
 #pragma once
-// Where the board window opens at the first start, before any saved place and size.
+// Where the board window opens: at the first start, before any saved place and size; at every start,
+// within reach on a screen of this display.
 
+#include <QList>
 #include <QRect>
 
 class QWidget;
@@ -15,3 +17,15 @@ QRect FirstStartGeometry(const QRect &designed, int neededWidth, const QRect &av
 // The same for a window at its designed geometry, with the width its layout needs for the grid to show
 // every column, on the window's screen.
 QRect FirstStartGeometry(QWidget *window, zt::ui::TDBGrid *grid);
+
+// A frame (the window with the window manager's border) brought into the available area of the screen it
+// overlaps most, or of the first screen when it overlaps none: cut to the area's size where it is larger,
+// then moved in.
+QRect FitIntoScreens(const QRect &frame, const QList<QRect> &availableAreas);
+
+// The available areas of the display's screens, the primary screen first.
+QList<QRect> AvailableScreenAreas();
+
+// Sets the window's bounds (without its frame) brought onto a screen. The window manager's frame is known
+// only once the window is on the screen: then the bounds are brought in again with the frame.
+void PlaceOnScreen(QWidget *window, const QRect &bounds);

@@ -113,4 +113,28 @@ TEST(FirstStartGeometry, WidensWithinTheAvailableAreaAndNeverBelowTheDesign) {
     for (const Case &c : cases) EXPECT_EQ(FirstStartGeometry(designed, c.needed, c.available), c.expected) << c.what;
 }
 
+
+// Saved bounds from another screen: on the screen the window overlaps most (the first when none), cut to
+// its available area and moved within it.
+TEST(FitIntoScreens, BringsAFrameWithinReachOfAScreen) {
+    const QList<QRect> one{{0, 0, 1024, 768}};
+    const QList<QRect> two{{0, 0, 1024, 768}, {1024, 0, 1280, 1024}};
+    struct Case {
+        const char *what;
+        QList<QRect> screens;
+        QRect frame, expected;
+    } cases[] = {
+        {"within the screen", one, {150, 105, 622, 418}, {150, 105, 622, 418}},
+        {"wholly off to the right and below, and larger", one, {2000, 1200, 1200, 900}, {0, 0, 1024, 768}},
+        {"off to the right and below", one, {2000, 1200, 600, 400}, {424, 368, 600, 400}},
+        {"off to the left and above", one, {-900, -500, 600, 400}, {0, 0, 600, 400}},
+        {"a corner on the screen", one, {900, 700, 600, 400}, {424, 368, 600, 400}},
+        {"as wide as the screen with its border", one, {-1, 0, 1026, 600}, {0, 0, 1024, 600}},
+        {"mostly on the second screen", two, {1900, 900, 600, 400}, {1704, 624, 600, 400}},
+        {"on neither: the first screen", two, {5000, 5000, 600, 400}, {424, 368, 600, 400}},
+        {"a panel at the top", {{0, 30, 1024, 738}}, {100, 0, 600, 800}, {100, 30, 600, 738}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(FitIntoScreens(c.frame, c.screens), c.expected) << c.what;
+}
+
 }  // namespace

@@ -168,11 +168,12 @@ TEST_F(BoardWindow, BoundsComeFromTheSettingsAndTheMailSwitchFromTheMaster) {
     delete form;
     WriteAppInteger("Main\\Left", 30);
     WriteAppInteger("Main\\Top", 40);
-    WriteAppInteger("Main\\Width", 980);
+    // Within the test's screen (800x800), which the window is kept on.
+    WriteAppInteger("Main\\Width", 700);
     WriteAppInteger("Main\\Height", 640);
     form = new TMainForm(nullptr);
     EXPECT_EQ(form->pos(), QPoint(30, 40));
-    EXPECT_EQ(form->size(), QSize(980, 640));
+    EXPECT_EQ(form->size(), QSize(700, 640));
 }
 
 // With no saved bounds the window opens wide enough for the grid's five columns at their widths beside
