@@ -34,6 +34,18 @@ public:
 
     bool running() const { return running_; }
 
+    // Whether keys typed now reach the window: the X server's input focus is on it. Qt counts a dialog as
+    // active as soon as its parent window is, before the manager has handed it the focus.
+    static bool HasInputFocus(WId window) {
+        Display *display = XOpenDisplay(nullptr);
+        if (!display) return false;
+        Window focus = None;
+        int revertTo = 0;
+        XGetInputFocus(display, &focus, &revertTo);
+        XCloseDisplay(display);
+        return focus == Window(window);
+    }
+
     // A manager has announced itself on the root window (the EWMH check window).
     static bool Managing() {
         Display *display = XOpenDisplay(nullptr);

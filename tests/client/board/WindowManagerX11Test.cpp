@@ -38,6 +38,11 @@
 
 namespace {
 
+using zt::testing::WindowManager;
+
+// Guards against a hang, never the expected time: the manager is another process, slow on a busy machine.
+constexpr int kPatienceMs = 60000;
+
 // The share of a picture's pixels that are black, or nearly.
 double blackShare(const QImage &image) {
     qsizetype black = 0;
@@ -133,13 +138,17 @@ protected:
         DataMod->FUserName = QStringLiteral("admin");
         UpdateMainControls(false);
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        ASSERT_TRUE(hasKeys(*form)) << "the board has the focus";
     }
     static bool press(const QString &keys) { return zt::testing::Xdotool({"key", keys}); }
+    // Waits until keys typed reach the window, as a user waits to see it focused before typing.
+    static bool hasKeys(QWidget &window) {
+        return QTest::qWaitFor([&] { return WindowManager::HasInputFocus(window.winId()); }, kPatienceMs);
+    }
     // Return as a user presses it, once the manager has given the dialog the focus; a dialog that never
     // gets it is closed, so that the test fails instead of hanging.
     static void closeWithReturn(QWidget &dialog) {
-        if (QTest::qWaitForWindowActive(&dialog, 20000) && press("Return")) return;
+        if (hasKeys(dialog) && press("Return")) return;
         ADD_FAILURE() << "the dialog did not get the focus";
         dialog.close();
     }
@@ -231,12 +240,13 @@ TEST_F(BoardUnderAWindowManager, TheFirstAltLetterAfterADialogOpensItsMenu) {
         for (const auto &[keys, menu] : menus) {
             SCOPED_TRACE(std::string(dialog) + ", then " + keys.toStdString());
             openAndClose();
+            ASSERT_TRUE(hasKeys(*form)) << "the board has the focus again";
             ASSERT_TRUE(press(keys));
-            EXPECT_TRUE(QTest::qWaitFor([menu = menu] { return menu->isVisible(); }, 3000)) << "the menu opened";
+            EXPECT_TRUE(QTest::qWaitFor([menu = menu] { return menu->isVisible(); }, kPatienceMs)) << "the menu opened";
             press("Escape");
             press("Escape");
-            ASSERT_TRUE(QTest::qWaitFor([menu = menu] { return !menu->isVisible(); }, 3000));
-            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+            ASSERT_TRUE(QTest::qWaitFor([menu = menu] { return !menu->isVisible(); }, kPatienceMs));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form, kPatienceMs));
         }
     }
 }
