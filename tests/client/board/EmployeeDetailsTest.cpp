@@ -9,7 +9,9 @@
 #include "ui/DataControls.h"
 
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
+#include <functional>
 
 using zt::db::dsBrowse;
 using zt::db::dsEdit;
@@ -180,6 +182,44 @@ TYPED_TEST(EmployeeDetails, ExitAfterThePostKeepsTheTypedNumber) {
     QStringList phones = QStringList(this->annasPhones) << "4711";
     phones.sort();
     EXPECT_EQ(this->stored(kPhoneTable, "PhoneNum", "PhoneEmpKey", kAnna), phones);
+}
+
+// A phone left open outside an edit, however it came about, is ended before the board moves to another
+// employee by any of its ways: stored under Anna's key, and the record panel then shows the new current
+// employee's rows.
+TYPED_TEST(EmployeeDetails, EveryMoveOfTheBoardEndsAnOpenPhoneFirst) {
+    struct Case {
+        const char *what;
+        std::function<void(TMainForm &)> move;
+    };
+    const Case cases[] = {
+        {"a click on the board", [](TMainForm &w) { clickOnBoard(w, kBruno); }},
+        {"the Down key in the board", [](TMainForm &w) { QTest::keyClick(w.DBGridEmp, Qt::Key_Down); }},
+        {"Go-to", [](TMainForm &w) { type(w.EditGoTo, "Cl"); }},
+        {"a group tab", [](TMainForm &w) {
+             QTabBar &tabs = *w.TabControlEmpList;
+             for (int i = 0; i < tabs.count(); ++i)
+                 if (tabs.tabText(i) == "Support") tabs.setCurrentIndex(i);
+         }},
+        {"the view", [](TMainForm &w) { w.SetView(kAllGroups, "Not Here", w.FSortOrder, false); }},
+    };
+    TDataMod &d = *DataMod;
+    int number = 500;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        this->win().SetView(kAllGroups, "All", this->win().FSortOrder, false);
+        ASSERT_TRUE(d.TableEmp->FindKey({"Anna", "Berg"}));
+        this->win().DBGridEmp->setFocus();
+        d.TablePhone->Insert();
+        const QString typed = QString::number(++number);
+        d.TablePhonePhoneNum->SetAsString(typed);
+        c.move(this->win());
+        ASSERT_NE(d.TableEmpEmpKey->AsInteger(), kAnna) << "the board moved";
+        EXPECT_EQ(d.TablePhone->State(), dsBrowse);
+        EXPECT_TRUE(this->stored(kPhoneTable, "PhoneNum", "PhoneEmpKey", kAnna).contains(typed));
+        EXPECT_EQ(this->shown(*d.TablePhone, "PhoneNum"),
+                  this->stored(kPhoneTable, "PhoneNum", "PhoneEmpKey", d.TableEmpEmpKey->AsInteger()));
+    }
 }
 
 }  // namespace
