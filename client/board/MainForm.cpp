@@ -1579,15 +1579,23 @@ void TMainForm::AppException(QObject *, const std::exception &error) {
 void TMainForm::FormCloseQuery(QObject *, bool &canClose) {
     if (FForcedClose) return;
     TDataMod &d = *DataMod;
-    if (d.TableEmp->State() == dsEdit) {
-        const QString text = d.FAddingNew ? QStringLiteral("New Employee record will be lost.")
-                                          : QStringLiteral("Changes to Employee record will be lost.");
+    // A phone or membership row still open is asked about as the record it belongs to; the employee's
+    // question covers the rows of the employee's edit.
+    const zt::db::TTable *detail = PendingDetail();
+    if (d.TableEmp->State() == dsEdit || detail) {
+        const QString record = d.TableEmp->State() == dsEdit ? QStringLiteral("Employee")
+                               : detail == d.TablePhone      ? QStringLiteral("Employee Phone")
+                                                             : QStringLiteral("Employee Group");
+        const bool adding = d.TableEmp->State() == dsEdit ? d.FAddingNew : detail->State() == zt::db::dsInsert;
+        const QString text = adding ? QStringLiteral("New %1 record will be lost.").arg(record)
+                                    : QStringLiteral("Changes to %1 record will be lost.").arg(record);
         if (ProductMessageBox(text, zt::ui::MB_OKCANCEL | zt::ui::MB_ICONEXCLAMATION | zt::ui::MB_DEFBUTTON2) !=
             zt::ui::IDOK) {
             canClose = false;
             return;
         }
-        CancelEmployeeEdit();
+        if (d.TableEmp->State() == dsEdit) CancelEmployeeEdit();
+        else CancelPendingDetails();
     }
     canClose = ConfirmLeaveStatus(true);
     if (canClose) PerformLogon(QString());

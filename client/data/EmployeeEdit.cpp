@@ -4,6 +4,7 @@
 #include "data/DataMod.h"
 #include "data/DatabaseSchema.h"
 #include "data/LeftoverPlaceholders.h"
+#include "data/ErrorTexts.h"
 #include "data/SavedPlace.h"
 #include "data/UndoStep.h"
 #include "status/BoardTexts.h"
@@ -69,6 +70,21 @@ void takeMembershipSnapshot() {
     SavedPlace place(*d.TableEmpGroup);
     for (d.TableEmpGroup->First(); !d.TableEmpGroup->Eof(); d.TableEmpGroup->Next())
         g_memberships.push_back({d.TableEmpGroupEmpKey->AsInteger(), d.TableEmpGroupGroupKey->AsInteger()});
+}
+
+bool pending(const TTable &table) { return table.State() == dsInsert || table.State() == dsEdit; }
+
+// The open row as the user sees it on its page.
+QString pendingRowName(const TTable &table) {
+    const TDataMod &d = *DataMod;
+    if (&table == d.TableEmpGroup) {
+        const QString group = d.TableEmpGroupGroupName->AsString();
+        return group.isEmpty() ? QStringLiteral("The membership")
+                               : QStringLiteral("The membership in the group \"%1\"").arg(group);
+    }
+    const QString type = d.TablePhonePhoneType->AsString(), number = d.TablePhonePhoneNum->AsString();
+    const QString phone = type.isEmpty() ? QStringLiteral("The phone") : QStringLiteral("The %1 phone").arg(type);
+    return number.isEmpty() ? phone : phone + QStringLiteral(" \"%1\"").arg(number);
 }
 
 // The group keys the server holds now (inside the caller's transaction).
@@ -175,6 +191,33 @@ void AfterEmployeeEdit() {
     LoadIdleHooks();
     ShowTrayStatusMenu();
     if (currentIsOwn()) RegisterHotKeys();
+}
+
+TTable *PendingDetail() {
+    const TDataMod &d = *DataMod;
+    for (TTable *table : {d.TablePhone, d.TableEmpGroup})
+        if (pending(*table)) return table;
+    return nullptr;
+}
+
+void PostPendingDetails() {
+    const TDataMod &d = *DataMod;
+    for (TTable *table : {d.TablePhone, d.TableEmpGroup}) {
+        if (!pending(*table)) continue;
+        try {
+            table->Post();
+        } catch (const DatabaseError &error) {
+            // A row that was written, or a lost connection, is told in the layer's own words.
+            if (!pending(*table) || error.connectionLost()) throw;
+            throw DatabaseError(pendingRowName(*table) + QStringLiteral(" was not saved. ") + ErrorBoxText(error, false));
+        }
+    }
+}
+
+void CancelPendingDetails() {
+    const TDataMod &d = *DataMod;
+    for (TTable *table : {d.TablePhone, d.TableEmpGroup})
+        if (pending(*table)) table->Cancel();
 }
 
 void BeginEmployeeEdit(bool showAll) {
@@ -312,6 +355,7 @@ void AddEmployee() {
 
 void SaveEmployeeEdit() {
     TDataMod &d = *DataMod;
+    PostPendingDetails();
     runHook(EmployeeEditHooks.storeDurations);
     std::exception_ptr failure;
     try {
@@ -355,8 +399,7 @@ void CancelEmployeeEdit() {
     std::exception_ptr failure;
     d.DisableEmpControls();
     try {
-        for (TTable *table : {d.TablePhone, d.TableEmpGroup})
-            if (table->State() == dsInsert || table->State() == dsEdit) table->Cancel();
+        CancelPendingDetails();
         if (restore) {
             db.StartTransaction();
             // What the server holds now is deleted: another client may have removed a row meanwhile.
@@ -424,6 +467,7 @@ void DeleteEmployee() {
         throw;
     }
     try {
+        CancelPendingDetails();
         db.StartTransaction();
         d.TablePhone->Refresh();
         DeleteAllRecords(*d.TablePhone);

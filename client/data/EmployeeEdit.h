@@ -56,6 +56,13 @@ void PostEmployeeRecord(QObject *ownerForm);
 // The resumption after an edit that ended without a post.
 void AfterEmployeeEdit();
 
+// A phone or membership row still open on its page (its table in insert or edit state) belongs to the
+// employee's record and ends with it: the save posts it first, and one that cannot be stored stops the
+// save with a sentence naming it; a cancel or a delete drops it. PendingDetail is that row's table, if any.
+zt::db::TTable *PendingDetail();
+void PostPendingDetails();
+void CancelPendingDetails();
+
 void BeginEmployeeEdit(bool showAll);
 void AddEmployee();
 void SaveEmployeeEdit();

@@ -9,6 +9,9 @@
 //   OnActiveChange   the table opened or closed
 //   OnUpdateData     write the control's value into the field (before post, or on UpdateRecord), only
 //                    after the control called Modified()
+//   OnCheckBrowseMode the table's current record is about to change (a move, an insert, a delete, a
+//                    refresh): a detail table ends its own pending change now, while it is still the
+//                    master record's; an error stops the change
 // A control that is typed into calls Edit() first (true when the record may now be changed).
 
 #include "db/DataSetState.h"
@@ -45,7 +48,7 @@ public:
     void UpdateRecord();    // OnUpdateData when modified, then clears the mark
 
     std::function<void()> OnDataChange, OnDataSetChange, OnEditingChange, OnStateChange, OnActiveChange,
-        OnUpdateData;
+        OnUpdateData, OnCheckBrowseMode;
     std::function<void(TField *field)> OnRecordChange;
 
     // For the data source.

@@ -64,6 +64,11 @@ void TDataSource::notify(DataEvent event, TField *field) {
     }
 }
 
+void TDataSource::checkBrowseMode() {
+    for (TDataLink *link : std::vector<TDataLink *>(links_))
+        if (link->OnCheckBrowseMode) link->OnCheckBrowseMode();
+}
+
 void TDataSource::addLink(TDataLink *link) {
     if (std::find(links_.begin(), links_.end(), link) == links_.end()) links_.push_back(link);
 }

@@ -40,6 +40,9 @@ public:
 
     // For tables and links.
     void notify(DataEvent event, TField *field);
+    // The table's current record is about to change: each link's OnCheckBrowseMode, also while the
+    // table's controls are disabled.
+    void checkBrowseMode();
     void addLink(TDataLink *link);
     void removeLink(TDataLink *link);
     void tableDestroyed();

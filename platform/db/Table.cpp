@@ -158,6 +158,9 @@ TTable::TTable(QObject *parent) : QObject(parent), d_(std::make_unique<Impl>()) 
         if (!field || splitNames(masterFields_).contains(field->FieldName(), Qt::CaseInsensitive))
             masterChanged(false);
     };
+    d_->masterLink.OnCheckBrowseMode = [this] {
+        if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) checkBrowseMode();
+    };
 }
 
 TTable::TTable(TDatabase *database, QObject *parent) : TTable(parent) { d_->database = database; }
@@ -651,12 +654,17 @@ TTable::Row *TTable::currentRow() const {
 
 void TTable::checkBrowseMode() {
     checkActive();
+    endDetailEdits();
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
     UpdateRecord();
     if (modified_)
         Post();
     else
         Cancel();
+}
+
+void TTable::endDetailEdits() {
+    for (TDataSource *source : std::vector<TDataSource *>(d_->sources)) source->checkBrowseMode();
 }
 
 void TTable::moveTo(int index) {
@@ -1203,6 +1211,7 @@ void TTable::deleteRow(bool goneCountsAsDeleted) {
         return;
     }
     if (d_->shown.empty()) throw DatabaseError(QStringLiteral("Cannot delete from table %1: it has no record.").arg(tableName_));
+    endDetailEdits();
     if (BeforeDelete) BeforeDelete(*this);
     Row *row = currentRow();
     DatabaseBackend &sql = d_->openedOn->backendImpl();
@@ -1241,6 +1250,7 @@ void TTable::deleteRow(bool goneCountsAsDeleted) {
 void TTable::Refresh() {
     checkActive();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;  // keep the pending change
+    endDetailEdits();
     CountSnapshot counts(d_->openedOn ? &d_->openedOn->backendImpl() : nullptr);
     // A lookup table of plain stored rows over this same stored table takes its rows from this table's
     // read, which holds every row: one read of the server's rows serves both, and both show the same

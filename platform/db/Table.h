@@ -33,6 +33,10 @@
 //   and of lookup fields) have not changed since its last calculation keeps its calculated fields as that
 //   calculation left them, and OnCalcFields, told so by CalcFieldsCurrent, recalculates only what moves
 //   with the clock. A handler with inputs of its own calls InvalidateCalcFields when one has changed.
+// - A detail table holds only its master record's rows. Before the master's current record changes (a
+//   move, an insert, a delete, a refresh, a new order or filter), a detail in edit or insert state ends its
+//   pending change as a move of its own would: posted when modified, else cancelled. When that post
+//   fails, the master does not change and the error travels on.
 // - DisableControls/EnableControls are counted: while the count is above 0 no data source is told of any
 //   change; the EnableControls that brings it back to 0 tells them once that the data set changed.
 // - RecordCount counts the rows read (within the master's record), not reduced by the filter.
@@ -215,6 +219,7 @@ private:
     void checkActive() const;
     void checkCanModify() const;
     void checkBrowseMode();
+    void endDetailEdits();  // the detail tables' pending changes, before this table's record changes
     void changeOrder(const QString &indexName, const QString &fieldNames);
     void fetch();  // reads the rows; filterAndCalc then decides and calculates them
     bool canTakeRowsFrom(const TTable &other) const;

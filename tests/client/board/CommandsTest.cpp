@@ -41,6 +41,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTest>
+#include <functional>
 
 using zt::db::dsBrowse;
 using zt::db::dsEdit;
@@ -102,6 +103,67 @@ TEST_F(Commands, CloseQueryAsksBeforeAPendingEditIsLostAndLogsOffWhenItGoesOn) {
             EXPECT_EQ(DataMod->TableEmp->State(), dsEdit) << "the edit stays open";
             EXPECT_EQ(DataMod->FUserKey, 0) << "still logged on";
             CancelEmployeeEdit();
+        }
+    }
+}
+
+// A phone or membership row still open is asked about as the employee's record is: Cancel keeps the
+// window and the row, OK drops the row and goes on. Inside the employee's edit the employee's question
+// covers it.
+TEST_F(Commands, CloseQueryAsksBeforeAnOpenPhoneOrMembershipIsLost) {
+    struct Case {
+        const char *what;
+        bool employeeEdit;
+        std::function<void(TDataMod &)> open;
+        int answer;
+        const char *text;
+    };
+    const auto newPhone = [](TDataMod &d) {
+        d.TablePhone->Insert();
+        d.TablePhonePhoneNum->SetAsString("4711");
+    };
+    const auto changedPhone = [](TDataMod &d) {
+        d.TablePhone->First();
+        d.TablePhone->Edit();
+        d.TablePhonePhoneNum->SetAsString("4711");
+    };
+    const auto newMembership = [](TDataMod &d) { d.TableEmpGroup->Insert(); };
+    const Case cases[] = {
+        {"new phone, Cancel", false, newPhone, zt::ui::IDCANCEL, "New Employee Phone record will be lost."},
+        {"new phone, OK", false, newPhone, zt::ui::IDOK, "New Employee Phone record will be lost."},
+        {"changed phone, OK", false, changedPhone, zt::ui::IDOK, "Changes to Employee Phone record will be lost."},
+        {"new membership, OK", false, newMembership, zt::ui::IDOK, "New Employee Group record will be lost."},
+        {"new phone in the employee's edit, OK", true, newPhone, zt::ui::IDOK, "Changes to Employee record will be lost."},
+    };
+    TDataMod &d = *DataMod;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        logOnAdministrator();
+        ASSERT_TRUE(d.TableEmp->FindKey({"Anna", "Berg"}));
+        if (c.employeeEdit) BeginEmployeeEdit(true);
+        ASSERT_FALSE(d.TablePhone->IsEmpty());
+        c.open(d);
+        zt::db::TTable *row = PendingDetail();
+        ASSERT_NE(row, nullptr);
+        MessageBoxRecorder boxes;
+        boxes.answerNext(c.answer);
+        bool canClose = true;
+        form->FormCloseQuery(form, canClose);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, c.text);
+        EXPECT_EQ(boxes.shown()[0].flags, 305u);
+        EXPECT_EQ(canClose, c.answer == zt::ui::IDOK);
+        if (c.answer == zt::ui::IDOK) {
+            EXPECT_EQ(PendingDetail(), nullptr);
+            EXPECT_EQ(d.TableEmp->State(), dsBrowse);
+            EXPECT_EQ(DataMod->FUserKey, -1) << "logged off";
+            d.TablePhone->Refresh();
+            for (d.TablePhone->First(); !d.TablePhone->Eof(); d.TablePhone->Next())
+                EXPECT_NE(d.TablePhonePhoneNum->AsString(), "4711") << "nothing of the open row was stored";
+        } else {
+            EXPECT_EQ(PendingDetail(), row) << "the row stays open";
+            EXPECT_EQ(DataMod->FUserKey, 0) << "still logged on";
+            CancelPendingDetails();
         }
     }
 }

@@ -77,6 +77,13 @@ protected:
         setMaster({{"EmpNext", 2}, {"GrpNext", 4}});
     }
 
+    // Bob Day (2) beside her, with an office phone and in Admin (3).
+    void seedBobWithDetails() {
+        insertRows(kEmployeeTable, {employee(2, "Bob", "Day", "In", kNow, 0)});
+        insertRows(kPhoneTable, {{{"PhoneEmpKey", 2}, {"PhoneType", "Office"}, {"PhoneNum", "777"}}});
+        insertRows(kEmpGroupTable, {{{"EmpKey", 2}, {"GroupKey", 3}}});
+    }
+
     std::unique_ptr<zt::db::TTable> openTable(zt::db::TDatabase &db, const QString &name, const QString &index = {}) {
         auto t = std::make_unique<zt::db::TTable>(&db);
         t->SetTableName(name);

@@ -587,6 +587,179 @@ TEST_P(EmployeeEdit, TheOwnRecordsEditPausesAndResumesTheOwnStatus) {
     EXPECT_EQ(dm.TableEmp->State(), dsBrowse);
 }
 
+// The rows a detail table shows now, as the snapshot entries they would give.
+std::vector<PhoneSnapshotEntry> phonesShown(TDataMod &dm) {
+    std::vector<PhoneSnapshotEntry> rows;
+    for (int i = 0; i < dm.TablePhone->ShownRecordCount(); ++i)
+        rows.push_back({dm.TablePhone->ValueAt(i, *dm.TablePhonePhoneEmpKey).toInt(),
+                        dm.TablePhone->TextAt(i, *dm.TablePhonePhoneType), dm.TablePhone->TextAt(i, *dm.TablePhonePhoneNum)});
+    return rows;
+}
+std::vector<MembershipSnapshotEntry> membershipsShown(TDataMod &dm) {
+    std::vector<MembershipSnapshotEntry> rows;
+    for (int i = 0; i < dm.TableEmpGroup->ShownRecordCount(); ++i)
+        rows.push_back({dm.TableEmpGroup->ValueAt(i, *dm.TableEmpGroupEmpKey).toInt(),
+                        dm.TableEmpGroup->ValueAt(i, *dm.TableEmpGroupGroupKey).toInt()});
+    return rows;
+}
+
+// As a click on the employee's row of the board.
+void clickOnBoard(TDataMod &dm, int key) {
+    for (int i = 0; i < dm.TableEmp->ShownRecordCount(); ++i)
+        if (dm.TableEmp->ValueAt(i, *dm.TableEmpEmpKey).toInt() == key) return dm.TableEmp->MoveToShown(i);
+    FAIL() << "no row of employee " << key;
+}
+
+// A phone or membership still open when the employee's Post is pressed is stored with the record, under
+// that employee's key; the next employee's edit then starts from his own rows, and its cancel, or his
+// delete, touches no row of the first one's.
+TEST_P(EmployeeEdit, ARowOpenAtTheEmployeesPostIsStoredWithItAndTheNextEmployeeKeepsHisOwn) {
+    struct Case {
+        const char *what;
+        bool membership;
+        bool deleteNext;  // Delete in place of Edit, Cancel
+    };
+    const Case cases[] = {
+        {"phone, then edit and cancel", false, false},
+        {"phone, then delete", false, true},
+        {"membership, then edit and cancel", true, false},
+        {"membership, then delete", true, true},
+    };
+    const std::vector<PhoneSnapshotEntry> bobsPhones = {{2, "Office", "777"}};
+    const std::vector<MembershipSnapshotEntry> bobsMemberships = {{2, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        seedAnnWithDetails();
+        seedBobWithDetails();
+        TDataMod &dm = openAsAdministrator();
+        ASSERT_TRUE(findKey(dm, 1));
+        BeginEmployeeEdit(true);
+        if (c.membership) {
+            dm.TableEmpGroup->Insert();
+            ASSERT_EQ(dm.TableEmpGroupGroupKey->AsInteger(), 3) << "the group she is not in yet";
+        } else {
+            dm.TablePhone->Insert();
+            ASSERT_EQ(dm.TablePhonePhoneType->AsString(), "Pager") << "the type she has no phone of";
+            dm.TablePhonePhoneNum->SetAsString("300");
+        }
+        SaveEmployeeEdit();
+        EXPECT_EQ(PendingDetail(), nullptr);
+        const std::vector<PhoneSnapshotEntry> annsPhones =
+            c.membership ? std::vector<PhoneSnapshotEntry>{{1, "Mobile", "200"}, {1, "Office", "100"}}
+                         : std::vector<PhoneSnapshotEntry>{{1, "Mobile", "200"}, {1, "Office", "100"}, {1, "Pager", "300"}};
+        const std::vector<MembershipSnapshotEntry> annsMemberships =
+            c.membership ? std::vector<MembershipSnapshotEntry>{{1, 1}, {1, 2}, {1, 3}}
+                         : std::vector<MembershipSnapshotEntry>{{1, 1}, {1, 2}};
+        EXPECT_EQ(phonesShown(dm), annsPhones);
+        EXPECT_EQ(membershipsShown(dm), annsMemberships);
+
+        clickOnBoard(dm, 2);
+        EXPECT_EQ(phonesShown(dm), bobsPhones);
+        EXPECT_EQ(membershipsShown(dm), bobsMemberships);
+        std::vector<PhoneSnapshotEntry> phonesAfter = annsPhones;
+        std::vector<MembershipSnapshotEntry> membershipsAfter = annsMemberships;
+        if (c.deleteNext) {
+            DeleteEmployee();
+            EXPECT_EQ(storedColumn(kEmployeeTable, "Key", "EmpKey"), QVariantList{1});
+        } else {
+            BeginEmployeeEdit(true);
+            EXPECT_EQ(PhoneSnapshot(), bobsPhones);
+            EXPECT_EQ(MembershipSnapshot(), bobsMemberships);
+            CancelEmployeeEdit();
+            phonesAfter.insert(phonesAfter.end(), bobsPhones.begin(), bobsPhones.end());
+            membershipsAfter.insert(membershipsAfter.end(), bobsMemberships.begin(), bobsMemberships.end());
+        }
+        EXPECT_EQ(storedPhones(), phonesAfter);
+        EXPECT_EQ(storedMemberships(), membershipsAfter);
+        restart();
+    }
+}
+
+// The employee's Post with a phone or membership open that cannot be stored: the save stops with a
+// sentence naming the row, and the edit and the row stay open to be put right.
+TEST_P(EmployeeEdit, ARowThatCannotBeStoredStopsTheSaveWithASentenceNamingIt) {
+    struct Case {
+        const char *what;
+        std::function<void(TDataMod &)> open, putRight;
+        const char *sentence;  // the start of the error's text
+    };
+    const Case cases[] = {
+        {"a phone without a number", [](TDataMod &dm) { dm.TablePhone->Insert(); },
+         [](TDataMod &dm) { dm.TablePhonePhoneNum->SetAsString("300"); },
+         "The Pager phone was not saved. Field 'Number' must have a value."},
+        {"a changed number without a type",
+         [](TDataMod &dm) {
+             dm.TablePhone->First();
+             dm.TablePhone->Edit();
+             dm.TablePhonePhoneNum->SetAsString("101");
+             dm.TablePhonePhoneType->Clear();
+         },
+         [](TDataMod &dm) { dm.TablePhonePhoneType->SetAsString("Home"); },
+         "The phone \"101\" was not saved. Field 'Type' must have a value."},
+        {"a membership another workstation stored meanwhile",
+         [this](TDataMod &dm) {
+             dm.TableEmpGroup->Insert();
+             auto other = secondConnection();
+             insertRows(kEmpGroupTable, {{{"EmpKey", 1}, {"GroupKey", 3}}}, other.get());
+         },
+         [](TDataMod &dm) { dm.TableEmpGroup->Cancel(); }, "The membership in the group \"Admin\" was not saved. "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        seedAnnWithDetails();
+        TDataMod &dm = openAsAdministrator();
+        ASSERT_TRUE(findKey(dm, 1));
+        BeginEmployeeEdit(true);
+        dm.TableEmpEmpRemark->SetAsString("back at two");
+        c.open(dm);
+        zt::db::TTable *row = PendingDetail();
+        ASSERT_NE(row, nullptr);
+        const DataSetState state = row->State();
+        try {
+            SaveEmployeeEdit();
+            ADD_FAILURE() << "saved";
+        } catch (const DatabaseError &error) {
+            EXPECT_TRUE(error.message().startsWith(c.sentence)) << error.message().toStdString();
+        }
+        EXPECT_EQ(dm.TableEmp->State(), dsEdit);
+        EXPECT_EQ(row->State(), state);
+        EXPECT_EQ(dm.TableMaster->State(), dsEdit);
+        EXPECT_TRUE(SnapshotsTaken());
+        EXPECT_NE(storedColumn(kEmployeeTable, "Key", "EmpRemark"), QVariantList{"back at two"});
+        c.putRight(dm);
+        SaveEmployeeEdit();
+        EXPECT_EQ(dm.TableEmp->State(), dsBrowse);
+        EXPECT_EQ(PendingDetail(), nullptr);
+        EXPECT_EQ(storedColumn(kEmployeeTable, "Key", "EmpRemark"), QVariantList{"back at two"});
+        restart();
+    }
+}
+
+// A phone or membership left open however it came about (here by the routine itself, outside an edit) is
+// dropped by the employee's delete, which then deletes what the server holds.
+TEST_P(EmployeeEdit, ADeleteDropsARowLeftOpen) {
+    for (const bool membership : {false, true}) {
+        SCOPED_TRACE(membership ? "membership" : "phone");
+        seedAnnWithDetails();
+        seedBobWithDetails();
+        TDataMod &dm = openAsAdministrator();
+        ASSERT_TRUE(findKey(dm, 1));
+        if (membership) {
+            dm.TableEmpGroup->Insert();
+            auto other = secondConnection();
+            insertRows(kEmpGroupTable, {{{"EmpKey", 1}, {"GroupKey", 3}}}, other.get());
+        } else {
+            dm.TablePhone->Insert();  // no number: it could not be stored
+        }
+        DeleteEmployee();
+        EXPECT_EQ(PendingDetail(), nullptr);
+        EXPECT_EQ(storedColumn(kEmployeeTable, "Key", "EmpKey"), QVariantList{2});
+        EXPECT_EQ(storedPhones(), (std::vector<PhoneSnapshotEntry>{{2, "Office", "777"}}));
+        EXPECT_EQ(storedMemberships(), (std::vector<MembershipSnapshotEntry>{{2, 3}}));
+        restart();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EmployeeEdit, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
 
 }  // namespace

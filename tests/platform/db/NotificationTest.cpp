@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace dbtest;
 
 TYPED_TEST_SUITE(TableTest, zt::testing::BothBackends, zt::testing::BackendName);
@@ -241,6 +243,88 @@ TYPED_TEST(TableTest, DetailFollowsItsMasterRecord) {
     // No master record: no detail rows.
     people->Close();
     EXPECT_TRUE(pets->IsEmpty());
+}
+
+// A detail row still being typed when its master's record changes is ended first, as a move of the
+// detail's own would end it: posted when it was changed, else dropped. Its rows are then the new master
+// record's. A post that fails keeps the master where it was, and the detail with it.
+TYPED_TEST(TableTest, ADetailEndsItsPendingRowBeforeItsMasterRecordChanges) {
+    struct Case {
+        const char *what;
+        std::function<void(TTable &people, const TBookmark &two)> change;
+        QStringList petsAfter;  // of the master's record after the change
+    };
+    const Case cases[] = {
+        {"Next", [](TTable &p, const TBookmark &) { p.Next(); }, {"Kit", "Tom"}},
+        {"FindKey", [](TTable &p, const TBookmark &) { ASSERT_TRUE(p.FindKey({2})); }, {"Kit", "Tom"}},
+        {"MoveToShown", [](TTable &p, const TBookmark &) { p.MoveToShown(1); }, {"Kit", "Tom"}},
+        {"GotoBookmark", [](TTable &p, const TBookmark &two) { p.GotoBookmark(two); }, {"Kit", "Tom"}},
+        {"Insert", [](TTable &p, const TBookmark &) { p.Insert(); }, {}},
+        {"Delete", [](TTable &p, const TBookmark &) { p.Delete(); }, {"Kit", "Tom"}},
+        {"Refresh", [](TTable &p, const TBookmark &) { p.Refresh(); }, {"Ace", "New", "Rex"}},
+        {"index change", [](TTable &p, const TBookmark &) { p.SetIndexName(QStringLiteral("ByAge")); },
+         {"Ace", "New", "Rex"}},
+    };
+    for (const Case &c : cases) {
+        for (const bool typed : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (typed ? ", typed" : ", untouched"));
+            this->a->StartTransaction();
+            auto people = this->people(this->a.get(), QStringLiteral("ById"));
+            people->Open();
+            this->appendPerson(*people, QStringLiteral("One"), QString(), 1, 20);
+            this->appendPerson(*people, QStringLiteral("Two"), QString(), 2, 10);
+            auto pets = this->pets(this->a.get());
+            pets->Open();
+            for (auto [owner, name] : {std::pair{1, "Rex"}, {2, "Tom"}, {1, "Ace"}, {2, "Kit"}})
+                this->appendPet(*pets, owner, QString::fromLatin1(name));
+            pets->Close();
+            TDataSource dsPeople;
+            dsPeople.SetDataSet(people.get());
+            pets->SetMasterSource(&dsPeople);
+            pets->SetMasterFields(QStringLiteral("Id"));
+            people->Next();
+            const TBookmark two = people->GetBookmark();
+            people->First();
+            pets->Open();
+            pets->Insert();
+            if (typed) pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("New"));
+
+            c.change(*people, two);
+            EXPECT_EQ(pets->State(), dsBrowse);
+            QStringList expected = c.petsAfter;
+            if (!typed) expected.removeAll(QStringLiteral("New"));
+            EXPECT_EQ(this->shownTexts(*pets, *pets->FieldByName(QStringLiteral("PetName"))), expected);
+            auto stored = this->pets(this->a.get());
+            stored->Open();
+            EXPECT_EQ(stored->FindKey({1, QStringLiteral("New")}), typed) << "stored under the first master's record";
+            stored.reset();
+            if (people->State() != dsBrowse) people->Cancel();
+            pets.reset();
+            people.reset();
+            this->a->Rollback();
+        }
+    }
+
+    // A pending row that cannot be stored holds the master on its record.
+    auto people = this->people(this->a.get(), QStringLiteral("ById"));
+    people->Open();
+    this->appendPerson(*people, QStringLiteral("One"), QString(), 1);
+    this->appendPerson(*people, QStringLiteral("Two"), QString(), 2);
+    auto pets = this->pets(this->a.get());
+    TDataSource dsPeople;
+    dsPeople.SetDataSet(people.get());
+    pets->SetMasterSource(&dsPeople);
+    pets->SetMasterFields(QStringLiteral("Id"));
+    people->First();
+    pets->Open();
+    pets->BeforePost = [](TTable &) { throw DatabaseError(QStringLiteral("refused")); };
+    pets->Insert();
+    pets->FieldByName(QStringLiteral("PetName"))->SetAsString(QStringLiteral("New"));
+    EXPECT_THROW(people->Next(), DatabaseError);
+    EXPECT_EQ(people->FieldByName(QStringLiteral("Id"))->AsInteger(), 1);
+    EXPECT_EQ(pets->State(), dsInsert);
+    EXPECT_EQ(pets->FieldByName(QStringLiteral("Owner"))->AsInteger(), 1);
+    pets->Cancel();
 }
 
 TYPED_TEST(TableTest, CalculatedAndLookupFields) {
