@@ -203,8 +203,10 @@ TEST_F(BoardUnderAWindowManager, EveryDialogHasATitleBarWithCloseOnly) {
     const QStringList boardActions = allowedActions(form->winId());
     EXPECT_TRUE(boardActions.contains("_NET_WM_ACTION_MINIMIZE") && boardActions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"))
         << "the main window keeps both: " << boardActions.join(' ').toStdString();
-    EXPECT_TRUE(board.size() >= 3 && (!(board[0] & kDecorations) || (board[2] & kDecorAll) ||
-                                      (board[2] & (kDecorMinimize | kDecorMaximize)) == (kDecorMinimize | kDecorMaximize)));
+    ASSERT_GE(board.size(), 3u);
+    EXPECT_TRUE(!(board[0] & kDecorations) || (board[2] & kDecorAll) ||
+                (board[2] & (kDecorMinimize | kDecorMaximize)) == (kDecorMinimize | kDecorMaximize))
+        << "the main window's decorations: " << board[0] << ' ' << board[2];
 }
 
 // After a modal dialog closes, the first Alt+letter opens its menu, as in any other program. A letter
