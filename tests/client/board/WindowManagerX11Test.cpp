@@ -20,6 +20,7 @@
 #include "status/FormStatus.h"
 #include "board/ControlRules.h"
 #include "common/MessageBoxes.h"
+#include "ui/DataControls.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,37 @@ TEST_F(BoardUnderAWindowManager, EveryDialogHasATitleBarWithCloseOnly) {
     EXPECT_TRUE(!(board[0] & kDecorations) || (board[2] & kDecorAll) ||
                 (board[2] & (kDecorMinimize | kDecorMaximize)) == (kDecorMinimize | kDecorMaximize))
         << "the main window's decorations: " << board[0] << ' ' << board[2];
+}
+
+// On the managed window, as a user types and clicks: Tab leaves the board for the next control and
+// Shift+Tab comes back with the same employee current; a click on an arrow of the Config page's up-downs
+// steps the number under the default style.
+TEST_F(BoardUnderAWindowManager, TabLeavesTheBoardAndTheConfigArrowsTakeClicks) {
+    ASSERT_TRUE(DataMod->TableEmp->FindKey({QStringLiteral("Lukas"), QStringLiteral("Meyer")}));
+    form->DBGridEmp->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->DBGridEmp; }));
+    ASSERT_TRUE(press("Tab"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() && QApplication::focusWidget() != form->DBGridEmp; }))
+        << "Tab left the board";
+    ASSERT_TRUE(press("shift+Tab"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->DBGridEmp; })) << "and Shift+Tab came back";
+    EXPECT_EQ(DataMod->TableEmpEmpFirstName->AsString(), "Lukas");
+
+    DataMod->TableEmp->Edit();
+    UpdateMainControls(true);
+    form->TabbedNotebookEmp->setCurrentIndex(4);
+    zt::ui::TUpDown *lunch = form->UpDownLunchDuration;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitFor([lunch] { return lunch->isVisible() && lunch->isEnabled(); }));
+    const int before = lunch->Position();
+    ASSERT_LT(before, lunch->Max());
+    // The upper arrow, where it is painted: the upper half of the control at the field's right end.
+    const QPoint up = lunch->mapToGlobal(QPoint(lunch->width() / 2, lunch->height() / 4));
+    ASSERT_TRUE(zt::testing::Xdotool({"mousemove", QString::number(up.x()), QString::number(up.y()), "click", "1"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lunch->Position() == before + lunch->Increment(); }))
+        << "the click stepped Lunch from " << before << " to " << lunch->Position();
+    EXPECT_EQ(form->EditLunchDuration->text(), QString::number(lunch->Position()));
+    zt::testing::MovePointer();
 }
 
 // After a modal dialog closes, the first Alt+letter opens its menu, as in any other program. A letter
