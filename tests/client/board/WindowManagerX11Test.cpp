@@ -172,14 +172,12 @@ TEST_F(BoardUnderAWindowManager, EveryDialogHasATitleBarWithCloseOnly) {
         {"Groups", [this] { return new TFormGroup(form); }},
         {"Select Recipients", [this] { return new TFormSendMail(form); }},
     };
-    for (const auto &[name, make] : dialogs) {
-        SCOPED_TRACE(name);
-        std::unique_ptr<zt::ui::TForm> dialog(make());
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        const WId window = dialog->winId();
+    // What the window asks for and what openbox makes of it; a dialog border is not resizable either.
+    auto closeOnly = [&](QWidget &dialog, bool dialogBorder) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const WId window = dialog.winId();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !allowedActions(window).isEmpty(); }, 10000)) << "openbox manages it";
-        const Qt::WindowFlags flags = dialog->windowFlags();
+        const Qt::WindowFlags flags = dialog.windowFlags();
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         const std::vector<unsigned long> hints = property32(window, "_MOTIF_WM_HINTS");
@@ -191,14 +189,29 @@ TEST_F(BoardUnderAWindowManager, EveryDialogHasATitleBarWithCloseOnly) {
         ASSERT_TRUE(hints[0] & kFunctions);
         EXPECT_FALSE(hints[1] & (kFuncAll | kFuncMinimize | kFuncMaximize));
         EXPECT_TRUE(hints[1] & kFuncClose);
-        if (dialog->BorderStyle() == zt::ui::TBorderStyle::Dialog) {
-            const QStringList actions = allowedActions(window);
-            EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE"));
-            EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ") || actions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"))
-                << actions.join(' ').toStdString();
-            EXPECT_FALSE(actions.contains("_NET_WM_ACTION_RESIZE")) << "a dialog border keeps its size";
-        }
+        if (!dialogBorder) return;
+        const QStringList actions = allowedActions(window);
+        EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE"));
+        EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ") || actions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"))
+            << actions.join(' ').toStdString();
+        EXPECT_FALSE(actions.contains("_NET_WM_ACTION_RESIZE")) << "a dialog border keeps its size";
+    };
+    for (const auto &[name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<zt::ui::TForm> dialog(make());
+        dialog->show();
+        closeOnly(*dialog, dialog->BorderStyle() == zt::ui::TBorderStyle::Dialog);
         dialog->hide();
+    }
+    {
+        SCOPED_TRACE("a message box");
+        zt::testing::ModalSteps steps;
+        auto shown = steps.when<QMessageBox>([&](QMessageBox &box) {
+            closeOnly(box, false);
+            box.close();
+        });
+        ProductMessageBox(QStringLiteral("A message."), zt::ui::MB_ICONINFORMATION);
+        EXPECT_TRUE(*shown);
     }
     const std::vector<unsigned long> board = property32(form->winId(), "_MOTIF_WM_HINTS");
     const QStringList boardActions = allowedActions(form->winId());
