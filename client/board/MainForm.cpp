@@ -153,6 +153,7 @@ T *named(T *object, const char *name) {
 
 TMainForm::TMainForm(QObject *owner) : TForm(owner) {
     MainForm = this;
+    SetBorderIcons(zt::ui::TBorderIcons::SystemMenuMinMax);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(kProductName);
     move(150, 105);

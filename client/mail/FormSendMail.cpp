@@ -57,8 +57,6 @@ TFormSendMail::TFormSendMail(QObject *owner) : TForm(owner) {
     setObjectName(QStringLiteral("FormSendMail"));
     setProperty("HelpContext", 5);
     setWindowTitle(QStringLiteral("Select Recipients"));
-    setWindowFlags((windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) |
-                   Qt::WindowSystemMenuHint);
     SetPosition(TPosition::ScreenCenter);
 
     EditGoTo = named(new QLineEdit(this), "EditGoTo");

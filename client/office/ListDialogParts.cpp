@@ -13,8 +13,6 @@ using zt::ui::TButton;
 void SetUpListDialog(zt::ui::TForm *form, const QString &objectName, const QString &title) {
     form->setObjectName(objectName);
     form->setWindowTitle(title);
-    form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint);
     form->SetPosition(zt::ui::TPosition::ScreenCenter);
 }
 

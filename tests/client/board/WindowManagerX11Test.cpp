@@ -20,6 +20,7 @@
 #include "status/FormStatus.h"
 #include "board/ControlRules.h"
 #include "common/MessageBoxes.h"
+#include "ui/DataControls.h"
 
 #include <gtest/gtest.h>
 
@@ -180,14 +181,12 @@ TEST_F(BoardUnderAWindowManager, EveryDialogHasATitleBarWithCloseOnly) {
         {"Groups", [this] { return new TFormGroup(form); }},
         {"Select Recipients", [this] { return new TFormSendMail(form); }},
     };
-    for (const auto &[name, make] : dialogs) {
-        SCOPED_TRACE(name);
-        std::unique_ptr<zt::ui::TForm> dialog(make());
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        const WId window = dialog->winId();
+    // What the window asks for and what openbox makes of it; a dialog border is not resizable either.
+    auto closeOnly = [&](QWidget &dialog, bool dialogBorder) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const WId window = dialog.winId();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !allowedActions(window).isEmpty(); }, 10000)) << "openbox manages it";
-        const Qt::WindowFlags flags = dialog->windowFlags();
+        const Qt::WindowFlags flags = dialog.windowFlags();
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         const std::vector<unsigned long> hints = property32(window, "_MOTIF_WM_HINTS");
@@ -199,21 +198,69 @@ TEST_F(BoardUnderAWindowManager, EveryDialogHasATitleBarWithCloseOnly) {
         ASSERT_TRUE(hints[0] & kFunctions);
         EXPECT_FALSE(hints[1] & (kFuncAll | kFuncMinimize | kFuncMaximize));
         EXPECT_TRUE(hints[1] & kFuncClose);
-        if (dialog->BorderStyle() == zt::ui::TBorderStyle::Dialog) {
-            const QStringList actions = allowedActions(window);
-            EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE"));
-            EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ") || actions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"))
-                << actions.join(' ').toStdString();
-            EXPECT_FALSE(actions.contains("_NET_WM_ACTION_RESIZE")) << "a dialog border keeps its size";
-        }
+        if (!dialogBorder) return;
+        const QStringList actions = allowedActions(window);
+        EXPECT_TRUE(actions.contains("_NET_WM_ACTION_CLOSE"));
+        EXPECT_FALSE(actions.contains("_NET_WM_ACTION_MAXIMIZE_HORZ") || actions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"))
+            << actions.join(' ').toStdString();
+        EXPECT_FALSE(actions.contains("_NET_WM_ACTION_RESIZE")) << "a dialog border keeps its size";
+    };
+    for (const auto &[name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<zt::ui::TForm> dialog(make());
+        dialog->show();
+        closeOnly(*dialog, dialog->BorderStyle() == zt::ui::TBorderStyle::Dialog);
         dialog->hide();
+    }
+    {
+        SCOPED_TRACE("a message box");
+        zt::testing::ModalSteps steps;
+        auto shown = steps.when<QMessageBox>([&](QMessageBox &box) {
+            closeOnly(box, false);
+            box.close();
+        });
+        ProductMessageBox(QStringLiteral("A message."), zt::ui::MB_ICONINFORMATION);
+        EXPECT_TRUE(*shown);
     }
     const std::vector<unsigned long> board = property32(form->winId(), "_MOTIF_WM_HINTS");
     const QStringList boardActions = allowedActions(form->winId());
     EXPECT_TRUE(boardActions.contains("_NET_WM_ACTION_MINIMIZE") && boardActions.contains("_NET_WM_ACTION_MAXIMIZE_VERT"))
         << "the main window keeps both: " << boardActions.join(' ').toStdString();
-    EXPECT_TRUE(board.size() >= 3 && (!(board[0] & kDecorations) || (board[2] & kDecorAll) ||
-                                      (board[2] & (kDecorMinimize | kDecorMaximize)) == (kDecorMinimize | kDecorMaximize)));
+    ASSERT_GE(board.size(), 3u);
+    EXPECT_TRUE(!(board[0] & kDecorations) || (board[2] & kDecorAll) ||
+                (board[2] & (kDecorMinimize | kDecorMaximize)) == (kDecorMinimize | kDecorMaximize))
+        << "the main window's decorations: " << board[0] << ' ' << board[2];
+}
+
+// On the managed window, as a user types and clicks: Tab leaves the board for the next control and
+// Shift+Tab comes back with the same employee current; a click on an arrow of the Config page's up-downs
+// steps the number under the default style.
+TEST_F(BoardUnderAWindowManager, TabLeavesTheBoardAndTheConfigArrowsTakeClicks) {
+    ASSERT_TRUE(DataMod->TableEmp->FindKey({QStringLiteral("Lukas"), QStringLiteral("Meyer")}));
+    form->DBGridEmp->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->DBGridEmp; }));
+    ASSERT_TRUE(press("Tab"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() && QApplication::focusWidget() != form->DBGridEmp; }))
+        << "Tab left the board";
+    ASSERT_TRUE(press("shift+Tab"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->DBGridEmp; })) << "and Shift+Tab came back";
+    EXPECT_EQ(DataMod->TableEmpEmpFirstName->AsString(), "Lukas");
+
+    DataMod->TableEmp->Edit();
+    UpdateMainControls(true);
+    form->TabbedNotebookEmp->setCurrentIndex(4);
+    zt::ui::TUpDown *lunch = form->UpDownLunchDuration;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitFor([lunch] { return lunch->isVisible() && lunch->isEnabled(); }));
+    const int before = lunch->Position();
+    ASSERT_LT(before, lunch->Max());
+    // The upper arrow, where it is painted: the upper half of the control at the field's right end.
+    const QPoint up = lunch->mapToGlobal(QPoint(lunch->width() / 2, lunch->height() / 4));
+    ASSERT_TRUE(zt::testing::Xdotool({"mousemove", QString::number(up.x()), QString::number(up.y()), "click", "1"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lunch->Position() == before + lunch->Increment(); }))
+        << "the click stepped Lunch from " << before << " to " << lunch->Position();
+    EXPECT_EQ(form->EditLunchDuration->text(), QString::number(lunch->Position()));
+    zt::testing::MovePointer();
 }
 
 // After a modal dialog closes, the first Alt+letter opens its menu, as in any other program. A letter
