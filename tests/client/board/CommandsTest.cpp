@@ -139,7 +139,8 @@ TEST_F(Commands, AForcedCloseAsksNothingLogsNobodyOffAndWritesNoSettings) {
 }
 
 TEST_F(Commands, SettingsWrittenAtCloseComeBackAtTheNextStart) {
-    form->setGeometry(60, 70, 900, 620);
+    // Within the test's screen (800x800), which the window is kept on.
+    form->setGeometry(60, 70, 700, 620);
     form->SetView(kAllGroups, kViewAll, kSortLastFirst, false);
     QHeaderView *header = form->DBGridEmp->horizontalHeader();
     ASSERT_EQ(header->count(), 5);
@@ -164,7 +165,7 @@ TEST_F(Commands, SettingsWrittenAtCloseComeBackAtTheNextStart) {
     new TDataMod(database.get());
     form = new TMainForm(nullptr);
     form->show();
-    EXPECT_EQ(form->geometry(), QRect(60, 70, 900, 620));
+    EXPECT_EQ(form->geometry(), QRect(60, 70, 700, 620));
     EXPECT_EQ(form->FSortOrder, kSortLastFirst);
     EXPECT_EQ(form->DBGridEmp->horizontalHeader()->sectionSize(4), wide);
 }
