@@ -742,8 +742,8 @@ void TMainForm::FormCreate(QObject *) {
     FSortOrder = d.SortOrder();
     UpdateViewLabel();
     FGroup = kAllGroups;
-    // The designed size is too narrow for the grid's columns on most fonts: the first start opens wider.
-    // Bounds saved on another screen are brought within reach of this one.
+    // The designed size is too small for the grid's columns and the record's pages on most fonts: the first
+    // start opens larger. Bounds saved on another screen are brought within reach of this one.
     const QRect first = FirstStartGeometry(this, DBGridEmp);
     const int left = ReadAppInteger(QStringLiteral("Main\\Left"), first.x());
     const int top = ReadAppInteger(QStringLiteral("Main\\Top"), first.y());

@@ -22,6 +22,10 @@ QRect fitInto(const QRect &frame, const QRect &area) {
     return fitted;
 }
 
+// At its layout's preferred height every part of the window has its preferred size: the notebook as tall as
+// its tallest page, which then shows whole without scrolling.
+int heightForWholePages(QWidget *window) { return window->layout()->totalSizeHint().height(); }
+
 // Brings the window in again once its frame is known, the first time it is on the screen: the window
 // manager frames a window before it maps it, so its frame is there when the window is first exposed.
 class FrameFitter : public QObject {
@@ -56,20 +60,23 @@ private:
 
 }  // namespace
 
-QRect FirstStartGeometry(const QRect &designed, int neededWidth, const QRect &available) {
+QRect FirstStartGeometry(const QRect &designed, QSize needed, const QRect &available) {
     QRect placed = designed;
-    placed.setWidth(std::max(designed.width(), std::min(neededWidth, available.width())));
+    placed.setSize(designed.size().expandedTo(needed.boundedTo(available.size())));
     if (placed.right() > available.right()) placed.moveRight(available.right());
+    if (placed.bottom() > available.bottom()) placed.moveBottom(available.bottom());
     if (placed.left() < available.left()) placed.moveLeft(available.left());
+    if (placed.top() < available.top()) placed.moveTop(available.top());
     return placed;
 }
 
 QRect FirstStartGeometry(QWidget *window, zt::ui::TDBGrid *grid) {
     // The layout's own minimum counts the grid at its smallest; the columns' width takes that place.
     const int layoutMinimum = window->layout()->totalMinimumSize().width();
-    const int needed = layoutMinimum - grid->minimumSizeHint().width() + grid->ColumnsWidth();
+    const int width = layoutMinimum - grid->minimumSizeHint().width() + grid->ColumnsWidth();
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    return FirstStartGeometry(window->geometry(), needed, screen ? screen->availableGeometry() : window->geometry());
+    return FirstStartGeometry(window->geometry(), QSize(width, heightForWholePages(window)),
+                              screen ? screen->availableGeometry() : window->geometry());
 }
 
 QRect FitIntoScreens(const QRect &frame, const QList<QRect> &availableAreas) {

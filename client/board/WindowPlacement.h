@@ -4,18 +4,19 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 namespace zt::ui {
 class TDBGrid;
 }
 
-// The designed place and size, widened to neededWidth (the grid's columns at their widths beside the record
-// pane) as far as the screen's available area allows, and moved left to stay within it; never smaller than
-// designed.
-QRect FirstStartGeometry(const QRect &designed, int neededWidth, const QRect &available);
-// The same for a window at its designed geometry, with the width its layout needs for the grid to show
-// every column, on the window's screen.
+// The designed place and size, widened and heightened to needed (the grid's columns at their widths beside
+// the record pane; the record pane's pages whole) as far as the screen's available area allows, and moved
+// left and up to stay within it; never smaller than designed.
+QRect FirstStartGeometry(const QRect &designed, QSize needed, const QRect &available);
+// The same for a window at its designed geometry, with the size its layout needs for the grid to show
+// every column and for the notebook's pages to show whole, on the window's screen.
 QRect FirstStartGeometry(QWidget *window, zt::ui::TDBGrid *grid);
 
 // A frame (the window with the window manager's border) brought into the available area of the screen it

@@ -95,24 +95,28 @@ TEST(BoardView, MergeEndsWithTheTableNamesInTableOrder) {
     EXPECT_EQ(merge.newGroup, "D");
 }
 
-// The first start's place: wide enough for the columns where the screen allows, never below the design.
+// The first start's place: wide enough for the columns and tall enough for the record's pages where the
+// screen allows, never below the design.
 TEST(FirstStartGeometry, WidensWithinTheAvailableAreaAndNeverBelowTheDesign) {
     const QRect designed(150, 105, 622, 418);
     struct Case {
         const char *what;
-        int needed;
+        QSize needed;
         QRect available, expected;
     } cases[] = {
-        {"the design is enough", 500, {0, 0, 1280, 1000}, designed},
-        {"wider, in place", 900, {0, 0, 1280, 1000}, {150, 105, 900, 418}},
-        {"wider, moved left to stay on the screen", 1200, {0, 0, 1280, 1000}, {80, 105, 1200, 418}},
-        {"as wide as the screen allows", 1500, {0, 0, 1024, 768}, {0, 105, 1024, 418}},
-        {"a screen narrower than the design", 900, {0, 0, 600, 480}, {0, 105, 622, 418}},
-        {"a panel on the left", 1200, {100, 0, 1180, 1000}, {100, 105, 1180, 418}},
+        {"the design is enough", {500, 300}, {0, 0, 1280, 1000}, designed},
+        {"wider, in place", {900, 0}, {0, 0, 1280, 1000}, {150, 105, 900, 418}},
+        {"wider, moved left to stay on the screen", {1200, 0}, {0, 0, 1280, 1000}, {80, 105, 1200, 418}},
+        {"as wide as the screen allows", {1500, 0}, {0, 0, 1024, 768}, {0, 105, 1024, 418}},
+        {"a screen smaller than the design: moved up as well", {900, 0}, {0, 0, 600, 480}, {0, 62, 622, 418}},
+        {"a panel on the left", {1200, 0}, {100, 0, 1180, 1000}, {100, 105, 1180, 418}},
+        {"taller, in place", {622, 560}, {0, 0, 1280, 1000}, {150, 105, 622, 560}},
+        {"taller, moved up to stay on the screen", {622, 700}, {0, 0, 1024, 768}, {150, 68, 622, 700}},
+        {"as tall as the screen allows", {622, 900}, {0, 0, 1024, 768}, {150, 0, 622, 768}},
+        {"a panel at the top", {622, 900}, {0, 30, 1024, 738}, {150, 30, 622, 738}},
     };
     for (const Case &c : cases) EXPECT_EQ(FirstStartGeometry(designed, c.needed, c.available), c.expected) << c.what;
 }
-
 
 // Saved bounds from another screen: on the screen the window overlaps most (the first when none), cut to
 // its available area and moved within it.

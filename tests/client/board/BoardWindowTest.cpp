@@ -183,8 +183,9 @@ TEST_F(BoardWindow, TheFirstStartShowsEveryColumnOfTheGrid) {
     zt::ui::TDBGrid *grid = form->DBGridEmp;
     ASSERT_EQ(grid->model()->columnCount(), 5);
     EXPECT_GE(form->width(), 622);
-    EXPECT_EQ(form->height(), 418);
+    EXPECT_GE(form->height(), 418);
     EXPECT_LE(form->geometry().right(), available.right());
+    EXPECT_LE(form->geometry().bottom(), available.bottom());
     int columns = 0;
     for (int i = 0; i < 5; ++i) columns += grid->columnWidth(i);
     if (form->width() < available.width()) {

@@ -36,7 +36,10 @@
 #include <QDir>
 #include <QFontDialog>
 #include <QPrintDialog>
+#include <QAbstractButton>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -201,7 +204,8 @@ TEST_F(Commands, AForcedCloseAsksNothingLogsNobodyOffAndWritesNoSettings) {
 }
 
 TEST_F(Commands, SettingsWrittenAtCloseComeBackAtTheNextStart) {
-    form->setGeometry(60, 70, 900, 620);
+    // Within the test's screen (800x800), which the window is kept on.
+    form->setGeometry(60, 70, 700, 620);
     form->SetView(kAllGroups, kViewAll, kSortLastFirst, false);
     QHeaderView *header = form->DBGridEmp->horizontalHeader();
     ASSERT_EQ(header->count(), 5);
@@ -226,7 +230,7 @@ TEST_F(Commands, SettingsWrittenAtCloseComeBackAtTheNextStart) {
     new TDataMod(database.get());
     form = new TMainForm(nullptr);
     form->show();
-    EXPECT_EQ(form->geometry(), QRect(60, 70, 900, 620));
+    EXPECT_EQ(form->geometry(), QRect(60, 70, 700, 620));
     EXPECT_EQ(form->FSortOrder, kSortLastFirst);
     EXPECT_EQ(form->DBGridEmp->horizontalHeader()->sectionSize(4), wide);
 }
@@ -671,6 +675,30 @@ TEST_F(Commands, TheEndOfTheSessionEndsAnOpenDialogFirst) {
     EXPECT_FALSE(DataMod->FReady);
     EXPECT_EQ(DataMod->TableHoliday->State(), dsBrowse);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The help page names every item of the window's menus and every switch and button of the Config page, as
+// the window captions them (without the access key's mark and the dots).
+TEST_F(Commands, TheHelpPageNamesEveryMenuItemAndEveryConfigSetting) {
+    QFile file(HelpContentsFile(QStringLiteral(ZT_PROGRAM_DIR)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    const auto caption = [](QString text) { return text.remove(u'&').remove(QStringLiteral("...")).trimmed(); };
+    QStringList named;
+    for (QAction *menu : form->MainMenu1->actions()) {
+        ASSERT_NE(menu->menu(), nullptr);
+        for (QAction *item : menu->menu()->actions())
+            if (!item->isSeparator()) named << caption(item->text());
+    }
+    EXPECT_GE(named.size(), 17) << "File, Edit, Tools and Help";
+    for (QWidget *page = form->DBEditArrivalTime->parentWidget(); QAbstractButton *control :
+         page->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        named << caption(control->text());
+    for (const QString &words : named) EXPECT_TRUE(html.contains(words)) << words.toStdString();
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include "BoardWindowFixture.h"
 
 #include "settings/AppSettings.h"
+#include "ui/DataControls.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <memory>
 #include <optional>
 
@@ -85,6 +89,30 @@ TEST_P(WindowPlacement, BoundsSavedOnALargerScreenAreBroughtOntoThisOne) {
     const QRect area = available();
     EXPECT_TRUE(frame.width() == area.width() || frame.width() >= 1200) << "as wide as the screen allows";
     EXPECT_TRUE(frame.height() == area.height() || frame.height() >= 900) << "as tall as the screen allows";
+}
+
+// At the first start every page of the record shows whole, without scrolling: the Config page's buttons,
+// the Status page's Notes box at a usable height; and the frame stays within the screen.
+TEST_P(WindowPlacement, TheFirstStartShowsTheRecordsPagesWholeWithinTheScreen) {
+    frameOnceWithinTheScreen();
+    QTabWidget *notebook = form->TabbedNotebookEmp;
+    for (int i = 0; i < notebook->count(); ++i) {
+        SCOPED_TRACE(notebook->tabText(i).toStdString());
+        notebook->setCurrentIndex(i);
+        auto *area = qobject_cast<QScrollArea *>(notebook->currentWidget());
+        ASSERT_NE(area, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return area->isVisible() && area->widget()->isVisible(); }));
+        QApplication::sendPostedEvents();
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "nothing to scroll";
+        const QRect view = area->viewport()->rect();
+        for (QWidget *control : area->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisible()) continue;
+            const QRect at(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+            EXPECT_TRUE(view.contains(at)) << control->objectName().toStdString() << " is in view";
+        }
+    }
+    const int line = form->DBMemo1->fontMetrics().lineSpacing();
+    EXPECT_GE(form->DBMemo1->viewport()->height(), 5 * line) << "the Notes box holds five lines";
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, WindowPlacement, ::testing::Values(false, true),

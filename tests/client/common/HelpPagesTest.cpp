@@ -118,9 +118,10 @@ TEST(HelpOpener, WatchesTheDesktopsHandlerWithoutWaitingAndSaysSoWhenItFails) {
     const QString page = QFileInfo(root.filePath("bin/help/index.html")).canonicalFilePath();
     const QString opener = root.filePath("handler/xdg-open");
     QDir().mkpath(root.filePath("handler"));
-    // At most a minute, so that a command that waits for it fails instead of hanging.
+    // The address appears whole (written beside, then renamed); at most a minute's wait, so that a command
+    // that waits for it fails instead of hanging.
     zt::testing::StandInMailer::writeScript(
-        opener, QStringLiteral("printf '%s\\n' \"$1\" >> \"$0.opened\"\n"
+        opener, QStringLiteral("printf '%s\\n' \"$1\" > \"$0.opening\"; mv \"$0.opening\" \"$0.opened\"\n"
                                "i=0; while [ ! -e \"$0.end\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
                                "code=$(cat \"$0.end\" 2>/dev/null); rm -f \"$0.end\"; exit ${code:-3}\n"));
     zt::testing::ScopedEnvironmentVariable path("PATH", (root.filePath("handler") + ":/usr/bin:/bin").toUtf8().constData());
