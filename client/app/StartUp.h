@@ -33,8 +33,9 @@ bool ConnectToServer();
 
 // Makes FormProgress and shows it painted: under a window manager the window is mapped only once the
 // manager has placed it, and what is painted before it is exposed never reaches the screen. Waits for
-// that (for at most waitMs) while the message loop runs with the user's input held back.
-void ShowSplash(QObject *owner, int waitMs = 2000);
+// that while the message loop runs with the user's input held back, however long a busy manager takes;
+// waitMs only ends the wait for a manager that never shows the window.
+void ShowSplash(QObject *owner, int waitMs = 20000);
 // The splash bar after this many of the data module's tables have opened.
 void AdvanceSplash(int tablesOpened);
 

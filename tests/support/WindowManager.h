@@ -3,7 +3,9 @@
 // and focus then go through the manager, later than the program asks for them. Header only: just the
 // tests that link Xlib include it, after their other headers (Xlib's macros clash with them).
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <X11/Xatom.h>
@@ -14,12 +16,18 @@ namespace zt::testing {
 class WindowManager {
 public:
     WindowManager() {
+        // Openbox announces itself before its start-up is over, and a window mapped meanwhile may never be
+        // managed: it runs its --startup command only once it manages new windows.
+        const QString started = startedMark_.filePath(QStringLiteral("started"));
         process_.setProgram(QStringLiteral("openbox"));
-        process_.setArguments({QStringLiteral("--sm-disable")});
+        process_.setArguments({QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                               QStringLiteral("touch '%1'").arg(started)});
         process_.setStandardOutputFile(QProcess::nullDevice());
         process_.setStandardErrorFile(QProcess::nullDevice());
         process_.start();
-        running_ = process_.waitForStarted(5000) && QTest::qWaitFor([] { return Managing(); }, 10000);
+        // The bounds guard against a hang only: openbox is slow on a busy machine.
+        running_ = startedMark_.isValid() && process_.waitForStarted(60000) &&
+                   QTest::qWaitFor([&] { return QFile::exists(started) && Managing(); }, 60000);
     }
     ~WindowManager() {
         if (process_.state() == QProcess::NotRunning) return;
@@ -68,6 +76,7 @@ public:
     }
 
 private:
+    QTemporaryDir startedMark_;
     QProcess process_;
     bool running_ = false;
 };
