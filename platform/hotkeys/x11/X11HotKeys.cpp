@@ -161,17 +161,24 @@ std::optional<QString> TX11HotKeys::grab(int id, const THotKeyCombo &combo) {
                                   : QStringLiteral("the key cannot be grabbed: %1").arg(errorText(display_, error));
     }
     grabs_[id] = std::move(grab);
-    // XSync may have read events into Xlib's queue, which the socket no longer announces.
-    QMetaObject::invokeMethod(this, &TX11HotKeys::readEvents, Qt::QueuedConnection);
+    readQueuedLater();
     return std::nullopt;
 }
 
 void TX11HotKeys::release(int id) {
     auto it = grabs_.find(id);
     if (it == grabs_.end()) return;
-    ErrorTrap trap(display_);
-    ungrab(it->second);
+    {
+        ErrorTrap trap(display_);
+        ungrab(it->second);
+    }
     grabs_.erase(it);
+    readQueuedLater();
+}
+
+void TX11HotKeys::readQueuedLater() {
+    // XSync may have read events into Xlib's queue, which the socket no longer announces.
+    QMetaObject::invokeMethod(this, &TX11HotKeys::readEvents, Qt::QueuedConnection);
 }
 
 void TX11HotKeys::ungrab(const Grab &grab) {

@@ -41,6 +41,7 @@ private:
     std::optional<QString> resolve(const THotKeyCombo &combo, Grab &grab) const;
     void ungrab(const Grab &grab);
     void readEvents();
+    void readQueuedLater();
     void handle(_XEvent &event);
     void regrabAll();
 

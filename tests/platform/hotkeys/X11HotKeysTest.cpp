@@ -100,6 +100,17 @@ TEST_F(X11HotKeys, APressReachesOnHotKeyWithNumLockOffAndOn) {
     EXPECT_EQ(pressed, (std::vector<int>{4, 5, 4})) << "a released key is no longer reported";
 }
 
+// Letting a key go waits for the server's answer, which reads a press of another key off the connection
+// with it; the socket then announces nothing more, and the press must not wait for the next event.
+TEST_F(X11HotKeys, APressThatArrivesWhileAnotherKeyIsLetGoIsReported) {
+    ASSERT_TRUE(keys->Register(6, kCtrl | kShift | kF5));
+    ASSERT_TRUE(keys->Register(7, kCtrl | kShift | kF6));
+    QCoreApplication::sendPostedEvents();  // what the registrations queued has run
+    ASSERT_TRUE(Xdotool({"key", "ctrl+shift+F5"}));
+    keys->Unregister(7);
+    EXPECT_TRUE(pressedBecomes(std::vector<int>{6}));
+}
+
 TEST_F(X11HotKeys, AKeyMovedToAnotherKeyCodeIsGrabbedThereAgain) {
     const unsigned oldCode = other.code(XK_F8);
     ASSERT_NE(oldCode, 0u);
