@@ -11,7 +11,8 @@
 //                    after the control called Modified()
 //   OnCheckBrowseMode the table's current record is about to change (a move, an insert, a delete, a
 //                    refresh): a detail table ends its own pending change now, while it is still the
-//                    master record's; an error stops the change
+//                    master record's (dropped when the master record is being deleted, so that no row
+//                    is stored under a record that is gone); an error stops the change
 // A control that is typed into calls Edit() first (true when the record may now be changed).
 
 #include "db/DataSetState.h"
@@ -48,7 +49,8 @@ public:
     void UpdateRecord();    // OnUpdateData when modified, then clears the mark
 
     std::function<void()> OnDataChange, OnDataSetChange, OnEditingChange, OnStateChange, OnActiveChange,
-        OnUpdateData, OnCheckBrowseMode;
+        OnUpdateData;
+    std::function<void(bool discard)> OnCheckBrowseMode;
     std::function<void(TField *field)> OnRecordChange;
 
     // For the data source.

@@ -64,9 +64,9 @@ void TDataSource::notify(DataEvent event, TField *field) {
     }
 }
 
-void TDataSource::checkBrowseMode() {
+void TDataSource::checkBrowseMode(bool discard) {
     for (TDataLink *link : std::vector<TDataLink *>(links_))
-        if (link->OnCheckBrowseMode) link->OnCheckBrowseMode();
+        if (link->OnCheckBrowseMode) link->OnCheckBrowseMode(discard);
 }
 
 void TDataSource::addLink(TDataLink *link) {

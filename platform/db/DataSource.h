@@ -42,7 +42,7 @@ public:
     void notify(DataEvent event, TField *field);
     // The table's current record is about to change: each link's OnCheckBrowseMode, also while the
     // table's controls are disabled.
-    void checkBrowseMode();
+    void checkBrowseMode(bool discard = false);
     void addLink(TDataLink *link);
     void removeLink(TDataLink *link);
     void tableDestroyed();

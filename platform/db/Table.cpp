@@ -158,8 +158,14 @@ TTable::TTable(QObject *parent) : QObject(parent), d_(std::make_unique<Impl>()) 
         if (!field || splitNames(masterFields_).contains(field->FieldName(), Qt::CaseInsensitive))
             masterChanged(false);
     };
-    d_->masterLink.OnCheckBrowseMode = [this] {
-        if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) checkBrowseMode();
+    d_->masterLink.OnCheckBrowseMode = [this](bool discard) {
+        if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+        if (!discard) {
+            checkBrowseMode();
+            return;
+        }
+        endDetailEdits(true);
+        Cancel();
     };
 }
 
@@ -663,8 +669,8 @@ void TTable::checkBrowseMode() {
         Cancel();
 }
 
-void TTable::endDetailEdits() {
-    for (TDataSource *source : std::vector<TDataSource *>(d_->sources)) source->checkBrowseMode();
+void TTable::endDetailEdits(bool discard) {
+    for (TDataSource *source : std::vector<TDataSource *>(d_->sources)) source->checkBrowseMode(discard);
 }
 
 void TTable::moveTo(int index) {
@@ -1211,13 +1217,14 @@ void TTable::deleteRow(bool goneCountsAsDeleted) {
         return;
     }
     if (d_->shown.empty()) throw DatabaseError(QStringLiteral("Cannot delete from table %1: it has no record.").arg(tableName_));
-    endDetailEdits();
     if (BeforeDelete) BeforeDelete(*this);
     Row *row = currentRow();
     DatabaseBackend &sql = d_->openedOn->backendImpl();
     const bool heldAlready = d_->lockedId == row->id;
     if (!heldAlready && !sql.tryLock(tableName_, row->id, this)) throw RecordLockedError();
     try {
+        // A detail row still being typed belongs to the record that goes: dropped, never stored under it.
+        endDetailEdits(true);
         const QSqlQuery query =
             sql.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DatabaseBackend::quoted(tableName_), DatabaseBackend::quoted(kRowIdColumn)),
                      {static_cast<qlonglong>(row->id)}, tableName_);

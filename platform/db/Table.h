@@ -219,7 +219,8 @@ private:
     void checkActive() const;
     void checkCanModify() const;
     void checkBrowseMode();
-    void endDetailEdits();  // the detail tables' pending changes, before this table's record changes
+    // The detail tables' pending changes, before this table's record changes: ended, or dropped.
+    void endDetailEdits(bool discard = false);
     void changeOrder(const QString &indexName, const QString &fieldNames);
     void fetch();  // reads the rows; filterAndCalc then decides and calculates them
     bool canTakeRowsFrom(const TTable &other) const;

@@ -246,13 +246,15 @@ TYPED_TEST(TableTest, DetailFollowsItsMasterRecord) {
 }
 
 // A detail row still being typed when its master's record changes is ended first, as a move of the
-// detail's own would end it: posted when it was changed, else dropped. Its rows are then the new master
-// record's. A post that fails keeps the master where it was, and the detail with it.
+// detail's own would end it: posted when it was changed, else dropped; dropped always when the master
+// record is deleted, which would leave it stored under a record that is gone. Its rows are then the new
+// master record's. A post that fails keeps the master where it was, and the detail with it.
 TYPED_TEST(TableTest, ADetailEndsItsPendingRowBeforeItsMasterRecordChanges) {
     struct Case {
         const char *what;
         std::function<void(TTable &people, const TBookmark &two)> change;
         QStringList petsAfter;  // of the master's record after the change
+        bool typedIsStored = true;
     };
     const Case cases[] = {
         {"Next", [](TTable &p, const TBookmark &) { p.Next(); }, {"Kit", "Tom"}},
@@ -260,7 +262,7 @@ TYPED_TEST(TableTest, ADetailEndsItsPendingRowBeforeItsMasterRecordChanges) {
         {"MoveToShown", [](TTable &p, const TBookmark &) { p.MoveToShown(1); }, {"Kit", "Tom"}},
         {"GotoBookmark", [](TTable &p, const TBookmark &two) { p.GotoBookmark(two); }, {"Kit", "Tom"}},
         {"Insert", [](TTable &p, const TBookmark &) { p.Insert(); }, {}},
-        {"Delete", [](TTable &p, const TBookmark &) { p.Delete(); }, {"Kit", "Tom"}},
+        {"Delete", [](TTable &p, const TBookmark &) { p.Delete(); }, {"Kit", "Tom"}, false},
         {"Refresh", [](TTable &p, const TBookmark &) { p.Refresh(); }, {"Ace", "New", "Rex"}},
         {"index change", [](TTable &p, const TBookmark &) { p.SetIndexName(QStringLiteral("ByAge")); },
          {"Ace", "New", "Rex"}},
@@ -296,7 +298,8 @@ TYPED_TEST(TableTest, ADetailEndsItsPendingRowBeforeItsMasterRecordChanges) {
             EXPECT_EQ(this->shownTexts(*pets, *pets->FieldByName(QStringLiteral("PetName"))), expected);
             auto stored = this->pets(this->a.get());
             stored->Open();
-            EXPECT_EQ(stored->FindKey({1, QStringLiteral("New")}), typed) << "stored under the first master's record";
+            EXPECT_EQ(stored->FindKey({1, QStringLiteral("New")}), typed && c.typedIsStored)
+                << "stored under the first master's record";
             stored.reset();
             if (people->State() != dsBrowse) people->Cancel();
             pets.reset();
