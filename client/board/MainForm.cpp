@@ -1185,7 +1185,9 @@ void TMainForm::MinuteTick() {
     TDataMod &d = *DataMod;
     // Re-armed whatever the refresh or the post raised: a tick that stopped would freeze the board for
     // good. A lost connection still closes the window through the exception handler.
-    auto finish = [this] { ArmMinuteTimer(UpdateStatusBar(true)); };
+    auto finish = [this] {
+        if (!FForcedClose) ArmMinuteTimer(UpdateStatusBar(true));  // a window closing for a lost connection has none
+    };
     try {
         if (d.TableEmp->State() == dsBrowse) {
             TickInputs in{d.FUserKey, d.FMyStatus, d.FMyMarkIdle, IdleHooksLoaded(), false};
@@ -1258,10 +1260,19 @@ void TMainForm::carryOutNotice() {
         noticePending_ = false;
         return;
     }
+    // Any failure but a refused lock is told once: not retried by the tick, and the library set again before
+    // the box opens, so that only input after the idle time brings the next notice.
+    const auto failed = [&] {
+        noticePending_ = false;
+        if (d.FUserKey > 0) RefreshMyStatus();
+    };
     try {
         editOwnRow();
     } catch (const zt::db::DatabaseError &error) {
-        if (!lockRefused(error)) throw;
+        if (!lockRefused(error)) {
+            failed();
+            throw;
+        }
         // Someone edits the record: the user is told once, later refusals wait quietly for the lock, and a
         // later notice or tick tries again.
         const bool told = noticeRefused_;
@@ -1269,6 +1280,9 @@ void TMainForm::carryOutNotice() {
         noticeRefusedAt_ = now;
         if (told) return;
         RefreshMyStatus();  // the library set again before the box opens
+        throw;
+    } catch (...) {
+        failed();
         throw;
     }
     noticeRefused_ = noticePending_ = false;

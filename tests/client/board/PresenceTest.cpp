@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         SetOwnStatusDialogEntry(nullptr);
-        if (DataMod) DataMod->TableEmp->BeforePost = nullptr;
+        if (DataMod) DataMod->TableEmp->BeforePost = DataMod->TableEmp->BeforeEdit = nullptr;
         AccountsTest<BackendT>::TearDown();
     }
     TMainForm &win() { return *this->form; }
@@ -365,6 +365,34 @@ TYPED_TEST(Presence, ANoticeDroppedForALockIsCarriedOutAtALaterTick) {
     EXPECT_EQ(this->storedStatus(), "Desk");
     this->expectMirrorsShow("Desk");
     EXPECT_EQ(this->boxes.shown().size(), 1u) << "the lock, told once";
+}
+
+// A notice whose edit fails for another cause than a lock says so once: the tick does not try it again (a
+// box a minute), and the library is set again before the box opens, so only the next input brings another.
+TYPED_TEST(Presence, ANoticeThatFailsForAnotherCauseIsToldOnceAndNotRetriedByTheTick) {
+    this->withoutLibraryNotices();
+    this->setEmployee(1, {{"EmpAutoDesk", true}});
+    this->win().MenuItemTrayLunch->trigger();
+    DataMod->TableEmp->BeforeEdit = [](zt::db::TTable &) { throw zt::db::DatabaseError("The server refused the change."); };
+    QString mirrorWhileOpen;
+    this->boxes.whileShown = [&](const zt::ui::MessageBoxRecorder::Box &) {
+        mirrorWhileOpen = DataMod->FMyStatus;
+        this->notice();  // input while the box is open
+    };
+    this->notice();
+    this->boxes.whileShown = nullptr;
+    this->tick();
+    this->tick();
+    ASSERT_EQ(this->boxes.shown().size(), 1u);
+    EXPECT_EQ(this->boxes.shown()[0].text, "The server refused the change.");
+    EXPECT_EQ(mirrorWhileOpen, "Lunch");
+    DataMod->TableEmp->BeforeEdit = nullptr;
+    this->tick();
+    EXPECT_EQ(this->storedStatus(), "Lunch") << "the tick does not carry out a notice that failed";
+    this->expectMirrorsShow("Lunch");
+    EXPECT_TRUE(this->lockIsFree());
+    this->notice();
+    EXPECT_EQ(this->storedStatus(), "Desk");
 }
 
 TYPED_TEST(Presence, AFailedPostOfDeskAtANoticeLeavesTheRowAsItWas) {
