@@ -61,13 +61,11 @@ private:
 }  // namespace
 
 QRect FirstStartGeometry(const QRect &designed, QSize needed, const QRect &available) {
-    QRect placed = designed;
-    placed.setSize(designed.size().expandedTo(needed.boundedTo(available.size())));
-    if (placed.right() > available.right()) placed.moveRight(available.right());
-    if (placed.bottom() > available.bottom()) placed.moveBottom(available.bottom());
-    if (placed.left() < available.left()) placed.moveLeft(available.left());
-    if (placed.top() < available.top()) placed.moveTop(available.top());
-    return placed;
+    // Never below the design: where the design is larger than the area, the area grows to it from its top
+    // left, so that fitting keeps the size and only moves the window to that corner.
+    const QSize size = designed.size().expandedTo(needed.boundedTo(available.size()));
+    const QRect area(available.topLeft(), available.size().expandedTo(size));
+    return fitInto(QRect(designed.topLeft(), size), area);
 }
 
 QRect FirstStartGeometry(QWidget *window, zt::ui::TDBGrid *grid) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QUrl>
 
 namespace {
@@ -16,10 +17,19 @@ QString &helpProgramDir() {
     return dir;
 }
 
+// F1 still reaches the program while the box is open, and the handlers of quick presses fail together:
+// one box at a time says it.
+void showOpenerError(const QString &text) {
+    static bool showing = false;
+    if (showing) return;
+    const QScopedValueRollback<bool> shown(showing, true);
+    ShowError(text);
+}
+
 // The box comes once the desktop's handler has given up, which may be a while after the command.
 void open(const QUrl &url) {
     zt::ui::OpenUrl(url, [url] {
-        ShowError(QStringLiteral("No program is set up to open %1.").arg(url.toDisplayString()));
+        showOpenerError(QStringLiteral("No program is set up to open %1.").arg(url.toDisplayString()));
     });
 }
 
@@ -49,8 +59,8 @@ void OpenHelpContext(int context) { OpenHelpContext(context, HelpProgramDir()); 
 void OpenHelpContext(int context, const QString &programDir) {
     const QString file = HelpContentsFile(programDir);
     if (file.isEmpty()) {
-        ShowError(QStringLiteral("The help page cannot be found. It belongs in %1.")
-                      .arg(QDir::cleanPath(programDir + QStringLiteral("/../share/zentary/help"))));
+        showOpenerError(QStringLiteral("The help page cannot be found. It belongs in %1.")
+                            .arg(QDir::cleanPath(programDir + QStringLiteral("/../share/zentary/help"))));
         return;
     }
     QUrl url = QUrl::fromLocalFile(file);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,6 +161,63 @@ TEST(HelpOpener, WatchesTheDesktopsHandlerWithoutWaitingAndSaysSoWhenItFails) {
         ASSERT_EQ(boxes.shown().size(), c.errorBox ? 1u : 0u);
         if (c.errorBox) {
             EXPECT_TRUE(boxes.shown()[0].text.contains("index.html")) << boxes.shown()[0].text.toStdString();
+        }
+    }
+}
+
+// F1 reaches the program while the box is open, and quick presses start handlers that fail together: while
+// one box says that the page did not open, a further failure opens no second box over it. Each stand-in
+// xdg-open ends once the test has left it an exit code, which stays there for those started after it.
+TEST(HelpOpener, ShowsOneBoxAtATimeForPressesThatFail) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    writeFile(root.filePath("bin/help/index.html"), "<html></html>");
+    const QString opener = root.filePath("handler/xdg-open");
+    QDir().mkpath(root.filePath("handler"));
+    zt::testing::StandInMailer::writeScript(
+        opener, QStringLiteral("i=0; while [ ! -e \"$0.end\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                               "code=$(cat \"$0.end\" 2>/dev/null); exit ${code:-3}\n"));
+    zt::testing::ScopedEnvironmentVariable path("PATH", (root.filePath("handler") + ":/usr/bin:/bin").toUtf8().constData());
+    const auto openers = [] { return QCoreApplication::instance()->findChildren<QProcess *>("UrlOpener"); };
+    const auto running = [&] {
+        const QList<QProcess *> all = openers();
+        return std::count_if(all.begin(), all.end(), [](QProcess *p) { return p->state() != QProcess::NotRunning; });
+    };
+    const auto end = [&](const char *code) {
+        writeFile(opener + ".ending", code);
+        ASSERT_TRUE(QFile::rename(opener + ".ending", opener + ".end"));
+    };
+    const auto press = [&] { OpenHelpContents(root.filePath("bin")); };
+    const auto pressPageGone = [&] { OpenHelpContents(root.filePath("nowhere")); };
+    struct Case {
+        const char *name;
+        std::function<void()> first;
+        int times;                         // pressed this often before any handler ends
+        std::function<void()> pressInBox;  // once, while the first box is open; may be empty
+        const char *shownText;
+    } cases[] = {
+        {"two quick presses", press, 2, {}, "index.html"},
+        {"pressed again in the box", press, 1, press, "index.html"},
+        {"pressed again in the box, page gone", press, 1, pressPageGone, "index.html"},
+        {"page gone, pressed again in the box", pressPageGone, 1, pressPageGone, "cannot be found"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(opener + ".end");
+        MessageBoxRecorder boxes;
+        int inBox = 0;
+        // What the box's own loop would do: take the press, then the handlers' ends.
+        boxes.whileShown = [&](const MessageBoxRecorder::Box &) {
+            if (inBox++ > 0) return;
+            if (c.pressInBox) c.pressInBox();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return running() == 0; }, 20000)) << "the handlers end";
+        };
+        for (int i = 0; i < c.times; ++i) c.first();
+        end("3");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openers().isEmpty(); }, 20000)) << "their ends are seen";
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        if (!boxes.shown().empty()) {
+            EXPECT_TRUE(boxes.shown()[0].text.contains(QLatin1String(c.shownText))) << boxes.shown()[0].text.toStdString();
         }
     }
 }
