@@ -116,9 +116,10 @@ std::string Shown(const T &value) {
 }
 
 // Runs the event loop until value() equals expected, for at most timeoutMs; the failure names the value
-// it was left with.
+// it was left with. The bound only ends a wait that would hang: what another process does (the X server,
+// a window manager, the database) can take many seconds on a loaded machine.
 template <class Value, class Expected>
-::testing::AssertionResult Becomes(Value value, const Expected &expected, int timeoutMs = 5000) {
+::testing::AssertionResult Becomes(Value value, const Expected &expected, int timeoutMs = 60000) {
     if (QTest::qWaitFor([&] { return value() == expected; }, timeoutMs)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "still " << Shown(value()) << " after " << timeoutMs
                                          << " ms, awaited " << Shown(expected);

@@ -183,9 +183,9 @@ TEST_F(BoardUnderAWindowManager, EveryDialogHasATitleBarWithCloseOnly) {
     };
     // What the window asks for and what openbox makes of it; a dialog border is not resizable either.
     auto closeOnly = [&](QWidget &dialog, bool dialogBorder) {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kPatienceMs));
         const WId window = dialog.winId();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !allowedActions(window).isEmpty(); }, 10000)) << "openbox manages it";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !allowedActions(window).isEmpty(); }, kPatienceMs)) << "openbox manages it";
         const Qt::WindowFlags flags = dialog.windowFlags();
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
@@ -238,26 +238,26 @@ TEST_F(BoardUnderAWindowManager, EveryDialogHasATitleBarWithCloseOnly) {
 TEST_F(BoardUnderAWindowManager, TabLeavesTheBoardAndTheConfigArrowsTakeClicks) {
     ASSERT_TRUE(DataMod->TableEmp->FindKey({QStringLiteral("Lukas"), QStringLiteral("Meyer")}));
     form->DBGridEmp->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->DBGridEmp; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->DBGridEmp; }, kPatienceMs));
     ASSERT_TRUE(press("Tab"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() && QApplication::focusWidget() != form->DBGridEmp; }))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() && QApplication::focusWidget() != form->DBGridEmp; }, kPatienceMs))
         << "Tab left the board";
     ASSERT_TRUE(press("shift+Tab"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->DBGridEmp; })) << "and Shift+Tab came back";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == form->DBGridEmp; }, kPatienceMs)) << "and Shift+Tab came back";
     EXPECT_EQ(DataMod->TableEmpEmpFirstName->AsString(), "Lukas");
 
     DataMod->TableEmp->Edit();
     UpdateMainControls(true);
     form->TabbedNotebookEmp->setCurrentIndex(4);
     zt::ui::TUpDown *lunch = form->UpDownLunchDuration;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    ASSERT_TRUE(QTest::qWaitFor([lunch] { return lunch->isVisible() && lunch->isEnabled(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([lunch] { return lunch->isVisible() && lunch->isEnabled(); }, kPatienceMs));
     const int before = lunch->Position();
     ASSERT_LT(before, lunch->Max());
     // The upper arrow, where it is painted: the upper half of the control at the field's right end.
     const QPoint up = lunch->mapToGlobal(QPoint(lunch->width() / 2, lunch->height() / 4));
     ASSERT_TRUE(zt::testing::Xdotool({"mousemove", QString::number(up.x()), QString::number(up.y()), "click", "1"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lunch->Position() == before + lunch->Increment(); }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lunch->Position() == before + lunch->Increment(); }, kPatienceMs))
         << "the click stepped Lunch from " << before << " to " << lunch->Position();
     EXPECT_EQ(form->EditLunchDuration->text(), QString::number(lunch->Position()));
     zt::testing::MovePointer();
