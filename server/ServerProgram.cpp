@@ -12,8 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -90,18 +90,6 @@ public:
 private:
     Descriptor fd_;
 };
-
-// PostgreSQL accepts connections: its postmaster.pid names the postmaster and says "ready", as pg_ctl
-// waits for.
-bool AcceptsConnections(const std::string &dataFolder, pid_t postmaster) {
-    std::ifstream in(dataFolder + "/postmaster.pid");
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (number == 1 && line != std::to_string(postmaster)) return false;
-        if (number == 8) return line.starts_with("ready");
-    }
-    return false;
-}
 
 // While a program runs: `serving` tells whether it serves yet, looked at now and then until it does, and
 // `tell` is called once then.
@@ -372,7 +360,9 @@ int RunServer(int argc, char **argv) {
         return 1;
     }
     // PostgreSQL's fast shutdown is its SIGINT.
-    ServingWatch watch{[&](pid_t postmaster) { return AcceptsConnections(config.dataFolder, postmaster); },
+    // Read before the spawn, so that no postmaster of this start can have started earlier.
+    const std::time_t spawned = std::time(nullptr);
+    ServingWatch watch{[&](pid_t postmaster) { return AcceptsConnections(config.dataFolder, postmaster, spawned); },
                        [&] { ready.tell(); }};
     return RunToEnd("PostgreSQL", PostgresCommand(config), {}, signals, SIGINT, {}, ready.wanted() ? &watch : nullptr)
         .exitStatus;
