@@ -1,7 +1,8 @@
 # The Debian packages: cpack -G DEB in the build folder makes one package of each install component, with
 # the prefix /usr and the configuration in /etc/zentary:
-#   zentary_<version>_<arch>.deb          the workstation's: the client, its activity library, help and menu entry
-#   zentary-server_<version>_<arch>.deb   the server's: the service and ztserver, which run PostgreSQL 15
+#   zentary_<version>-<revision>_<arch>.deb          the workstation's: the client, its activity library, help and
+#                                                    menu entry
+#   zentary-server_<version>-<revision>_<arch>.deb   the server's: the service and ztserver, which run PostgreSQL 15
 # A workstation installs the first alone and pulls in no database server.
 set(ZT_PACKAGE_MAINTAINER "Vostrand Software <support@vostrand.example>" CACHE STRING
     "Maintainer field of the Debian packages")
@@ -9,6 +10,7 @@ set(ZT_PACKAGE_MAINTAINER "Vostrand Software <support@vostrand.example>" CACHE S
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zentary)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${ZT_DEBIAN_REVISION})
 set(CPACK_PACKAGE_VENDOR "Vostrand Software")
 set(CPACK_PACKAGE_CONTACT "${ZT_PACKAGE_MAINTAINER}")
 # ztserver.conf goes to the absolute ZT_CONFIG_DIR: the packages are staged with DESTDIR, so that /etc lands
@@ -51,6 +53,10 @@ which the workstations' clients (package zentary) reach over the network. It kee
 of its own, beside the one Debian's postgresql-15 makes. The service is installed but neither enabled
 nor started.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "postgresql-15, openssl, systemd")
+# Up to 2.1-1 the single package zentary held the server's files too (ztsvcctl, ztserver, the unit and the
+# conffile ztserver.conf): they pass to this package, and such a zentary must be upgraded alongside.
+set(CPACK_DEBIAN_SERVER_PACKAGE_REPLACES "zentary (<< ${PROJECT_VERSION}-${ZT_DEBIAN_REVISION})")
+set(CPACK_DEBIAN_SERVER_PACKAGE_BREAKS "zentary (<< ${PROJECT_VERSION}-${ZT_DEBIAN_REVISION})")
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/debian/conffiles "${ZT_CONFIG_DIR}/ztserver.conf\n")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     ${CMAKE_BINARY_DIR}/packaging/debian/conffiles

@@ -1,5 +1,8 @@
 #include "PostgresCommands.h"
 
+#include <charconv>
+#include <fstream>
+
 namespace zt::server {
 
 std::vector<std::string> InitdbCommand(const ServerConfig &config, const std::string &folder) {
@@ -63,6 +66,22 @@ std::string QuotedListEntry(const std::string &entry) {
         quoted += c;
     }
     return quoted + '"';
+}
+
+bool AcceptsConnections(const std::string &dataFolder, pid_t postmaster, std::time_t spawned) {
+    std::ifstream in(dataFolder + "/postmaster.pid");
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1 && line != std::to_string(postmaster)) return false;
+        if (number == 3) {
+            long long started = 0;
+            const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), started);
+            // The leeway is pg_ctl's, for a clock that steps between the two readings.
+            if (error != std::errc() || started < static_cast<long long>(spawned) - 2) return false;
+        }
+        if (number == 8) return line.starts_with("ready");
+    }
+    return false;
 }
 
 }  // namespace zt::server

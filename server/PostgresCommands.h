@@ -4,8 +4,11 @@
 
 #include "ServerConfig.h"
 
+#include <ctime>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace zt::server {
 
@@ -39,6 +42,11 @@ std::string TlsSettings();
 // The server in the foreground on the configured addresses and port, its local socket in the data folder,
 // without JIT compilation (the service's unit forbids memory that is writable and executable at once).
 std::vector<std::string> PostgresCommand(const ServerConfig &config);
+
+// PostgreSQL accepts connections: the data folder's postmaster.pid names the postmaster, says "ready" and
+// was written by a postmaster started no earlier than the clock read just before it was `spawned`, as
+// pg_ctl waits for. A file left by an unclean end may name a pid that has since been given to ours.
+bool AcceptsConnections(const std::string &dataFolder, pid_t postmaster, std::time_t spawned);
 
 // A folder as one entry of PostgreSQL's list of socket folders.
 std::string QuotedListEntry(const std::string &entry);

@@ -12,8 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -91,24 +91,32 @@ private:
     Descriptor fd_;
 };
 
-// PostgreSQL accepts connections: its postmaster.pid names the postmaster and says "ready", as pg_ctl
-// waits for.
-bool AcceptsConnections(const std::string &dataFolder, pid_t postmaster) {
-    std::ifstream in(dataFolder + "/postmaster.pid");
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (number == 1 && line != std::to_string(postmaster)) return false;
-        if (number == 8) return line.starts_with("ready");
-    }
-    return false;
-}
-
 // While a program runs: `serving` tells whether it serves yet, looked at now and then until it does, and
-// `tell` is called once then.
+// `tell` is called once then. Its standard error is passed on line by line meanwhile; a line that
+// `refuses` the start before it serves ends the program with a failure instead.
 struct ServingWatch {
     std::function<bool(pid_t)> serving;
     std::function<void()> tell;
+    std::function<bool(std::string_view)> refuses;
 };
+
+// What comes from `from` passes on to this process's standard error; `pending` keeps a line not yet
+// ended. Tells whether a whole line was one that `refuses` holds up.
+bool RelayLines(int from, std::string &pending, const std::function<bool(std::string_view)> &refuses) {
+    bool refused = false;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(from, buffer, sizeof buffer)) > 0) {
+        process::WriteAll(2, std::string_view(buffer, static_cast<std::size_t>(got)));
+        pending.append(buffer, static_cast<std::size_t>(got));
+        std::size_t end;
+        while ((end = pending.find('\n')) != std::string::npos) {
+            if (refuses && refuses(std::string_view(pending).substr(0, end))) refused = true;
+            pending.erase(0, end + 1);
+        }
+    }
+    return refused;
+}
 
 // Runs a program to its end; a quit request meanwhile is passed on to it as `quitSignal`, and so is the end
 // of ztserver itself. An end that nobody asked for is told in one line, under the program's `name`.
@@ -119,18 +127,28 @@ ChildEnd RunToEnd(const std::string &name, const std::vector<std::string> &argv,
     Descriptor readEnd, writeEnd;
     process::SpawnOptions spawnOptions = options;
     spawnOptions.parentDeathSignal = quitSignal;
-    if (!input.empty()) {
+    const auto openPipe = [&](Descriptor &from, Descriptor &to) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) {
             say("cannot start " + argv[0] + ": " + process::ErrorText(errno));
-            end.exitStatus = 1;
-            return end;
+            return false;
         }
-        readEnd.reset(fds[0]);
-        writeEnd.reset(fds[1]);
-        spawnOptions.standardInput = fds[0];
+        from.reset(fds[0]);
+        to.reset(fds[1]);
+        return true;
+    };
+    if (!input.empty()) {
+        if (!openPipe(readEnd, writeEnd)) return {1, false};
+        spawnOptions.standardInput = readEnd.get();
+    }
+    Descriptor errorsRead, errorsWrite;
+    if (watch) {
+        if (!openPipe(errorsRead, errorsWrite)) return {1, false};
+        fcntl(errorsRead.get(), F_SETFL, O_NONBLOCK);
+        spawnOptions.standardError = errorsWrite.get();
     }
     const process::SpawnResult started = process::Spawn(argv, spawnOptions);
+    errorsWrite.reset();
     if (started.error) {
         say("cannot start " + argv[0] + ": " + process::ErrorText(started.error));
         end.exitStatus = 1;
@@ -145,16 +163,32 @@ ChildEnd RunToEnd(const std::string &name, const std::vector<std::string> &argv,
         writeEnd.reset();
     }
     std::optional<int> waitStatus;
+    std::string pending;
+    bool refused = false;
     while (!waitStatus) {
-        if (watch) {
-            if (watch->serving(started.pid)) {
-                watch->tell();
-                watch = nullptr;
-                continue;
+        // Looked at before the lines are read: all that was written before it served is in the pipe then.
+        const bool serving = watch && watch->serving(started.pid);
+        if (errorsRead.get() >= 0 && RelayLines(errorsRead.get(), pending, watch ? watch->refuses : nullptr) &&
+            watch) {
+            refused = true;
+            watch = nullptr;
+            kill(started.pid, quitSignal);
+        }
+        if (serving && watch) {
+            watch->tell();
+            watch = nullptr;
+            continue;
+        }
+        // PostgreSQL tells nobody when it is ready: its file is looked at again soon, or at a signal.
+        pollfd watched[2] = {{signals.fd(), POLLIN, 0}, {errorsRead.get(), POLLIN, 0}};
+        if (poll(watched, errorsRead.get() >= 0 ? 2 : 1, watch ? 50 : -1) <= 0) continue;
+        if (!(watched[0].revents & POLLIN)) {
+            // The pipe's end, once every PostgreSQL process has closed it: no more to relay.
+            if (watched[1].revents & POLLHUP) {
+                RelayLines(errorsRead.get(), pending, nullptr);
+                errorsRead.reset();
             }
-            // PostgreSQL tells nobody when it is ready: its file is looked at again soon, or at a signal.
-            pollfd watched{signals.fd(), POLLIN, 0};
-            if (poll(&watched, 1, 50) <= 0) continue;
+            continue;
         }
         const int signal = signals.next();
         if (signal == SIGCHLD) {
@@ -169,7 +203,13 @@ ChildEnd RunToEnd(const std::string &name, const std::vector<std::string> &argv,
             waitStatus = status;
         }
     }
+    if (errorsRead.get() >= 0) RelayLines(errorsRead.get(), pending, nullptr);
     end.exitStatus = process::ExitStatusOf(*waitStatus);
+    if (refused && !end.quitRequested) {
+        say(name + " could not listen on every address it was given: the start fails");
+        end.exitStatus = 1;
+        return end;
+    }
     if (end.exitStatus != 0 && !end.quitRequested)
         say(name + " ended unexpectedly with " + process::WaitStatusText(*waitStatus));
     return end;
@@ -372,8 +412,12 @@ int RunServer(int argc, char **argv) {
         return 1;
     }
     // PostgreSQL's fast shutdown is its SIGINT.
-    ServingWatch watch{[&](pid_t postmaster) { return AcceptsConnections(config.dataFolder, postmaster); },
-                       [&] { ready.tell(); }};
+    // Read before the spawn, so that no postmaster of this start can have started earlier.
+    const std::time_t spawned = std::time(nullptr);
+    ServingWatch watch{[&](pid_t postmaster) { return AcceptsConnections(config.dataFolder, postmaster, spawned); },
+                       [&] { ready.tell(); },
+                       // Any address taken by another leaves the workstations that use it without a server.
+                       [](std::string_view line) { return line.find("could not bind") != std::string_view::npos; }};
     return RunToEnd("PostgreSQL", PostgresCommand(config), {}, signals, SIGINT, {}, ready.wanted() ? &watch : nullptr)
         .exitStatus;
 }

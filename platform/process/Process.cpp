@@ -41,6 +41,7 @@ std::vector<char *> pointersTo(const std::vector<std::string> &strings) {
     }
     if (options.standardInput >= 0 && dup2(options.standardInput, 0) < 0) fail(errno);
     if (options.standardOutput >= 0 && dup2(options.standardOutput, 1) < 0) fail(errno);
+    if (options.standardError >= 0 && dup2(options.standardError, 2) < 0) fail(errno);
     unsigned firstClosed = 3;
     if (options.descriptor3 >= 0) {
         // dup2 onto itself would leave the close-on-exec flag set.

@@ -17,6 +17,7 @@ struct SpawnOptions {
     std::optional<std::vector<std::string>> environment;  // none: the caller's environment
     int standardInput = -1;                            // a descriptor to use as the child's, or -1: the caller's
     int standardOutput = -1;
+    int standardError = -1;
     int parentDeathSignal = 0;  // sent to the child when this process ends (PR_SET_PDEATHSIG); 0: none
     int descriptor3 = -1;       // a descriptor the child gets as its descriptor 3, or -1: none
 };

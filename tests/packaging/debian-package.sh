@@ -3,8 +3,9 @@
 # (zentary-server), each with its metadata, dependencies, conffiles and maintainer scripts read by
 # dpkg-deb and its files extracted with dpkg -x; a workstation's package pulls in no database server and no
 # systemd, and the server's says that it needs both. As root, both are installed into a throwaway root with
-# dpkg --root, where the server's configuration is a conffile whose edit outlasts a reinstall.
-#   debian-package.sh <build folder> <version> <configuration folder>
+# dpkg --root, where the server's configuration is a conffile whose edit outlasts a reinstall, and over the
+# single package zentary of 2.1, which held the server's files too.
+#   debian-package.sh <build folder> <package version> <configuration folder>
 set -euo pipefail
 build=$1 version=$2 confdir=$3
 source "$(dirname "$0")/installed-tree.sh"
@@ -45,6 +46,16 @@ FIELDS
     fail "$part: Maintainer is not 'Name <address>': $(field $part Maintainer)"
   [[ "$(field $part Homepage)" =~ ^https:// ]] || fail "$part: Homepage is not a web address: $(field $part Homepage)"
 done
+# Up to 2.1-1 the single package zentary held the server's files: the server's takes them over, and that
+# zentary cannot stay beside it.
+while read -r part key want; do
+  [ "$(field $part "$key")" = "$want" ] || fail "$part: $key is '$(field $part "$key")', not '$want'"
+done <<TAKEOVER
+server Replaces zentary (<< $version)
+server Breaks zentary (<< $version)
+workstation Replaces
+workstation Breaks
+TAKEOVER
 [ "$(field workstation Description | head -1)" != "$(field server Description | head -1)" ] ||
   fail "both packages have the summary '$(field server Description | head -1)'"
 
@@ -95,9 +106,12 @@ if [ "$(id -u)" != 0 ]; then
   exit 0
 fi
 # Installed into a root of its own (the scripts run here with DPKG_ROOT set, as they must for dpkg --root).
-root=$work/root
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-touch "$root/var/lib/dpkg/status"
+new_root() {
+  root=$work/$1
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status"
+}
+new_root root
 in_root() {
   dpkg --root="$root" --log=/dev/null --force-depends --force-script-chrootless "$@" </dev/null \
     >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg --root $* failed"; }
@@ -126,3 +140,32 @@ in_root -P zentary-server
 in_root -r zentary
 [ ! -e "$root/usr/bin/zentary" ] && [ ! -e "$root/usr/lib/zentary/libidlesens.so" ] || fail "the removal left the client"
 echo "dpkg --root: both installed, the edited configuration kept over a reinstall and a removal, purged"
+
+# An upgrade from 2.1's single package zentary, which held the client and the server's files: a stand-in
+# with the same paths and conffile. Both new packages install over it in one go; the server's takes its
+# files and the edited configuration over, and nothing is left to the old package.
+new_root upgrade
+old=$work/old-zentary
+for part in workstation server; do dpkg -x "${deb[$part]}" "$old"; done
+mkdir -p "$old/DEBIAN"
+cat >"$old/DEBIAN/control" <<CONTROL
+Package: zentary
+Version: 2.1
+Architecture: $arch
+Maintainer: $(field workstation Maintainer)
+Description: the single package of 2.1
+CONTROL
+echo "$confdir/ztserver.conf" >"$old/DEBIAN/conffiles"
+dpkg-deb --root-owner-group -b "$old" "$work/zentary_2.1_$arch.deb" >/dev/null
+in_root -i "$work/zentary_2.1_$arch.deb"
+printf 'port = 5998\n' >>"$root$confdir/ztserver.conf"
+# The server's first, which the old package's files are in the way of; --auto-deconfigure as apt passes it,
+# for the old zentary that the server's package breaks until it is upgraded too.
+in_root --auto-deconfigure -i "${deb[server]}" "${deb[workstation]}"
+for path in usr/libexec/zentary/ztserver usr/lib/systemd/system/ZentaryServer.service "${confdir#/}/ztserver.conf"; do
+  [ "$(dpkg-query --admindir="$root/var/lib/dpkg" -S "/$path" 2>/dev/null)" = "zentary-server: /$path" ] ||
+    fail "after the upgrade /$path is not the server's: $(dpkg-query --admindir="$root/var/lib/dpkg" -S "/$path" 2>&1)"
+done
+[ "$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Version}' zentary)" = "$version" ] || fail "zentary was not upgraded"
+grep -qx 'port = 5998' "$root$confdir/ztserver.conf" || fail "the upgrade dropped the edited configuration"
+echo "dpkg --root: the split packages upgrade 2.1's single package"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -179,6 +180,41 @@ TEST(PostgresCommand, KeepsASocketFolderWithCommasAndQuotesOneEntry) {
         {"/srv/say \"hi\"", "\"/srv/say \"\"hi\"\"\""},
     };
     for (const Case &c : cases) EXPECT_EQ(QuotedListEntry(c.folder), c.entry);
+}
+
+// What pg_ctl looks for in postmaster.pid before it counts the server as up.
+TEST(PostgresCommand, TheServerAcceptsConnectionsOnceItsOwnFreshPidFileSaysReady) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zt-pidfile-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    constexpr pid_t postmaster = 4242;
+    constexpr std::time_t spawned = 1'800'000'000;  // the clock read just before the postmaster was started
+    const auto pidFile = [&](const std::string &pid, std::time_t started, const std::string &status) {
+        return pid + "\n" + folder.string() + "\n" + std::to_string(started) + "\n5433\n" + folder.string() +
+               "\n*\n  1234567     32768\n" + status + "\n";
+    };
+    struct Case {
+        const char *what;
+        std::string content;  // empty: no file
+        bool accepts;
+    } cases[] = {
+        {"no file yet", "", false},
+        {"ready", pidFile("4242", spawned, "ready   "), true},
+        {"started within the clock's leeway", pidFile("4242", spawned - 2, "ready   "), true},
+        {"still starting", pidFile("4242", spawned, "starting"), false},
+        {"another postmaster's", pidFile("4243", spawned, "ready   "), false},
+        // Left by an unclean end, its pid since given to ours.
+        {"stale, the same pid", pidFile("4242", spawned - 3, "ready   "), false},
+        {"stale from long ago", pidFile("4242", 1'600'000'000, "ready   "), false},
+        {"cut short", "4242\n" + folder.string() + "\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder / "postmaster.pid");
+        if (!c.content.empty()) std::ofstream(folder / "postmaster.pid", std::ios::binary) << c.content;
+        EXPECT_EQ(AcceptsConnections(folder.string(), postmaster, spawned), c.accepts);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -151,13 +151,24 @@ TEST_F(ServerEndToEnd, ARowWrittenBeforeAStopIsFoundAfterTheNextStart) {
 }
 
 // A workstation started right after the service reports running finds the database; a start that cannot
-// serve (its port taken) fails, and is never reported as running.
+// serve on every address it was given (its port taken on one of them) fails, and is never reported as
+// running.
 TEST_F(ServerEndToEnd, TheServiceRunsOnceTheDatabaseAcceptsConnectionsAndAStartThatCannotServeFails) {
-    {
+    struct Case {
+        const char *listen, *taken;
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1"},
+        // PostgreSQL itself serves on the address it could take.
+        {"127.0.0.1, 127.0.0.2", "127.0.0.2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.listen);
+        WriteFile(folder.file("ztserver.conf"),
+                  std::string("data = data\nlisten = ") + c.listen + "\nport = " + std::to_string(port) + "\n");
         const int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(inet_pton(AF_INET, c.taken, &address.sin_addr), 1);
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
         ASSERT_EQ(listen(taken, 1), 0);
@@ -170,7 +181,9 @@ TEST_F(ServerEndToEnd, TheServiceRunsOnceTheDatabaseAcceptsConnectionsAndAStartT
         expectExitStatus(*service, static_cast<int>(stopped.record("specific")));
         EXPECT_NE(ReadFile(folder.file("output")).find("before the database accepted connections"), std::string::npos)
             << ReadFile(folder.file("output"));
+        EXPECT_FALSE(FileExists(folder.file("data/postmaster.pid"))) << "PostgreSQL is still up";
     }
+    writeConfig();
     startService(user);
     expectRunning();
     Psql served = psql("SELECT 1");
