@@ -416,8 +416,13 @@ int RunServer(int argc, char **argv) {
     const std::time_t spawned = std::time(nullptr);
     ServingWatch watch{[&](pid_t postmaster) { return AcceptsConnections(config.dataFolder, postmaster, spawned); },
                        [&] { ready.tell(); },
-                       // Any address taken by another leaves the workstations that use it without a server.
-                       [](std::string_view line) { return line.find("could not bind") != std::string_view::npos; }};
+                       // A port another program holds on one address leaves the workstations that use it without
+                       // a server. An address the machine lacks (::1 where IPv6 is off) is no such failure. The
+                       // cluster's messages are in English (initdb's C locale).
+                       [](std::string_view line) {
+                           return line.find("could not bind") != std::string_view::npos &&
+                                  line.find("Address already in use") != std::string_view::npos;
+                       }};
     return RunToEnd("PostgreSQL", PostgresCommand(config), {}, signals, SIGINT, {}, ready.wanted() ? &watch : nullptr)
         .exitStatus;
 }
