@@ -30,10 +30,16 @@ int RemoveLeftoverPlaceholders(TDatabase &database) {
     TTable employees(&database);
     employees.SetTableName(kEmployeeTable);
     employees.SetIndexName(QStringLiteral("Key"));
-    TField *key = employees.AddField(QStringLiteral("EmpKey"), FieldType::Integer);
-    TField *first = employees.AddField(QStringLiteral("EmpFirstName"), FieldType::String, 11);
-    TField *last = employees.AddField(QStringLiteral("EmpLastName"), FieldType::String, 15);
-    TField *status = employees.AddField(QStringLiteral("EmpStatus"), FieldType::String, 7);
+    // Typed and sized as the schema has them, as the detail rows below are.
+    const TableDef &def = *database.tableDef(kEmployeeTable);
+    const auto field = [&](const QString &name) {
+        const ColumnDef &column = *def.column(name);
+        return employees.AddField(column.name, column.type, column.size);
+    };
+    TField *key = field(QStringLiteral("EmpKey"));
+    TField *first = field(QStringLiteral("EmpFirstName"));
+    TField *last = field(QStringLiteral("EmpLastName"));
+    TField *status = field(QStringLiteral("EmpStatus"));
     employees.OnFilterRecord = [&](TTable &, bool &accept) {
         accept = first->AsString() == kPlaceholderFirstName && last->AsString() == kPlaceholderLastName &&
                  status->AsString() == status::kNew;
